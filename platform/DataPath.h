@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace vorn2 {
+
+// The folder every data path resolves against; the current folder until set.
+void SetGameFolder(const std::filesystem::path& folder);
+std::filesystem::path GameFolder();
+
+// Resolves a CP932 data path such as "System\\System.xml" inside the game folder:
+// "\" separates like "/", each existing component is matched case-insensitively,
+// and components that do not exist yet (a file about to be written) keep their
+// spelling. Absolute paths and paths that climb out with ".." are refused.
+bool ResolveDataPath(std::string_view cp932Path, std::filesystem::path& resolved);
+
+} // namespace vorn2
