@@ -28,8 +28,8 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
-    // Last-write time in 100 ns steps since 1601 (the Windows file time the
-    // formats compare); 0 without an open file.
+    // Last-write time in 100 ns steps since 1601 (a Windows file time); 0
+    // without an open file.
     uint64_t GetTime() const;
 
     // A text as a 32-bit byte count followed by its bytes, no terminator.

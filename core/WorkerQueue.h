@@ -64,7 +64,8 @@ public:
         ClearQueue();
     }
 
-    // Queues a copy of the item for the thread.
+    // Queues a copy of the item for the thread. Only once the derived object
+    // is complete: the thread processes nothing before the first push.
     bool Push(const Item& item)
     {
         {
