@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <thread>
+#include <vector>
 
 namespace vorn2 {
 namespace {
@@ -324,6 +325,45 @@ TEST(VarXmlNode, ExpandsVariableValuesForGettersOnly)
 
     VarXmlNode::SetExpansion(nullptr);
     EXPECT_EQ(node.GetAttr("g"), "=gold");
+}
+
+} // namespace
+} // namespace vorn2
+
+namespace vorn2 {
+namespace {
+
+TEST(XmlNode, ThreadsLoadAndReadOneDocumentTogether)
+{
+    tests::TempFolder folder;
+    std::string rows = "<Item>";
+    for (int i = 0; i < 50; ++i)
+        rows += "<Wepon id='" + std::to_string(i) + "' atc='" + std::to_string(i * 2) + "'/>";
+    folder.Write("Data/Item.xml", rows + "</Item>");
+    SetGameFolder(folder.Path());
+
+    XmlNode shared;
+    std::thread loader([&] { shared.Load("data/item.xml"); });
+    loader.join();
+    ASSERT_FALSE(shared.IsEmpty());
+
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&, t, root = shared] {
+            for (int i = 0; i < 50; ++i) {
+                std::string xpath = "Wepon[@id='" + std::to_string(i) + "']";
+                XmlNode row;
+                if (FAILED(root.SelectNode(xpath.c_str(), row)) || row.GetAttrInt("atc") != i * 2)
+                    ++wrong[static_cast<size_t>(t)];
+            }
+        });
+    }
+    shared = XmlNode();
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    SetGameFolder(".");
 }
 
 } // namespace
