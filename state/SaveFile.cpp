@@ -41,18 +41,9 @@ void WriteMembers(ByteWriter& out, const std::map<int, MemberRecord>& members)
         record.Write(out);
 }
 
-// Members are keyed again by person id; a person the table does not know gets
-// a key of its own below -1 so that no member is lost.
-void InsertLoadedMember(std::map<int, MemberRecord>& members, const MemberRecord& record, int pasonId)
-{
-    if (pasonId >= 1) {
-        members[pasonId] = record;
-        return;
-    }
-    const int lowest = members.empty() ? 0 : members.begin()->first;
-    members[std::min(lowest, -1) - 1] = record;
-}
-
+// Members are keyed again by person id. A person the table does not know gets
+// a key of its own below -1, rising in file order, so that no member is lost
+// and a later save keeps their order.
 bool ReadMembers(ByteReader& in, const StateServices& services, std::map<int, MemberRecord>& members)
 {
     uint32_t count = 0;
@@ -62,7 +53,9 @@ bool ReadMembers(ByteReader& in, const StateServices& services, std::map<int, Me
         MemberRecord record;
         if (!record.Read(in))
             return false;
-        InsertLoadedMember(members, record, services.PasonId(record.PasonName()));
+        const int id = services.PasonId(record.PasonName());
+        const int key = id >= 1 ? id : static_cast<int>(i) - 1 - static_cast<int>(count);
+        members[key] = record;
     }
     return true;
 }
