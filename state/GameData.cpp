@@ -146,11 +146,11 @@ HRESULT GameData::Load(std::string_view path)
 {
     std::vector<uint8_t> bytes;
     HRESULT hr = ReadFileContents(path, bytes);
-    if (Failed(hr))
+    if (FAILED(hr))
         return hr;
     SavedState loaded;
     hr = ParseSaveFile(bytes, Version(), Services(), nullptr, loaded, false);
-    if (Failed(hr))
+    if (FAILED(hr))
         return hr;
     Reset();
     saved_ = std::move(loaded);
@@ -162,11 +162,11 @@ HRESULT GameData::ReadHeader(std::string_view path, SaveVersion* version)
 {
     std::vector<uint8_t> bytes;
     HRESULT hr = ReadFileContents(path, bytes);
-    if (Failed(hr))
+    if (FAILED(hr))
         return hr;
     SavedState head;
     hr = ParseSaveFile(bytes, Version(), Services(), version, head, true);
-    if (Failed(hr))
+    if (FAILED(hr))
         return hr;
     Reset();
     saved_.block = head.block;

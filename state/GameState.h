@@ -10,7 +10,7 @@
 
 #include "state/MemberRecord.h"
 #include "state/PatyRecord.h"
-#include "state/ResultSeam.h"
+#include "core/Result.h"
 #include "state/StateServices.h"
 #include "state/VariableValue.h"
 #include "state/VariantValue.h"

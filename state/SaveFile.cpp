@@ -1,11 +1,10 @@
 #include "state/SaveFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
+#include "core/DiskFile.h"
 #include "platform/DataPath.h"
 #include "state/GameData.h"
 
@@ -203,50 +202,48 @@ HRESULT ParseSaveFile(const std::vector<uint8_t>& bytes, SaveVersion current, co
 
 HRESULT ReadFileContents(std::string_view dataPath, std::vector<uint8_t>& bytes)
 {
-    std::filesystem::path path;
-    if (!ResolveDataPath(dataPath, path))
+    DiskFile file;
+    HRESULT hr = file.Open(dataPath, false);
+    if (FAILED(hr))
+        return hr;
+    std::filesystem::path resolved;
+    std::error_code ec;
+    if (!ResolveDataPath(dataPath, resolved))
         return E_FAIL;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    const uintmax_t size = std::filesystem::file_size(resolved, ec);
+    if (ec)
         return E_FAIL;
-    std::vector<uint8_t> contents;
-    uint8_t buffer[16384];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        contents.insert(contents.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    if (!ok)
-        return E_FAIL;
+    std::vector<uint8_t> contents(static_cast<size_t>(size));
+    hr = file.Read(contents.data(), contents.size());
+    if (FAILED(hr))
+        return hr;
     bytes = std::move(contents);
     return S_OK;
 }
 
 HRESULT ReplaceFileContents(std::string_view dataPath, const std::vector<uint8_t>& bytes)
 {
-    std::filesystem::path path;
-    if (!ResolveDataPath(dataPath, path))
+    const std::string temporaryPath = std::string(dataPath) + ".tmp";
+    std::filesystem::path target;
+    std::filesystem::path temporary;
+    if (!ResolveDataPath(dataPath, target) || !ResolveDataPath(temporaryPath, temporary))
         return E_FAIL;
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return E_FAIL;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) {
-        std::filesystem::rename(temporary, path, ec);
-        ok = !ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+
+    DiskFile file;
+    HRESULT hr = file.Open(temporaryPath, true);
+    if (SUCCEEDED(hr))
+        hr = file.Write(bytes.data(), bytes.size());
+    file.Close();
+    if (SUCCEEDED(hr)) {
+        std::filesystem::rename(temporary, target, ec);
+        if (ec)
+            hr = E_FAIL;
     }
-    if (!ok) {
+    if (FAILED(hr))
         std::filesystem::remove(temporary, ec);
-        return E_FAIL;
-    }
-    return S_OK;
+    return hr;
 }
 
 } // namespace vorn2

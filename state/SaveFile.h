@@ -6,7 +6,7 @@
 
 #include "state/ByteStream.h"
 #include "state/GameState.h"
-#include "state/ResultSeam.h"
+#include "core/Result.h"
 
 namespace vorn2 {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "state/ByteStream.h"
-#include "state/ResultSeam.h"
+#include "core/Result.h"
 #include "state/VariantValue.h"
 
 namespace vorn2 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/ResultSeam.h"
+#include "core/Result.h"
 
 namespace vorn2 {
 
