@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "state/ByteStream.h"
 #include "core/Result.h"
+#include "state/ByteStream.h"
 #include "state/VariantValue.h"
 
 namespace vorn2 {
