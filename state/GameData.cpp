@@ -152,7 +152,7 @@ HRESULT GameData::Load(std::string_view path)
     hr = ParseSaveFile(bytes, Version(), Services(), nullptr, loaded, false);
     if (FAILED(hr))
         return hr;
-    Reset();
+    ClearTransientFlags();
     saved_ = std::move(loaded);
     MarkChanged();
     return S_OK;
