@@ -105,7 +105,7 @@ void GameState::ClearTransientFlags()
     std::memset(transientFlags_, 0, sizeof transientFlags_);
 }
 
-VariantValue GameState::GetVariable(std::string_view name)
+Value GameState::GetVariable(std::string_view name)
 {
     auto it = saved_.variables.find(std::string(name));
     if (it == saved_.variables.end())

@@ -14,7 +14,7 @@
 #include "state/PatyRecord.h"
 #include "state/StateServices.h"
 #include "state/VariableValue.h"
-#include "state/VariantValue.h"
+#include "core/Value.h"
 
 namespace vorn2 {
 
@@ -91,7 +91,7 @@ public:
     bool TestFlags(std::string_view list, bool wanted) const;
     void ClearTransientFlags();
 
-    virtual VariantValue GetVariable(std::string_view name);
+    virtual Value GetVariable(std::string_view name);
 
     int GetItemCount(int id) const;
     bool AddItem(int id, int delta);
