@@ -28,15 +28,15 @@ protected:
                                     "<Plane name='default' x='1' y='1' w='1' h='1'/>"
                                     "</File></Face>");
         SetGameFolder(folder.Path());
-        hub.SetDevice(device);
+        hub.SetDevice(device.get());
         hub.Images().SetLoader(images.Loader());
     }
     void TearDown() override { SetGameFolder("."); }
 
     tests::TempFolder folder;
-    GfxDevice* device = nullptr;
+    std::unique_ptr<NullGfxDevice> device = tests::MakeNullDevice();
+    tests::FakeImages images; // its loader is used by the hub's thread until the hub is gone
     ResourceHub hub;
-    tests::FakeImages images;
 };
 
 TEST_F(FaceLibraryTest, ReferencesFindTheFaceOrTheSetsDefault)

@@ -17,7 +17,7 @@ protected:
         folder.Write("Tex/a.png", "image a");
         folder.Write("Tex/b.png", "image b");
         SetGameFolder(folder.Path());
-        hub.SetDevice(device);
+        hub.SetDevice(device.get());
         hub.Images().SetLoader(images.Loader());
     }
     void TearDown() override { SetGameFolder("."); }
@@ -28,9 +28,9 @@ protected:
     }
 
     tests::TempFolder folder;
-    GfxDevice* device = nullptr;
+    std::unique_ptr<NullGfxDevice> device = tests::MakeNullDevice();
+    tests::FakeImages images; // its loader is used by the hub's thread until the hub is gone
     ResourceHub hub;
-    tests::FakeImages images;
 };
 
 TEST_F(PlaneSetTest, ReadsEveryNumberAndKeepsTheLastPlaneOfAName)
@@ -42,7 +42,7 @@ TEST_F(PlaneSetTest, ReadsEveryNumberAndKeepsTheLastPlaneOfAName)
                    "<Plane name='a' x='5' y='6' w='7' h='8'/>"
                    "</File>");
     PlaneSet set;
-    ASSERT_EQ(set.LoadFile(device, "p.xml", false), S_OK);
+    ASSERT_EQ(set.LoadFile(device.get(), "p.xml", false), S_OK);
     ASSERT_EQ(set.Planes().size(), 2u);
 
     TexPlane plane;
@@ -94,14 +94,14 @@ TEST_F(PlaneSetTest, LoadResultsFollowTheFilesContent)
         Write("p.xml", c.body);
         hub.ClearAll();
         PlaneSet set;
-        EXPECT_EQ(set.LoadFile(device, "p.xml", false), c.result) << c.name;
+        EXPECT_EQ(set.LoadFile(device.get(), "p.xml", false), c.result) << c.name;
         EXPECT_EQ(set.Planes().size(), c.planes) << c.name;
         RectPlaneSet rects;
-        EXPECT_EQ(rects.LoadFile(device, "p.xml", false), c.result) << c.name;
+        EXPECT_EQ(rects.LoadFile(device.get(), "p.xml", false), c.result) << c.name;
         EXPECT_EQ(rects.Rects().size(), c.planes) << c.name;
     }
     PlaneSet set;
-    EXPECT_EQ(set.LoadFile(device, "missing.xml", false), E_FAIL);
+    EXPECT_EQ(set.LoadFile(device.get(), "missing.xml", false), E_FAIL);
 }
 
 TEST_F(PlaneSetTest, KeepAddsToTheSetAndOnlyNewNamesCount)
@@ -109,14 +109,14 @@ TEST_F(PlaneSetTest, KeepAddsToTheSetAndOnlyNewNamesCount)
     Write("first.xml", "<File path='Tex/a.png'><Plane name='a' x='1'/><Plane name='b' x='1'/></File>");
     Write("again.xml", "<File path='Tex/b.png'><Plane name='a' x='2'/></File>");
     PlaneSet set;
-    ASSERT_EQ(set.LoadFile(device, "first.xml", false), S_OK);
-    EXPECT_EQ(set.LoadFile(device, "again.xml", true), E_FAIL);
+    ASSERT_EQ(set.LoadFile(device.get(), "first.xml", false), S_OK);
+    EXPECT_EQ(set.LoadFile(device.get(), "again.xml", true), E_FAIL);
     TexPlane plane;
     set.Find(plane, "a");
     EXPECT_EQ(plane.x, 2); // replaced although the load failed
     EXPECT_EQ(set.Planes().size(), 2u);
 
-    EXPECT_EQ(set.LoadFile(device, "again.xml", false), S_OK);
+    EXPECT_EQ(set.LoadFile(device.get(), "again.xml", false), S_OK);
     EXPECT_EQ(set.Planes().size(), 1u);
 }
 
@@ -126,7 +126,7 @@ TEST_F(PlaneSetTest, SrcTakesEveryPlaneOfTheOtherFileThroughTheCache)
     Write("top.xml", "<File src='base.xml' path='Tex/b.png'><Plane name='ignored'/></File>"
                      "<File path='Tex/b.png'><Plane name='b' x='9'/></File>");
     PlaneSet set;
-    ASSERT_EQ(set.LoadFile(device, "top.xml", false), S_OK);
+    ASSERT_EQ(set.LoadFile(device.get(), "top.xml", false), S_OK);
     EXPECT_EQ(set.Planes().size(), 2u);
     TexPlane a;
     TexPlane b;
@@ -138,7 +138,7 @@ TEST_F(PlaneSetTest, SrcTakesEveryPlaneOfTheOtherFileThroughTheCache)
     EXPECT_EQ(b.texture, hub.Images().Find("Tex/b.png").texture);
 
     RectPlaneSet rects;
-    ASSERT_EQ(rects.LoadFile(device, "top.xml", false), S_OK);
+    ASSERT_EQ(rects.LoadFile(device.get(), "top.xml", false), S_OK);
     TexRect rect;
     rects.Find(rect, "a");
     EXPECT_EQ(rect.x, 1);
@@ -158,17 +158,17 @@ TEST_F(PlaneSetTest, FilesThatIncludeThemselvesFail)
     Write("outer.xml", "<File src='ring2.xml'/>");
     for (const char* path : {"self.xml", "ring1.xml", "ring2.xml", "outer.xml"}) {
         PlaneSet set;
-        EXPECT_EQ(set.LoadFile(device, path, false), E_FAIL) << path;
+        EXPECT_EQ(set.LoadFile(device.get(), path, false), E_FAIL) << path;
         EXPECT_FALSE(hub.PlaneSets().Get(path)) << path;
         RectPlaneSet rects;
-        EXPECT_EQ(rects.LoadFile(device, path, false), E_FAIL) << path;
+        EXPECT_EQ(rects.LoadFile(device.get(), path, false), E_FAIL) << path;
     }
 
     // A file named twice without a cycle is fine.
     Write("twice.xml", "<File src='base.xml'/><File src='base.xml'/><File path='Tex/a.png'><Plane name='t'/></File>");
     Write("base.xml", "<File path='Tex/a.png'><Plane name='a'/></File>");
     PlaneSet set;
-    EXPECT_EQ(set.LoadFile(device, "twice.xml", false), S_OK);
+    EXPECT_EQ(set.LoadFile(device.get(), "twice.xml", false), S_OK);
     EXPECT_EQ(set.Planes().size(), 2u);
 }
 

@@ -20,6 +20,7 @@ protected:
         folder.Write("Tex/a.png", "image");
         folder.Write("Tex/p.xml", "<R><File path='Tex/a.png'><Plane name='a' x='3'/></File></R>");
         SetGameFolder(folder.Path());
+        hub.SetDevice(device.get());
         hub.Images().SetLoader(images.Loader());
     }
     void TearDown() override { SetGameFolder("."); }
@@ -36,8 +37,9 @@ protected:
     }
 
     tests::TempFolder folder;
+    std::unique_ptr<NullGfxDevice> device = tests::MakeNullDevice();
+    tests::FakeImages images; // its loader is used by the hub's thread until the hub is gone
     ResourceHub hub;
-    tests::FakeImages images;
 };
 
 TEST_F(ResourceCachesTest, ImagesLoadOncePerNameUntilCleared)
@@ -80,7 +82,11 @@ TEST_F(ResourceCachesTest, ImagesThatDoNotLoadGiveZerosAndAreTriedAgain)
     EXPECT_TRUE(cache.Get("Tex/missing.png").texture);
 
     ImageCache noLoader;
+    noLoader.SetDevice(device.get());
     EXPECT_FALSE(noLoader.Get("Tex/a.png").texture);
+    ImageCache noDevice;
+    noDevice.SetLoader(images.Loader());
+    EXPECT_FALSE(noDevice.Get("Tex/a.png").texture);
 }
 
 TEST_F(ResourceCachesTest, PreloadsRunOnTheLoaderThreads)

@@ -24,6 +24,7 @@ protected:
     }
 
     tests::TempFolder folder;
+    std::unique_ptr<NullGfxDevice> device = tests::MakeNullDevice();
     tests::FakeImages images;
 };
 
@@ -75,7 +76,7 @@ TEST_F(ResourceHubTest, LoadStopsAtTheFirstFailingStep)
     {
         ResourceHub hub;
         hub.Images().SetLoader(images.Loader());
-        EXPECT_EQ(hub.Load(nullptr), E_FAIL); // no message file
+        EXPECT_EQ(hub.Load(device.get()), E_FAIL); // no message file
         EXPECT_TRUE(hub.SystemPlanes().Rects().empty());
         EXPECT_EQ(images.Loads(), 0);
     }
@@ -84,14 +85,14 @@ TEST_F(ResourceHubTest, LoadStopsAtTheFirstFailingStep)
     {
         ResourceHub hub;
         hub.Images().SetLoader(images.Loader());
-        EXPECT_EQ(hub.Load(nullptr), E_POINTER);
+        EXPECT_EQ(hub.Load(device.get()), E_POINTER);
         EXPECT_EQ(hub.GetSystemMsg("poormoney"), "no money");
     }
     WriteSystemFiles();
     {
         ResourceHub hub;
         hub.Images().SetLoader(images.Loader());
-        ASSERT_EQ(hub.Load(nullptr), S_OK);
+        ASSERT_EQ(hub.Load(device.get()), S_OK);
         TexRect cursor;
         hub.SystemPlanes().Find(cursor, "cursor");
         EXPECT_EQ(cursor.x, 1);
@@ -108,7 +109,7 @@ TEST_F(ResourceHubTest, ClearAllEmptiesTheCachesOnly)
     folder.Write("Tex/Face/F.xml", "<F><File path='Tex/System/System.png'><Plane name='default'/></File></F>");
     ResourceHub hub;
     hub.Images().SetLoader(images.Loader());
-    ASSERT_EQ(hub.Load(nullptr), S_OK);
+    ASSERT_EQ(hub.Load(device.get()), S_OK);
     TexRect face;
     hub.Faces().GetFace(face, "F");
     ASSERT_TRUE(face.texture);

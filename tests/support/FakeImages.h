@@ -4,6 +4,7 @@
 #include "graphics/Plane.h"
 #include "platform/DataPath.h"
 #include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/null/NullGfx.h"
 #include "resources/ImageCache.h"
 
 #include <atomic>
@@ -17,26 +18,9 @@
 
 namespace vorn2::tests {
 
-// A texture that only knows its size.
-class FakeTexture : public GfxTexture {
-public:
-    FakeTexture(uint32_t width, uint32_t height) : width(width), height(height) {}
-    uint32_t Width() const override { return width; }
-    uint32_t Height() const override { return height; }
-    GfxFormat Format() const override { return GfxFormat::Argb8888; }
-    GfxUsage Usage() const override { return GfxUsage::Texture; }
-    bool Lock(GfxLockedRect&) override { return false; }
-    void Unlock() override {}
-    bool Fill(const uint8_t*, uint32_t) override { return false; }
-
-private:
-    uint32_t width;
-    uint32_t height;
-};
-
 // Stands in for the image decoder: an image file that exists becomes a blank
 // texture of the size its PNG header gives (64 x 64 for other files), and
-// every load is counted with the thread it ran on. No device is needed.
+// every load is counted with the thread it ran on.
 class FakeImages {
 public:
     ImageLoader Loader()
@@ -54,13 +38,15 @@ public:
     }
 
 private:
-    HRESULT Load(GfxDevice*, const std::string& path, TexRect& image)
+    HRESULT Load(GfxDevice* device, const std::string& path, TexRect& image)
     {
         loads.fetch_add(1);
         {
             std::lock_guard guard(lock);
             threads.insert(std::this_thread::get_id());
         }
+        if (!device)
+            return E_POINTER;
         std::filesystem::path resolved;
         if (!ResolveDataPath(path, resolved))
             return E_FAIL;
@@ -75,7 +61,8 @@ private:
             width = (uint32_t(header[16]) << 24) | (uint32_t(header[17]) << 16) | (uint32_t(header[18]) << 8) | header[19];
             height = (uint32_t(header[20]) << 24) | (uint32_t(header[21]) << 16) | (uint32_t(header[22]) << 8) | header[23];
         }
-        image.texture = std::make_shared<FakeTexture>(width, height);
+        if (device->CreateTexture(width, height, GfxFormat::Argb8888, GfxUsage::Texture, image.texture) != GfxStatus::Ok)
+            return E_FAIL;
         image.w = static_cast<int>(width);
         image.h = static_cast<int>(height);
         return S_OK;
@@ -85,5 +72,18 @@ private:
     mutable std::mutex lock;
     std::set<std::thread::id> threads;
 };
+
+// A device of the null backend with a 640 x 480 back buffer.
+inline std::unique_ptr<NullGfxDevice> MakeNullDevice()
+{
+    GfxPresentParams params;
+    params.backBufferWidth = 640;
+    params.backBufferHeight = 480;
+    GfxDisplayMode mode{640, 480, 60, GfxFormat::Xrgb8888};
+    GfxCaps caps;
+    caps.maxTextureWidth = 4096;
+    caps.maxTextureHeight = 4096;
+    return std::make_unique<NullGfxDevice>(params, mode, caps);
+}
 
 } // namespace vorn2::tests
