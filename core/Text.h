@@ -11,4 +11,9 @@ namespace vorn2 {
 std::string Cp932ToUtf8(std::string_view cp932);
 std::string Utf8ToCp932(std::string_view utf8);
 
+// The same conversions, telling whether the whole input converted (file names
+// must not be cut short silently).
+bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);
+bool Utf8ToCp932(std::string_view utf8, std::string& cp932);
+
 } // namespace vorn2

@@ -1,0 +1,129 @@
+#include "xml/XmlDocument.h"
+
+#include "core/Text.h"
+
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+
+namespace vorn2 {
+
+namespace {
+
+bool IsXmlBlank(xmlChar c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsBlankText(const xmlChar* text)
+{
+    for (; text && *text; ++text) {
+        if (!IsXmlBlank(*text))
+            return false;
+    }
+    return true;
+}
+
+// The xml:space setting of an element: 1 preserve, 0 default, -1 none.
+int SpaceSetting(xmlNodePtr element)
+{
+    xmlChar* space = xmlGetNsProp(element, BAD_CAST "space", XML_XML_NAMESPACE);
+    if (!space)
+        return -1;
+    int setting = xmlStrEqual(space, BAD_CAST "preserve") ? 1 : 0;
+    xmlFree(space);
+    return setting;
+}
+
+void DropBlankText(xmlNodePtr parent, bool preserve)
+{
+    xmlNodePtr child = parent->children;
+    while (child) {
+        xmlNodePtr next = child->next;
+        if (child->type == XML_TEXT_NODE && !preserve && IsBlankText(child->content)) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        } else if (child->type == XML_ELEMENT_NODE) {
+            int setting = SpaceSetting(child);
+            DropBlankText(child, setting < 0 ? preserve : setting == 1);
+        }
+        child = next;
+    }
+}
+
+// Element names made only of ASCII name characters select the children of
+// that name directly; this is what nearly every reader asks for.
+bool IsPlainName(const char* xpath)
+{
+    auto isStart = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (!isStart(*xpath))
+        return false;
+    for (const char* c = xpath + 1; *c; ++c) {
+        if (!isStart(*c) && !(*c >= '0' && *c <= '9') && *c != '-' && *c != '.')
+            return false;
+    }
+    return true;
+}
+
+void IgnoreXPathError(void*, xmlErrorPtr) {}
+
+} // namespace
+
+std::shared_ptr<XmlDocument> XmlDocument::Parse(std::string_view bytes, const char* encoding)
+{
+    // No XML_PARSE_NOENT, DTDLOAD or DTDATTR: external entities and DTDs stay
+    // unread. No dictionary: threads may evaluate XPath on one document at once.
+    constexpr int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (bytes.size() > static_cast<size_t>(INT32_MAX))
+        return nullptr;
+    xmlDocPtr document = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, options);
+    if (!document)
+        return nullptr;
+    auto holder = std::make_shared<XmlDocument>(document);
+    if (!holder->Root())
+        return nullptr;
+    DropBlankText(reinterpret_cast<xmlNodePtr>(document), false);
+    return holder;
+}
+
+HRESULT SelectXmlNodes(xmlNodePtr context, const char* xpath, bool firstOnly, std::vector<xmlNodePtr>& nodes)
+{
+    nodes.clear();
+    if (IsPlainName(xpath)) {
+        for (xmlNodePtr child = context->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE && !child->ns && xmlStrEqual(child->name, BAD_CAST xpath)) {
+                nodes.push_back(child);
+                if (firstOnly)
+                    break;
+            }
+        }
+        return S_OK;
+    }
+
+    std::string expression;
+    if (!Cp932ToUtf8(xpath, expression))
+        return E_FAIL;
+    xmlXPathContextPtr xpathContext = xmlXPathNewContext(context->doc);
+    if (!xpathContext)
+        return E_OUTOFMEMORY;
+    xpathContext->node = context;
+    xpathContext->error = IgnoreXPathError;
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST expression.c_str(), xpathContext);
+    HRESULT outcome = E_FAIL;
+    if (result && result->type == XPATH_NODESET) {
+        outcome = S_OK;
+        xmlNodeSetPtr set = result->nodesetval;
+        for (int i = 0; set && i < set->nodeNr; ++i) {
+            // Namespace entries of a node set are not tree nodes.
+            if (set->nodeTab[i]->type == XML_NAMESPACE_DECL)
+                continue;
+            nodes.push_back(set->nodeTab[i]);
+            if (firstOnly)
+                break;
+        }
+    }
+    xmlXPathFreeObject(result);
+    xmlXPathFreeContext(xpathContext);
+    return outcome;
+}
+
+} // namespace vorn2

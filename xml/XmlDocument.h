@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <libxml/tree.h>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace vorn2 {
+
+// Owns one parsed document; every node handle of it shares this holder, so the
+// document lives as long as any handle does, on whatever thread that ends.
+class XmlDocument {
+public:
+    explicit XmlDocument(xmlDocPtr document) : document(document) {}
+    ~XmlDocument() { xmlFreeDoc(document); }
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
+
+    // Parses without network access, DTD loading or entity substitution, and
+    // drops whitespace-only text nodes outside xml:space="preserve". A null
+    // encoding follows the document's declaration. Null when it does not parse.
+    static std::shared_ptr<XmlDocument> Parse(std::string_view bytes, const char* encoding);
+
+    xmlNodePtr Root() const { return xmlDocGetRootElement(document); }
+
+private:
+    xmlDocPtr document;
+};
+
+// The nodes an XPath expression (CP932) selects relative to context, in
+// document order; E_FAIL when the expression is not a valid node selection.
+HRESULT SelectXmlNodes(xmlNodePtr context, const char* xpath, bool firstOnly, std::vector<xmlNodePtr>& nodes);
+
+} // namespace vorn2
