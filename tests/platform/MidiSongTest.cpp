@@ -1,5 +1,5 @@
 #include "platform/music/MidiSong.h"
-#include "support/MidiBytes.h"
+#include "tests/support/MidiBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace vorn2::music {
 namespace {
 
-using test::MidiBytes;
+using tests::MidiBytes;
 using Kind = MidiEvent::Kind;
 
 std::vector<uint8_t> OneNote(int division = 96)

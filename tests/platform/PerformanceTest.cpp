@@ -1,5 +1,5 @@
 #include "platform/music/Music.h"
-#include "support/MidiBytes.h"
+#include "tests/support/MidiBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace vorn2::music {
 namespace {
 
-using test::MidiBytes;
+using tests::MidiBytes;
 
 constexpr int Rate = 44100;
 constexpr int SilenceLimit = 4;

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace vorn2::test {
+namespace vorn2::tests {
 
 // Builds Standard MIDI files in memory: tracks of (delta ticks, raw event bytes).
 class MidiBytes {
@@ -67,4 +67,4 @@ private:
     std::vector<std::vector<uint8_t>> tracks_;
 };
 
-} // namespace vorn2::test
+} // namespace vorn2::tests
