@@ -70,7 +70,7 @@ void Sequencer::DispatchDueEvents()
 
 void Sequencer::JumpToLoopStart()
 {
-    // The part of a sample that ran past the end carries over.
+    // The fraction of a sample that ran past the end carries over.
     position_ = static_cast<double>(loopStart_) + (position_ - static_cast<double>(song_->Length()));
     nextEvent_ = loopEvent_;
     tempo_ = loopTempo_;

@@ -1,9 +1,12 @@
 #include "platform/audio/Audio.h"
+#include "platform/audio/openal/OpenAlDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <vector>
 
@@ -234,6 +237,24 @@ TEST(DefaultAudio, OpensSomethingEvenWithoutASoundCard)
     auto voice = device->CreateVoice(buffer);
     ASSERT_TRUE(voice);
     EXPECT_TRUE(voice->Play());
+}
+
+TEST(DefaultAudio, SilentFallbackMixesInRealTimeSoVoicesEnd)
+{
+    // What the game gets when no output opens: nobody hears it, yet time passes.
+    auto device = OpenOpenAlLoopbackDevice({Rate}, false);
+    ASSERT_TRUE(device);
+    int16_t out[4];
+    EXPECT_FALSE(device->RenderSamples(out, 2));
+    auto buffer = device->CreateBuffer({1, Rate, 16}, Tone16(Rate / 100));
+    ASSERT_TRUE(buffer);
+    auto voice = device->CreateVoice(buffer);
+    ASSERT_TRUE(voice);
+    ASSERT_TRUE(voice->Play());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (voice->Status() == VoiceStatus::Playing && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(voice->Status(), VoiceStatus::Stopped);
 }
 
 TEST(SharedAudio, SharedDeviceIsHandedOutWhileItLives)

@@ -28,21 +28,58 @@ constexpr float MaxDistance = 1.0e9f;
 
 class OpenAlStream;
 
+using SetThreadContextFunction = ALCboolean(ALC_APIENTRY*)(ALCcontext*);
+using GetThreadContextFunction = ALCcontext*(ALC_APIENTRY*)();
+
+// Binds a context to the calling thread for the duration of one operation and
+// gives the thread its previous context back afterwards, so that two devices
+// alive at once do not take each other's calls and no thread ends holding one.
+// Without thread contexts in the library, the process-wide context is switched.
+class ContextScope {
+public:
+    ContextScope(ALCcontext* context, SetThreadContextFunction set, GetThreadContextFunction get)
+    {
+        if (!set) {
+            if (alcGetCurrentContext() != context)
+                alcMakeContextCurrent(context);
+            return;
+        }
+        previous_ = get();
+        if (previous_ != context) {
+            set(context);
+            restore_ = set;
+        }
+    }
+
+    ~ContextScope()
+    {
+        if (restore_)
+            restore_(previous_);
+    }
+
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    ALCcontext* previous_ = nullptr;
+    SetThreadContextFunction restore_ = nullptr;
+};
+
 // The ALC device and context, kept alive by everything made from them.
 class Mixer {
 public:
     Mixer(ALCdevice* device, ALCcontext* context, LPALCRENDERSAMPLESSOFT render)
         : device_(device), context_(context), render_(render)
     {
-        setThreadContext_ = reinterpret_cast<ALCboolean(ALC_APIENTRY*)(ALCcontext*)>(
-            alcGetProcAddress(device, "alcSetThreadContext"));
-        getThreadContext_ = reinterpret_cast<ALCcontext*(ALC_APIENTRY*)()>(
-            alcGetProcAddress(device, "alcGetThreadContext"));
-        if (!alcIsExtensionPresent(device, "ALC_EXT_thread_local_context")) {
-            setThreadContext_ = nullptr;
-            getThreadContext_ = nullptr;
+        if (alcIsExtensionPresent(device, "ALC_EXT_thread_local_context")) {
+            setThreadContext_ =
+                reinterpret_cast<SetThreadContextFunction>(alcGetProcAddress(device, "alcSetThreadContext"));
+            getThreadContext_ =
+                reinterpret_cast<GetThreadContextFunction>(alcGetProcAddress(device, "alcGetThreadContext"));
+            if (!setThreadContext_ || !getThreadContext_)
+                setThreadContext_ = nullptr;
         }
-        MakeCurrent();
+        ContextScope scope = Bind();
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
         canReportDisconnect_ = alcIsExtensionPresent(device, "ALC_EXT_disconnect");
     }
@@ -50,8 +87,6 @@ public:
     ~Mixer()
     {
         StopFeeding();
-        if (getThreadContext_ && getThreadContext_() == context_)
-            setThreadContext_(nullptr);
         if (alcGetCurrentContext() == context_)
             alcMakeContextCurrent(nullptr);
         alcDestroyContext(context_);
@@ -61,17 +96,7 @@ public:
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    // Each thread that calls AL binds this context for itself where the library
-    // allows it, so that two devices alive at once do not steal each other's calls.
-    void MakeCurrent() const
-    {
-        if (setThreadContext_) {
-            if (getThreadContext_() != context_)
-                setThreadContext_(context_);
-        } else if (alcGetCurrentContext() != context_) {
-            alcMakeContextCurrent(context_);
-        }
-    }
+    ContextScope Bind() const { return ContextScope(context_, setThreadContext_, getThreadContext_); }
 
     int SampleRate() const
     {
@@ -108,7 +133,7 @@ public:
             return false;
         std::lock_guard guard(voiceLock_);
         rolloff_ = factor;
-        MakeCurrent();
+        ContextScope scope = Bind();
         for (ALuint source : voices_)
             alSourcef(source, AL_ROLLOFF_FACTOR, factor);
         return true;
@@ -159,7 +184,6 @@ private:
             feedSignal_.wait_for(lock, FeedPeriod, [this] { return stopFeeding_; });
             if (stopFeeding_)
                 break;
-            MakeCurrent();
             if (!mixIntoNothing) {
                 FeedStreams();
                 continue;
@@ -191,8 +215,8 @@ private:
     ALCdevice* device_;
     ALCcontext* context_;
     LPALCRENDERSAMPLESSOFT render_;
-    ALCboolean(ALC_APIENTRY* setThreadContext_)(ALCcontext*) = nullptr;
-    ALCcontext*(ALC_APIENTRY* getThreadContext_)() = nullptr;
+    SetThreadContextFunction setThreadContext_ = nullptr;
+    GetThreadContextFunction getThreadContext_ = nullptr;
     bool canReportDisconnect_ = false;
 
     std::mutex voiceLock_;
@@ -224,7 +248,7 @@ public:
 
     ~OpenAlBuffer() override
     {
-        mixer_->MakeCurrent();
+        ContextScope scope = mixer_->Bind();
         alDeleteBuffers(1, &name_);
     }
 
@@ -236,7 +260,8 @@ private:
     ALuint name_;
 };
 
-// DirectX-style left-handed positions become OpenAL's right-handed ones by turning z.
+// The game's left-handed positions (x right, y up, z ahead) become OpenAL's
+// right-handed ones by turning z.
 void ToOpenAl(float& z)
 {
     z = -z;
@@ -252,7 +277,7 @@ public:
     ~OpenAlVoice() override
     {
         mixer_->RemoveVoice(source_);
-        mixer_->MakeCurrent();
+        ContextScope scope = mixer_->Bind();
         alSourceStop(source_);
         alDeleteSources(1, &source_);
     }
@@ -261,7 +286,7 @@ public:
     {
         if (!mixer_->IsConnected())
             return VoiceStatus::Lost;
-        mixer_->MakeCurrent();
+        ContextScope scope = mixer_->Bind();
         ALint state = AL_STOPPED;
         alGetSourcei(source_, AL_SOURCE_STATE, &state);
         return state == AL_PLAYING ? VoiceStatus::Playing : VoiceStatus::Stopped;
@@ -269,7 +294,7 @@ public:
 
     bool SetVolume(int volume) override
     {
-        mixer_->MakeCurrent();
+        ContextScope scope = mixer_->Bind();
         ClearError();
         alSourcef(source_, AL_GAIN, GainFromHundredthsDb(volume));
         return Succeeded();
@@ -277,7 +302,7 @@ public:
 
     bool SetPosition(float x, float y, float z) override
     {
-        mixer_->MakeCurrent();
+        ContextScope scope = mixer_->Bind();
         ClearError();
         ToOpenAl(z);
         alSource3f(source_, AL_POSITION, x, y, z);
@@ -286,7 +311,7 @@ public:
 
     bool Play() override
     {
-        mixer_->MakeCurrent();
+        ContextScope scope = mixer_->Bind();
         ClearError();
         alSourcePlay(source_);
         return Succeeded();
@@ -309,7 +334,7 @@ public:
     {
         if (started_)
             mixer_->RemoveStream(this);
-        mixer_->MakeCurrent();
+        ContextScope scope = mixer_->Bind();
         if (alSource_) {
             alSourceStop(alSource_);
             alSourcei(alSource_, AL_BUFFER, 0);
@@ -321,7 +346,7 @@ public:
 
     bool Start()
     {
-        mixer_->MakeCurrent();
+        ContextScope scope = mixer_->Bind();
         ClearError();
         alGenSources(1, &alSource_);
         if (!Succeeded()) {
@@ -348,7 +373,7 @@ public:
 
     bool SetVolume(int volume) override
     {
-        mixer_->MakeCurrent();
+        ContextScope scope = mixer_->Bind();
         ClearError();
         alSourcef(alSource_, AL_GAIN, GainFromHundredthsDb(volume));
         return Succeeded();
@@ -396,7 +421,7 @@ private:
 void Mixer::FeedStreams()
 {
     std::lock_guard guard(streamLock_);
-    MakeCurrent();
+    ContextScope scope = Bind();
     for (OpenAlStream* stream : streams_)
         stream->Refill();
 }
@@ -412,7 +437,7 @@ public:
 
     bool SetListenerPosition(float x, float y, float z) override
     {
-        mixer_->MakeCurrent();
+        ContextScope scope = mixer_->Bind();
         ClearError();
         ToOpenAl(z);
         alListener3f(AL_POSITION, x, y, z);
@@ -439,7 +464,7 @@ public:
         if (bytes == 0 || bytes > static_cast<size_t>(INT32_MAX))
             return nullptr;
 
-        mixer_->MakeCurrent();
+        ContextScope scope = mixer_->Bind();
         ClearError();
         ALuint name = 0;
         alGenBuffers(1, &name);
@@ -457,7 +482,7 @@ public:
         auto alBuffer = std::dynamic_pointer_cast<OpenAlBuffer>(buffer);
         if (!alBuffer || alBuffer->Owner() != mixer_.get())
             return nullptr;
-        mixer_->MakeCurrent();
+        ContextScope scope = mixer_->Bind();
         ClearError();
         ALuint source = 0;
         alGenSources(1, &source);
