@@ -1,0 +1,177 @@
+#include "state/GameData.h"
+
+#include <algorithm>
+
+#include "platform/Random.h"
+#include "state/SaveFile.h"
+
+namespace vorn2 {
+
+namespace {
+
+constexpr std::string_view TempPrefix = "_temp";
+
+} // namespace
+
+VariantValue GameData::GetVariable(std::string_view name)
+{
+    if (name.empty())
+        return {};
+    if (!IsSystemVarName(name))
+        return GameState::GetVariable(name);
+    if (name.starts_with(TempPrefix)) {
+        // The key drops six characters, so "_temp1" and "_temp2" share one.
+        const std::string key(name.substr(std::min<size_t>(6, name.size())));
+        return temporaries_[key].ToVariant();
+    }
+    if (name == "_last")
+        return settings_.lastVariableName.empty() ? VariantValue() : GameState::GetVariable(settings_.lastVariableName);
+    if (name == "_money")
+        return VariantValue::Int(Money());
+    if (name == "_rnd")
+        return VariantValue::Float(static_cast<float>(Random()) / static_cast<float>(RandomMax));
+    if (name == "_monlev")
+        return VariantValue::Int(settings_.monlev);
+    if (name == "_battime")
+        return VariantValue::Double(Block().battime);
+    if (name == "_nowpos")
+        return VariantValue::Text(std::string(NowPos()));
+    if (name == "_maxcombo")
+        return VariantValue::Int(Block().maxcombo);
+    if (name == "_stage")
+        return VariantValue::Text(Stage());
+    return {};
+}
+
+bool GameData::ApplyOperator(std::string_view name, std::string_view op, std::string_view operand)
+{
+    if (name.empty())
+        return false;
+    if (name.starts_with(TempPrefix)) {
+        const std::string key(name.substr(std::min<size_t>(6, name.size())));
+        return temporaries_[key].Apply(op, operand, this);
+    }
+    if (IsSystemVarName(name)) {
+        // Reserved values are read-only: the operation works on a copy.
+        VariableValue copy = VariableValue::FromVariant(GetVariable(name));
+        return copy.Apply(op, operand, this);
+    }
+    settings_.lastVariableName = std::string(name);
+    return saved_.variables[settings_.lastVariableName].Apply(op, operand, this);
+}
+
+bool GameData::Pay(int32_t amount)
+{
+    if (Money() < amount) {
+        Services().ShowSystemMsg("poormoney");
+        return false;
+    }
+    AddMoney(-static_cast<int64_t>(amount));
+    return true;
+}
+
+bool GameData::SetStage(const char* text)
+{
+    if (!text)
+        return false;
+    saved_.stage = text;
+    return true;
+}
+
+int GameData::UpdateMaxCombo(int n)
+{
+    saved_.block.maxcombo = std::max(saved_.block.maxcombo, n);
+    return saved_.block.maxcombo;
+}
+
+bool GameData::AddBattleTime(double t)
+{
+    saved_.block.battime += t;
+    MarkChanged();
+    return true;
+}
+
+bool GameData::SetMaxMember(int n)
+{
+    if (n < 1)
+        return false;
+    settings_.maxmember = n;
+    return true;
+}
+
+bool GameData::SetMaxPaty(int n)
+{
+    if (n < 1)
+        return false;
+    settings_.maxpaty = n;
+    return true;
+}
+
+bool GameData::IsLocked(std::string_view name) const
+{
+    return locked_.find(name) != locked_.end();
+}
+
+bool GameData::StorePaty(int index, const PatyRecord& paty)
+{
+    if (index == ExPatyIndex)
+        saved_.exParty = paty;
+    else if (index >= 0 && static_cast<size_t>(index) < saved_.parties.size())
+        saved_.parties[index] = paty;
+    else
+        return false;
+    MarkChanged();
+    return true;
+}
+
+bool GameData::StoreMember(const MemberRecord& record)
+{
+    const int id = PasonId(record.PasonName());
+    auto it = id == -1 ? saved_.roster.end() : saved_.roster.find(id);
+    if (it == saved_.roster.end())
+        return false;
+    it->second = record;
+    MarkChanged();
+    return true;
+}
+
+HRESULT GameData::Save(std::string_view path)
+{
+    ByteWriter out;
+    WriteSaveFile(Version(), saved_, out);
+    return ReplaceFileContents(path, out.Bytes());
+}
+
+HRESULT GameData::Load(std::string_view path)
+{
+    std::vector<uint8_t> bytes;
+    HRESULT hr = ReadFileContents(path, bytes);
+    if (FAILED(hr))
+        return hr;
+    SavedState loaded;
+    hr = ParseSaveFile(bytes, Version(), Services(), nullptr, loaded, false);
+    if (FAILED(hr))
+        return hr;
+    Reset();
+    saved_ = std::move(loaded);
+    MarkChanged();
+    return S_OK;
+}
+
+HRESULT GameData::ReadHeader(std::string_view path, SaveVersion* version)
+{
+    std::vector<uint8_t> bytes;
+    HRESULT hr = ReadFileContents(path, bytes);
+    if (FAILED(hr))
+        return hr;
+    SavedState head;
+    hr = ParseSaveFile(bytes, Version(), Services(), version, head, true);
+    if (FAILED(hr))
+        return hr;
+    Reset();
+    saved_.block = head.block;
+    saved_.stage = std::move(head.stage);
+    return S_OK;
+}
+
+} // namespace vorn2
