@@ -13,7 +13,7 @@ constexpr std::string_view TempPrefix = "_temp";
 
 } // namespace
 
-VariantValue GameData::GetVariable(std::string_view name)
+Value GameData::GetVariable(std::string_view name)
 {
     if (name.empty())
         return {};
@@ -25,21 +25,21 @@ VariantValue GameData::GetVariable(std::string_view name)
         return temporaries_[key].ToVariant();
     }
     if (name == "_last")
-        return settings_.lastVariableName.empty() ? VariantValue() : GameState::GetVariable(settings_.lastVariableName);
+        return settings_.lastVariableName.empty() ? Value() : GameState::GetVariable(settings_.lastVariableName);
     if (name == "_money")
-        return VariantValue::Int(Money());
+        return Value(Money());
     if (name == "_rnd")
-        return VariantValue::Float(static_cast<float>(Random()) / static_cast<float>(RandomMax));
+        return Value(static_cast<float>(Random()) / static_cast<float>(RandomMax));
     if (name == "_monlev")
-        return VariantValue::Int(settings_.monlev);
+        return Value(settings_.monlev);
     if (name == "_battime")
-        return VariantValue::Double(Block().battime);
+        return Value(Block().battime);
     if (name == "_nowpos")
-        return VariantValue::Text(std::string(NowPos()));
+        return Value(std::string(NowPos()));
     if (name == "_maxcombo")
-        return VariantValue::Int(Block().maxcombo);
+        return Value(Block().maxcombo);
     if (name == "_stage")
-        return VariantValue::Text(Stage());
+        return Value(Stage());
     return {};
 }
 
@@ -152,7 +152,7 @@ HRESULT GameData::Load(std::string_view path)
     hr = ParseSaveFile(bytes, Version(), Services(), nullptr, loaded, false);
     if (FAILED(hr))
         return hr;
-    Reset();
+    ClearTransientFlags();
     saved_ = std::move(loaded);
     MarkChanged();
     return S_OK;

@@ -26,7 +26,7 @@ class GameData : public GameState {
 public:
     explicit GameData(StateServices* services = nullptr) : GameState(services) {}
 
-    VariantValue GetVariable(std::string_view name) override;
+    Value GetVariable(std::string_view name) override;
     bool ApplyOperator(std::string_view name, std::string_view op, std::string_view operand);
 
     bool Pay(int32_t amount);

@@ -79,23 +79,12 @@ bool GameState::TestBit(const uint8_t* bits, int number)
     return (bits[number / 8] & (1u << (number % 8))) != 0;
 }
 
-int GameState::FindTransientId(std::string_view name) const
-{
-    auto it = transientIds_.find(name);
-    return it == transientIds_.end() ? -1 : it->second;
-}
-
 bool GameState::SetFlag(std::string_view name, bool on)
 {
     auto declared = declaredFlags_.find(name);
     if (declared != declaredFlags_.end() && declared->second >= 1)
         return SetBit(saved_.block.flags, declared->second, on);
-    int id = FindTransientId(name);
-    if (id < 0) {
-        id = static_cast<int>(transientIds_.size()) + 1;
-        transientIds_.emplace(std::string(name), id);
-    }
-    return SetBit(transientFlags_, id, on);
+    return SetBit(transientFlags_, transientNames_.FindOrAdd(std::string(name)), on);
 }
 
 bool GameState::TestFlag(std::string_view name) const
@@ -103,7 +92,7 @@ bool GameState::TestFlag(std::string_view name) const
     auto declared = declaredFlags_.find(name);
     if (declared != declaredFlags_.end() && declared->second >= 1)
         return TestBit(saved_.block.flags, declared->second);
-    return TestBit(transientFlags_, FindTransientId(name));
+    return TestBit(transientFlags_, transientNames_.Find(std::string(name)));
 }
 
 bool GameState::TestFlags(std::string_view list, bool wanted) const
@@ -116,7 +105,7 @@ void GameState::ClearTransientFlags()
     std::memset(transientFlags_, 0, sizeof transientFlags_);
 }
 
-VariantValue GameState::GetVariable(std::string_view name)
+Value GameState::GetVariable(std::string_view name)
 {
     auto it = saved_.variables.find(std::string(name));
     if (it == saved_.variables.end())

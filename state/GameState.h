@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Result.h"
+#include "resources/NameRegistry.h"
 #include "state/MemberRecord.h"
 #include "state/PatyRecord.h"
-#include "core/Result.h"
 #include "state/StateServices.h"
 #include "state/VariableValue.h"
-#include "state/VariantValue.h"
+#include "core/Value.h"
 
 namespace vorn2 {
 
@@ -90,7 +91,7 @@ public:
     bool TestFlags(std::string_view list, bool wanted) const;
     void ClearTransientFlags();
 
-    virtual VariantValue GetVariable(std::string_view name);
+    virtual Value GetVariable(std::string_view name);
 
     int GetItemCount(int id) const;
     bool AddItem(int id, int delta);
@@ -125,12 +126,11 @@ protected:
 private:
     bool SetBit(uint8_t* bits, int number, bool on);
     static bool TestBit(const uint8_t* bits, int number);
-    int FindTransientId(std::string_view name) const;
 
     SaveVersion version_;
     std::atomic<int32_t> changeCounter_{0};
     uint8_t transientFlags_[256] = {};
-    std::map<std::string, int, std::less<>> transientIds_;
+    NameRegistry transientNames_;
     std::map<std::string, int, std::less<>> declaredFlags_;
     StateServices* services_;
 };

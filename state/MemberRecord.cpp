@@ -78,28 +78,28 @@ float MemberRecord::GetWeaponLen(const StateServices& services) const
     return services.ItemLen(wep.id);
 }
 
-VariantValue MemberRecord::GetProperty(std::string_view property, const StateServices& services) const
+Value MemberRecord::GetProperty(std::string_view property, const StateServices& services) const
 {
     if (property == "pason")
-        return VariantValue::Text(std::string(PasonName()));
+        return Value(std::string(PasonName()));
     if (property == "job")
-        return VariantValue::Text(std::string(JobName()));
+        return Value(std::string(JobName()));
     if (property == "name")
-        return VariantValue::Text(services.PasonDisplayName(PasonName()));
+        return Value(services.PasonDisplayName(PasonName()));
     if (property == "jobname")
-        return VariantValue::Text(services.JobDisplayName(JobName()));
+        return Value(services.JobDisplayName(JobName()));
     if (property == "level")
-        return VariantValue::Int(level);
+        return Value(level);
     if (property == "alllevel")
-        return VariantValue::Int(alllevel);
+        return Value(alllevel);
     if (property == "kill")
-        return VariantValue::Int(kill);
+        return Value(kill);
     if (property == "wep")
-        return VariantValue::Int(wep.id);
+        return Value(static_cast<int32_t>(wep.id));
     if (property == "body")
-        return VariantValue::Int(body.id);
+        return Value(static_cast<int32_t>(body.id));
     if (property == "acs")
-        return VariantValue::Int(acs.id);
+        return Value(static_cast<int32_t>(acs.id));
     return {};
 }
 

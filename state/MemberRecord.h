@@ -6,7 +6,7 @@
 
 #include "state/ByteStream.h"
 #include "state/FixedName.h"
-#include "state/VariantValue.h"
+#include "core/Value.h"
 
 namespace vorn2 {
 
@@ -73,7 +73,7 @@ struct MemberRecord {
     int GetSkillLevel(std::string_view name) const;
 
     float GetWeaponLen(const StateServices& services) const;
-    VariantValue GetProperty(std::string_view property, const StateServices& services) const;
+    Value GetProperty(std::string_view property, const StateServices& services) const;
 
     void Write(ByteWriter& out) const;
     bool Read(ByteReader& in);

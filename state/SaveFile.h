@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Result.h"
 #include "state/ByteStream.h"
 #include "state/GameState.h"
-#include "core/Result.h"
 
 namespace vorn2 {
 

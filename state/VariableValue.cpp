@@ -30,7 +30,7 @@ VariableValue VariableValue::MakeValue(std::string_view text)
     return Text(std::string(text));
 }
 
-VariableValue VariableValue::FromVariant(const VariantValue& value)
+VariableValue VariableValue::FromVariant(const Value& value)
 {
     std::string text;
     if (!value.ToText(text))
@@ -38,13 +38,13 @@ VariableValue VariableValue::FromVariant(const VariantValue& value)
     return MakeValue(text);
 }
 
-VariantValue VariableValue::ToVariant() const
+Value VariableValue::ToVariant() const
 {
     switch (kind_) {
     case Kind::Number:
-        return VariantValue::Float(number_);
+        return Value(number_);
     case Kind::Text:
-        return VariantValue::Text(text_);
+        return Value(text_);
     case Kind::Empty:
         break;
     }
@@ -55,7 +55,7 @@ std::string VariableValue::ToText() const
 {
     switch (kind_) {
     case Kind::Number:
-        return FloatToText(number_);
+        return NumberToText(number_);
     case Kind::Text:
         return text_;
     case Kind::Empty:
@@ -250,7 +250,7 @@ bool ExpandVariable(std::string& text, GameState& source)
 {
     if (text.size() <= 1 || text.front() != '=')
         return false;
-    const VariantValue value = source.GetVariable(std::string_view(text).substr(1));
+    const Value value = source.GetVariable(std::string_view(text).substr(1));
     std::string replacement;
     if (value.ToText(replacement))
         text = std::move(replacement);

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "state/ByteStream.h"
 #include "core/Result.h"
-#include "state/VariantValue.h"
+#include "state/ByteStream.h"
+#include "core/Value.h"
 
 namespace vorn2 {
 
@@ -25,7 +25,7 @@ public:
     // A text that is a number becomes a number; any other text stays text.
     static VariableValue MakeValue(std::string_view text);
     // Through the value's text form; a value without one gives the empty text.
-    static VariableValue FromVariant(const VariantValue& value);
+    static VariableValue FromVariant(const Value& value);
 
     Kind GetKind() const { return kind_; }
     bool IsEmpty() const { return kind_ == Kind::Empty; }
@@ -34,7 +34,7 @@ public:
     float GetNumber() const { return number_; }
     const std::string& GetText() const { return text_; }
 
-    VariantValue ToVariant() const;
+    Value ToVariant() const;
     std::string ToText() const;
 
     // Dispatches on the operator text; the arithmetic operators first expand an

@@ -219,8 +219,8 @@ TEST(MemberRecord, PropertiesByName)
         ASSERT_TRUE(m.GetProperty(c.property, services).ToText(text));
         EXPECT_EQ(text, c.text) << c.property;
     }
-    EXPECT_EQ(m.GetProperty("level", services).kind, VariantValue::Kind::Int32);
-    EXPECT_EQ(m.GetProperty("Level", services).kind, VariantValue::Kind::Empty);
+    EXPECT_EQ(m.GetProperty("level", services).GetKind(), Value::Kind::Int);
+    EXPECT_EQ(m.GetProperty("Level", services).GetKind(), Value::Kind::Empty);
 }
 
 TEST(MemberRecord, SkillSlotsAndEquipment)

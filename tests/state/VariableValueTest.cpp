@@ -211,10 +211,10 @@ TEST_F(ReservedVariables, RandomDrawsEachRead)
     const int first = Random();
     const int second = Random();
     SeedRandom(7);
-    EXPECT_EQ(data.GetVariable("_rnd").f32, static_cast<float>(first) / 32767.0f);
-    EXPECT_EQ(data.GetVariable("_rnd").f32, static_cast<float>(second) / 32767.0f);
+    EXPECT_EQ(data.GetVariable("_rnd").AsFloat(), static_cast<float>(first) / 32767.0f);
+    EXPECT_EQ(data.GetVariable("_rnd").AsFloat(), static_cast<float>(second) / 32767.0f);
     for (int i = 0; i < 50; ++i) {
-        const float r = data.GetVariable("_rnd").f32;
+        const float r = data.GetVariable("_rnd").AsFloat();
         EXPECT_GE(r, 0.0f);
         EXPECT_LE(r, 1.0f);
     }
@@ -222,7 +222,7 @@ TEST_F(ReservedVariables, RandomDrawsEachRead)
 
 TEST_F(ReservedVariables, LastNamesTheLatestUserVariable)
 {
-    EXPECT_TRUE(data.GetVariable("_last").kind == VariantValue::Kind::Empty);
+    EXPECT_TRUE(data.GetVariable("_last").GetKind() == Value::Kind::Empty);
     data.ApplyOperator("count", "", "3");
     data.ApplyOperator("_money", "", "1");
     data.ApplyOperator("count", "+", "2");
