@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
-#include "events/ScriptCommand.h"
+#include "events/TriggerCommand.h"
 #include "xml/XmlNode.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "events/ScriptCommand.h"
+#include "events/TriggerCommand.h"
 
 #include <iterator>
 
