@@ -1,9 +1,12 @@
 #include "state/GameData.h"
 
 #include <algorithm>
+#include <climits>
 
+#include "core/StringHelpers.h"
 #include "platform/Random.h"
 #include "state/SaveFile.h"
+#include "xml/XmlNodeList.h"
 
 namespace vorn2 {
 
@@ -11,7 +14,99 @@ namespace {
 
 constexpr std::string_view TempPrefix = "_temp";
 
+GameData* expansionSource = nullptr;
+
+bool ExpandThroughInstalledGame(std::string& text)
+{
+    return expansionSource && ExpandVariable(text, *expansionSource);
+}
+
+int32_t SettingOrDefault(int32_t value, int32_t fallback)
+{
+    return value > 0 ? value : fallback;
+}
+
+// The leading decimal integer of a text: blanks and a sign may lead, reading
+// stops at the first other character, no digits give 0; saturates at the
+// 32-bit range.
+int32_t LeadingInteger(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT32_MAX} + 1);
+    value = negative ? -value : value;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
+
+GameData::~GameData()
+{
+    if (expansionSource == this) {
+        VarXmlNode::SetExpansion(nullptr);
+        expansionSource = nullptr;
+    }
+}
+
+void GameData::InstallVariableExpansion()
+{
+    expansionSource = this;
+    VarXmlNode::SetExpansion(&ExpandThroughInstalledGame);
+}
+
+bool GameData::LoadConfig(const XmlNode& element)
+{
+    settings_.moneyLabel = element.GetAttr("money");
+    if (settings_.moneyLabel.empty())
+        settings_.moneyLabel = "E";
+    settings_.maxpaty = SettingOrDefault(element.GetAttrInt("maxpaty"), 8);
+    settings_.maxmember = SettingOrDefault(element.GetAttrInt("maxmember"), 8);
+    settings_.maxstock = SettingOrDefault(element.GetAttrInt("maxstock"), 20);
+    settings_.empprice = SettingOrDefault(element.GetAttrInt("empprice"), 1000);
+    const std::string lock = element.GetAttr("lock");
+    StringList names;
+    names.Split(lock.c_str());
+    for (size_t i = 0; i < names.Count(); ++i)
+        locked_.insert(names.At(i));
+    return true;
+}
+
+bool GameData::ApplyUserData(const XmlNode& element)
+{
+    AddMoney(element.GetAttrInt("money"));
+    XmlNodeList gets;
+    if (SUCCEEDED(gets.Select(element, "Get"))) {
+        for (int i = 0; i < gets.Count(); ++i)
+            ApplyGet(VarXmlNode(gets.Item(i)));
+    }
+    const int32_t monlev = element.GetAttrInt("monlev");
+    if (monlev > 0)
+        settings_.monlev = monlev;
+    const std::string stage = element.GetAttr("stage");
+    if (!stage.empty())
+        SetStage(stage.c_str());
+    MarkChanged();
+    return true;
+}
+
+bool GameData::ApplyGet(const XmlNode& element)
+{
+    std::string money = element.GetAttr("money");
+    ExpandVariable(money, *this);
+    if (!money.empty())
+        AddMoney(LeadingInteger(money));
+    std::string item = element.GetAttr("item");
+    ExpandVariable(item, *this);
+    if (!item.empty())
+        AddItem(LeadingInteger(item), 1);
+    return true;
+}
 
 Value GameData::GetVariable(std::string_view name)
 {

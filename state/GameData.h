@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "state/GameState.h"
+#include "xml/XmlNode.h"
 
 namespace vorn2 {
 
@@ -25,6 +26,15 @@ struct GameSettings {
 class GameData : public GameState {
 public:
     explicit GameData(StateServices* services = nullptr) : GameState(services) {}
+    ~GameData() override;
+
+    // Makes this game's variables the ones that "=name" attribute values of
+    // event elements read (VarXmlNode); the application's game data does this.
+    void InstallVariableExpansion();
+
+    bool LoadConfig(const XmlNode& element);
+    bool ApplyUserData(const XmlNode& element);
+    bool ApplyGet(const XmlNode& element);
 
     Value GetVariable(std::string_view name) override;
     bool ApplyOperator(std::string_view name, std::string_view op, std::string_view operand);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "xml/XmlNode.h"
+#include "xml/XmlNodeList.h"
+
 namespace vorn2 {
 
 namespace {
@@ -37,8 +40,31 @@ GameState::GameState(StateServices* services) : services_(services ? services : 
 int GameState::Start()
 {
     Reset();
-    MarkChanged();
+    LoadGlobalFlags();
     return 0;
+}
+
+HRESULT GameState::LoadGlobalFlags()
+{
+    return LoadFlagFile("System/GlobalFlg.xml");
+}
+
+HRESULT GameState::LoadFlagFile(std::string_view path)
+{
+    XmlNode root;
+    HRESULT result = root.Load(path);
+    if (FAILED(result))
+        return result;
+    XmlNodeList flags;
+    if (FAILED(flags.Select(root, "Flg")))
+        return S_OK;
+    for (int i = 0; i < flags.Count(); ++i) {
+        const XmlNode flag = flags.Item(i);
+        const int no = flag.GetAttrInt("no");
+        if (no != 0)
+            DeclareFlag(flag.GetAttr("name"), no);
+    }
+    return S_OK;
 }
 
 int32_t GameState::Reset()

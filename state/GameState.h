@@ -79,6 +79,9 @@ public:
 
     // Reset, then the declared flags of "System/GlobalFlg.xml" when it loads.
     int Start();
+    HRESULT LoadGlobalFlags();
+    // Declares the flags of the root's "Flg" children (attributes no, name).
+    HRESULT LoadFlagFile(std::string_view path);
     int32_t Reset();
     int32_t MarkChanged() { return ++changeCounter_; }
     int32_t ChangeCount() const { return changeCounter_.load(); }

@@ -70,8 +70,9 @@ bool IsNewer(SaveVersion file, SaveVersion current)
 
 bool ReadVariables(ByteReader& in, std::map<std::string, VariableValue>& variables)
 {
+    // A variable takes at least its name length and its type: 6 bytes.
     uint32_t count = 0;
-    if (!in.GetU32(count))
+    if (!in.GetU32(count) || count > in.Remaining() / 6)
         return false;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t length = 0;
