@@ -186,6 +186,15 @@ public:
     }
 };
 
+class UserDataCommand : public ScriptCommand {
+public:
+    const char* Name() const override { return "UserData"; }
+    bool Execute(const VarXmlNode& element, EventHost& host) override
+    {
+        return host.Game().ApplyUserData(element);
+    }
+};
+
 } // namespace
 
 void RegisterFlowCommands(EventEngine& engine)
@@ -198,6 +207,7 @@ void RegisterFlowCommands(EventEngine& engine)
     engine.Register(std::make_unique<RndCommand>());
     engine.Register(std::make_unique<CommandCommand>());
     engine.Register(std::make_unique<ChkFlgCommand>());
+    engine.Register(std::make_unique<UserDataCommand>());
     engine.Register(std::make_unique<ParamCommand>());
     engine.Register(std::make_unique<CallTransCommand>());
 }

@@ -3,7 +3,6 @@
 #include "events/EventEngine.h"
 #include "events/EventHost.h"
 #include "state/GameData.h"
-#include "state/VariableValue.h"
 #include "xml/XmlNode.h"
 
 #include <map>
@@ -19,16 +18,7 @@ namespace vorn2::tests {
 // windows, and a log of everything the scripts asked for.
 class FakeHost : public EventHost {
 public:
-    FakeHost() : engine(this)
-    {
-        current = this;
-        VarXmlNode::SetExpansion(&ExpandFromCurrent);
-    }
-    ~FakeHost() override
-    {
-        VarXmlNode::SetExpansion(nullptr);
-        current = nullptr;
-    }
+    FakeHost() : engine(this) { game.InstallVariableExpansion(); }
 
     EventEngine& Events() override { return engine; }
     GameData& Game() override { return game; }
@@ -124,11 +114,6 @@ public:
     XmlNode transformedWith;
     std::vector<XsltParameter> transformParameters;
     std::vector<std::string> log;
-
-private:
-    static bool ExpandFromCurrent(std::string& text) { return current && ExpandVariable(text, current->game); }
-
-    static inline FakeHost* current = nullptr;
 };
 
 // <Note id="x" ret="1"/>: logs its id and answers whether ret is not 0.

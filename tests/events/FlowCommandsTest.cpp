@@ -287,5 +287,20 @@ TEST_F(FlowCommands, ModeSwitchesByWord)
     }
 }
 
+TEST_F(FlowCommands, UserDataChangesTheGameWithItsGetChildren)
+{
+    host.game.ApplyOperator("reward", "", "250");
+    host.game.ApplyOperator("prize", "", "7");
+    EXPECT_TRUE(Run("<UserData money='100' stage='Chapter 2'>"
+                    "<Get money='=reward'/><Get item='=prize'/><Get item='7'/><Get money='-30'/></UserData>"));
+    EXPECT_EQ(host.game.Money(), 320);
+    EXPECT_EQ(host.game.GetItemCount(7), 2);
+    EXPECT_EQ(host.game.Stage(), "Chapter 2");
+    // Attribute values read variables too.
+    host.game.ApplyOperator("more", "", "80");
+    EXPECT_TRUE(Run("<UserData money='=more'/>"));
+    EXPECT_EQ(host.game.Money(), 400);
+}
+
 } // namespace
 } // namespace vorn2::tests
