@@ -1,23 +1,14 @@
 #pragma once
 
 #include "core/Result.h"
-#include "core/Value.h"
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace vorn2 {
 
 class EventEngine;
 class GameData;
 class XmlNode;
-
-// A stylesheet parameter: a game variable under its own name.
-struct XsltParameter {
-    std::string name;
-    Value value;
-};
 
 // What the event language needs of the application that runs it. The
 // application implements it over its subsystems; tests give a fake.
@@ -45,12 +36,6 @@ public:
     // n >= 0: the world map's arrival roll is below n; n < 0: the roll is
     // below 100 and the marker is not moving.
     virtual bool IsRollBelow(int n) = 0;
-
-    // Applies the stylesheet to input and hands back the root of the
-    // result; negative when the stylesheet is refused or the transformation
-    // fails.
-    virtual HRESULT Transform(const XmlNode& stylesheet, const std::vector<XsltParameter>& parameters,
-                              const XmlNode& input, XmlNode& output) = 0;
 
     // Runs one slash command; by default through SlashCommand.
     virtual bool RunSlashCommand(std::string_view text);

@@ -6,10 +6,10 @@
 #include "platform/Random.h"
 #include "state/GameData.h"
 #include "xml/XmlNodeList.h"
+#include "xml/XslTemplate.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace vorn2 {
 
@@ -153,17 +153,22 @@ public:
         const XmlNode stylesheet = host.GetDocument(element.GetAttr("path"));
         if (stylesheet.IsEmpty())
             return false;
+        XslTemplate compiled;
+        if (FAILED(compiled.Create(stylesheet)))
+            return false;
+        std::unique_ptr<XslProcessor> processor = compiled.CreateProcessor();
+        if (!processor)
+            return false;
         StringList names;
         names.Split(element.GetAttr("params").c_str());
-        std::vector<XsltParameter> parameters;
         for (size_t i = 0; i < names.Count(); ++i) {
             const std::string& name = names.At(i);
-            // A parameter needs a name; empty tokens name nothing.
+            // An empty token names no parameter.
             if (!name.empty())
-                parameters.push_back({name, host.Game().GetVariable(name)});
+                processor->AddParameter(name, host.Game().GetVariable(name));
         }
         XmlNode output;
-        if (FAILED(host.Transform(stylesheet, parameters, element, output)) || output.IsEmpty())
+        if (FAILED(processor->Transform(element, &output)) || output.IsEmpty())
             return false;
         host.Events().Execute(output, host);
         return true;

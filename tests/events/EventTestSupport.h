@@ -77,19 +77,6 @@ public:
         return slashAnswer;
     }
 
-    HRESULT Transform(const XmlNode& stylesheet, const std::vector<XsltParameter>& parameters, const XmlNode& input,
-                      XmlNode& output) override
-    {
-        std::string name;
-        input.GetName(name);
-        transformedInput = name;
-        transformedWith = stylesheet;
-        transformParameters = parameters;
-        if (transformOutput.empty())
-            return E_FAIL;
-        return output.LoadXml(transformOutput);
-    }
-
     HRESULT RunScript(const std::string& text)
     {
         scripts["Event/Test.xml"] = text;
@@ -109,10 +96,6 @@ public:
     std::vector<int> rollQueries;
     bool slashAnswer = false;
     std::vector<std::string> slashCommands;
-    std::string transformOutput;
-    std::string transformedInput;
-    XmlNode transformedWith;
-    std::vector<XsltParameter> transformParameters;
     std::vector<std::string> log;
 };
 

@@ -237,34 +237,48 @@ TEST_F(FlowCommands, ParamAppliesTheOperatorAndRunsChildrenOnTrue)
 
 TEST_F(FlowCommands, CallTransRunsTheTransformedElement)
 {
-    host.scripts["Event/Make.xsl"] = "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'/>";
+    host.scripts["Event/Make.xsl"] =
+        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+        "<xsl:param name='count' select='0'/><xsl:param name='who' select='\"nobody\"'/>"
+        "<xsl:template match='/CallTrans'><List>"
+        "<xsl:for-each select='Line'><Msg id='{@id} {$who}'/></xsl:for-each><Note id='count {$count}'/>"
+        "</List></xsl:template></xsl:stylesheet>";
     host.game.ApplyOperator("count", "", "3");
     host.game.ApplyOperator("who", "", "Kain");
-    host.transformOutput = "<List><Msg id='1'/><Msg id='2'/></List>";
 
-    EXPECT_TRUE(Run("<CallTrans path='Event/Make.xsl' params='count/who/unset'><Data/></CallTrans>"));
-    EXPECT_EQ(host.transformedInput, "CallTrans");
-    std::string stylesheetName;
-    host.transformedWith.GetName(stylesheetName);
-    EXPECT_EQ(stylesheetName, "xsl:stylesheet");
-    ASSERT_EQ(host.transformParameters.size(), 3u);
-    const char* names[] = {"count", "who", "unset"};
-    const char* texts[] = {"3", "Kain", ""};
-    for (size_t i = 0; i < 3; ++i) {
-        std::string text;
-        EXPECT_EQ(host.transformParameters[i].name, names[i]);
-        EXPECT_TRUE(host.transformParameters[i].value.ToText(text));
-        EXPECT_EQ(text, texts[i]);
-    }
+    // The element itself is the input; the named variables are parameters.
+    EXPECT_TRUE(Run("<CallTrans path='Event/Make.xsl' params='count/who'><Line id='1'/><Line id='2'/></CallTrans>"));
     // The generated List runs like any other: one message at a time.
-    EXPECT_THAT(host.log, ElementsAre("msg 1"));
+    EXPECT_THAT(host.log, ElementsAre("msg 1 Kain"));
     host.CloseBlockingWindow();
-    EXPECT_THAT(host.log, ElementsAre("msg 1", "msg 2"));
+    host.CloseBlockingWindow();
+    EXPECT_THAT(host.log, ElementsAre("msg 1 Kain", "msg 2 Kain", "count 3"));
 
+    // Unnamed and unset variables leave the stylesheet's defaults.
     host.log.clear();
-    EXPECT_FALSE(Run("<CallTrans path='Event/Missing.xsl'/>"));
-    host.transformOutput.clear();
-    EXPECT_FALSE(Run("<CallTrans path='Event/Make.xsl'/>"));
+    EXPECT_TRUE(Run("<CallTrans path='Event/Make.xsl' params='/unset/who/'/>"));
+    EXPECT_TRUE(Run("<CallTrans path='Event/Make.xsl'/>"));
+    EXPECT_THAT(host.log, ElementsAre("count 0", "count 0"));
+}
+
+TEST_F(FlowCommands, CallTransFailuresRunNothing)
+{
+    const char* header = "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>";
+    host.scripts["Event/NotXsl.xml"] = "<Event><Note id='not a stylesheet'/></Event>";
+    host.scripts["Event/Text.xsl"] = std::string(header) + "<xsl:output method='text'/>"
+                                     "<xsl:template match='/'>just text</xsl:template></xsl:stylesheet>";
+    host.scripts["Event/Stop.xsl"] = std::string(header) + "<xsl:template match='/'><List><Note id='partial'/>"
+                                     "<xsl:message terminate='yes'>stop</xsl:message></List></xsl:template>"
+                                     "</xsl:stylesheet>";
+    host.scripts["Event/Write.xsl"] =
+        "<xsl:stylesheet version='1.1' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+        "<xsl:template match='/'><xsl:document href='written.xml'><x/></xsl:document><List><Note id='wrote'/></List>"
+        "</xsl:template></xsl:stylesheet>";
+    for (const char* path : {"Event/Missing.xsl", "Event/NotXsl.xml", "Event/Text.xsl", "Event/Stop.xsl",
+                             "Event/Write.xsl"}) {
+        const std::string callTrans = std::string("<CallTrans path='") + path + "'/>";
+        EXPECT_FALSE(Run(callTrans)) << path;
+    }
     EXPECT_THAT(host.log, IsEmpty());
 }
 
