@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -72,6 +74,16 @@ bool SameMatrix(const GfxMatrix& a, const GfxMatrix& b)
     return std::memcmp(a.m, b.m, sizeof a.m) == 0;
 }
 
+// Keeps the single-instance lock and settings socket of test applications
+// away from a game the user may be running.
+void UsePrivateRuntimeFolder(const tests::TempFolder& folder)
+{
+    std::filesystem::path run = folder.Path() / "run";
+    std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+}
+
 const char* const MinimalSystem = "<System name='Test Game'><Display backcolor='0xFF123456'/></System>";
 
 // An initialised application on the null graphics device, a fake window and a fake timer.
@@ -81,6 +93,7 @@ protected:
     {
         fakeNow = 5000;
         SetTimerSource([] { return fakeNow; });
+        UsePrivateRuntimeFolder(folder);
         folder.Write("System/System.xml", MinimalSystem);
         SetGameFolder(folder.Path());
         app = std::make_unique<Application>();
@@ -483,6 +496,43 @@ TEST_F(ApplicationTest, EventsBeforeInitAreNotHandled)
     EXPECT_TRUE(fresh.QuitRequested());
 }
 
+TEST_F(ApplicationTest, SettingsChannelReachesTheFirstCopyOnly)
+{
+    auto bits = [](float value) {
+        uint32_t result;
+        std::memcpy(&result, &value, sizeof result);
+        return result;
+    };
+    ASSERT_TRUE(app->GetInstanceGuard().IsFirst());
+    {
+        InstanceGuard second; // a later copy asks the first to come to the front
+        EXPECT_FALSE(second.IsFirst());
+    }
+    BroadcastMessage sender;
+    EXPECT_TRUE(sender.Broadcast(SettingsScale, bits(3.0f)));
+    EXPECT_TRUE(sender.Broadcast(SettingsWindowSkin, 4));
+    window.calls.clear();
+    app->GetInstanceGuard().Poll();
+    EXPECT_EQ(window.calls, std::vector<std::string>{"RaiseToFront"});
+    EXPECT_FLOAT_EQ(app->GetConfig().scale, 3.0f);
+    EXPECT_EQ(app->GetConfig().texno, 4);
+}
+
+TEST(InstanceGuardTest, UntrustedRuntimeFolderIsNotUsed)
+{
+    tests::TempFolder folder;
+    std::filesystem::path run = folder.Path() / "vorn2-" += std::to_string(getuid());
+    std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all | std::filesystem::perms::others_all);
+    setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+    InstanceGuard first;
+    InstanceGuard second;
+    EXPECT_TRUE(first.IsFirst());
+    EXPECT_TRUE(second.IsFirst());
+    EXPECT_FALSE(BroadcastMessage().Broadcast(SettingsScale, 0));
+    EXPECT_FALSE(std::filesystem::exists(run / "Ve_Zeradi2_Wnd"));
+}
+
 TEST_F(ApplicationTest, DroppedFileRunsAsEventScriptByItsDataPath)
 {
     std::filesystem::path script = folder.Write("Event/Dropped.xml", "<List/>");
@@ -495,7 +545,11 @@ TEST_F(ApplicationTest, DroppedFileRunsAsEventScriptByItsDataPath)
 
 class LoadSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetGameFolder(folder.Path()); }
+    void SetUp() override
+    {
+        UsePrivateRuntimeFolder(folder);
+        SetGameFolder(folder.Path());
+    }
     void TearDown() override { SetGameFolder("."); }
 
     tests::TempFolder folder;
