@@ -414,6 +414,25 @@ TEST_F(PolyModelTest, SourceProblemsAndNamesOutsideTheGameFolder)
     EXPECT_FALSE(fs::exists(outside.Path() / "Poly" / "x.poly"));
 }
 
+TEST_F(PolyModelTest, SampleModelsCompileAndReadBack)
+{
+    fs::copy(fs::path(VORN2_SOURCE_DIR) / "game" / "Poly", folder.Path() / "Poly");
+    textures.known.insert("Tex/Poly/House.png");
+    int models = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path() / "Poly")) {
+        std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        RefPtr<PolyModel> source = Load(name);
+        RefPtr<PolyModel> compiled = Load(name);
+        EXPECT_FALSE(source->Parts().empty());
+        EXPECT_EQ(compiled->Parts().size(), source->Parts().size());
+        EXPECT_EQ(compiled->Top(), source->Top());
+        EXPECT_GT(source->Top() - source->Bottom(), 0.01f);
+        ++models;
+    }
+    EXPECT_GE(models, 2);
+}
+
 TEST_F(PolyModelTest, CompiledPathReplacesOnlyTheFileExtension)
 {
     EXPECT_EQ(PolyModel::CompiledPath("Poly/tree.xml"), "Poly/tree.poly");
