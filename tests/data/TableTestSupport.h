@@ -186,6 +186,7 @@ struct TableWorld {
     <Skill name="Slash" lev="3"/>
   </Job>
   <Job name="Lord" str="Lord"><Skill name="Rally" lev="1"/><Skill name="Slash" lev="1"/></Job>
+  <Job name="alchemist" str="Alchemist"><Ex type="sword/armor/potion"/></Job>
   <Job name="mage" str="Mage"><Ex type="staff/robe/"/><Skill name="Fire" lev="1"/></Job>
 </Job>)");
         WriteText(folder, "Data/PasonFiles.xml", R"(<PasonFiles>
