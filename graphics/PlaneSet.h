@@ -54,7 +54,7 @@ private:
 };
 
 // A plane set with a reference count, as the plane-set cache hands it out.
-class SharedPlaneSet : public PlaneSet, public RefCounted {};
+class SharedPlaneSet : public RefCounted, public PlaneSet {};
 
 // The same over rectangles only: "px", "py" and "a" are not read. Entries
 // taken from a "src" file keep that file's textures.
