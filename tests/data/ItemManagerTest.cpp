@@ -62,7 +62,8 @@ TEST(ItemManagerTest, RowsSortAndFilter)
     world.game->AddItem(11, 1);
     world.game->AddItem(1, 1);
     EXPECT_EQ(manager.BuildStockRows(Body, "robe", *world.game).Ids(), (Ids{12, 11}));
-    const ItemRow& first = manager.BuildStockRows(Body, "", *world.game).Rows().front();
+    const ItemRowList stock = manager.BuildStockRows(Body, "", *world.game);
+    const ItemRow& first = stock.Rows().front();
     EXPECT_EQ(first.name, "robe12");
     EXPECT_EQ(first.price, 500);
     EXPECT_EQ(first.kind, Body);
