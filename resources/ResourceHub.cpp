@@ -1,5 +1,7 @@
 #include "resources/ResourceHub.h"
 
+#include "resources/HubPictures.h"
+
 #include "xml/AttrNames.h"
 #include "xml/XmlNode.h"
 #include "xml/XmlNodeList.h"
@@ -47,8 +49,19 @@ HRESULT ResourceHub::Load(GfxDevice* device)
     HRESULT result = LoadSystemMsg(SystemMsgPath);
     if (FAILED(result))
         return result;
-    // SkillTable::Load (device), ItemTable::Load (device), JobTable::Load and
-    // PasonTable::Load run here, in that order, each returning its failure.
+    HubPictures pictures(*this, device);
+    result = skillTable.Load(pictures);
+    if (FAILED(result))
+        return result;
+    result = itemTable.Load(pictures);
+    if (FAILED(result))
+        return result;
+    result = jobTable.Load();
+    if (FAILED(result))
+        return result;
+    result = pasonTable.Load();
+    if (FAILED(result))
+        return result;
     result = systemPlanes.LoadFile(device, SystemPlanePath, false);
     if (FAILED(result))
         return result;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "core/Result.h"
+#include "data/ItemTable.h"
+#include "data/JobTable.h"
+#include "data/PasonTable.h"
+#include "data/SkillTable.h"
 #include "graphics/FaceLibrary.h"
 #include "graphics/PlaneSet.h"
 #include "platform/gfx/GfxDevice.h"
@@ -44,6 +48,10 @@ public:
     void SetDevice(GfxDevice* device);
 
     NameRegistry& ActionNames() { return actionNames; }
+    ItemTable& Items() { return itemTable; }
+    JobTable& Jobs() { return jobTable; }
+    PasonTable& Pasons() { return pasonTable; }
+    SkillTable& Skills() { return skillTable; }
     RectPlaneSet& SystemPlanes() { return systemPlanes; }
     XmlCache& Xml() { return xmlCache; }
     ImageCache& Images() { return imageCache; }
@@ -54,7 +62,10 @@ private:
     // Members in construction order; tables and caches whose types do not
     // exist yet are marked where they belong.
     NameRegistry actionNames;
-    // ItemTable, JobTable, PasonTable and SkillTable go here, in that order.
+    ItemTable itemTable;
+    JobTable jobTable;
+    PasonTable pasonTable;
+    SkillTable skillTable;
     RectPlaneSet systemPlanes;
     XmlCache xmlCache;
     ImageCache imageCache;

@@ -219,4 +219,32 @@ int GameState::FindPatyOf(const char* pason) const
     return -1;
 }
 
+bool GameState::GetPatyMember(int index, int slot, MemberRecord& out) const
+{
+    PatyRecord paty;
+    if (!GetPaty(index, paty) || slot < 0 || slot >= paty.Count())
+        return false;
+    return GetMember(paty.slots[static_cast<size_t>(slot)].Name(), out);
+}
+
+bool GameState::GetLeaderOrMember(std::string_view pason, MemberRecord& out) const
+{
+    const std::string name(pason);
+    const int index = FindPatyOf(name.c_str());
+    if (index >= 0 && !saved_.parties[static_cast<size_t>(index)].slots.empty())
+        return GetMember(saved_.parties[static_cast<size_t>(index)].slots.front().Name(), out);
+    return GetMember(pason, out);
+}
+
+int GameState::CountStockMembers() const
+{
+    int count = 0;
+    for (const auto& [id, record] : saved_.roster) {
+        const std::string name(record.PasonName());
+        if (FindPatyOf(name.c_str()) < 0)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace vorn2

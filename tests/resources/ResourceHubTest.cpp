@@ -21,6 +21,17 @@ protected:
         folder.Write("System/SystemPlane.xml",
                      "<SystemPlane><File path='Tex/System/System.png'>"
                      "<Plane name='cursor' x='1' y='2' w='32' h='32' px='9'/></File></SystemPlane>");
+        WriteTableFiles();
+    }
+
+    void WriteTableFiles()
+    {
+        folder.Write("Data/Skill.xml", "<Skill><File path='Tex/System/System.png'/><Skill name='a'/></Skill>");
+        folder.Write("Data/TypeName.xml", "<TypeName><Wepon><Type name='sword' str='S'/></Wepon></TypeName>");
+        folder.Write("Data/Item.xml", "<Item><File path='Tex/System/System.png'><Plane name='sword' w='24' h='24'/>"
+                                      "</File><Item id='1' type='sword'/></Item>");
+        folder.Write("Data/Job.xml", "<Job><Job name='default'/></Job>");
+        folder.Write("Data/PasonFiles.xml", "<PasonFiles/>");
     }
 
     tests::TempFolder folder;
@@ -100,6 +111,47 @@ TEST_F(ResourceHubTest, LoadStopsAtTheFirstFailingStep)
         EXPECT_EQ(cursor.w, 32);
         EXPECT_TRUE(cursor.texture);
     }
+}
+
+TEST_F(ResourceHubTest, TablesLoadInOrderAndStopAtTheFirstFailure)
+{
+    WriteSystemFiles();
+    folder.Write("Data/Skill.xml", "<Skill><File path='Tex/System/Missing.png'/><Skill name='a'/></Skill>");
+    {
+        ResourceHub hub;
+        hub.Images().SetLoader(images.Loader());
+        EXPECT_EQ(hub.Load(device.get()), E_FAIL);
+        EXPECT_TRUE(hub.Items().Items().empty());
+        EXPECT_TRUE(hub.Jobs().Jobs().empty());
+        EXPECT_TRUE(hub.SystemPlanes().Rects().empty());
+    }
+    WriteTableFiles();
+    folder.Write("Data/Job.xml", "not xml");
+    {
+        ResourceHub hub;
+        hub.Images().SetLoader(images.Loader());
+        EXPECT_LT(hub.Load(device.get()), 0);
+        EXPECT_EQ(hub.Items().Get(1).ref.kind, 1) << "tables before the failing one are loaded";
+        EXPECT_TRUE(hub.Pasons().Pasons().empty());
+    }
+}
+
+TEST_F(ResourceHubTest, TheSampleGamesTables)
+{
+    SetGameFolder(VORN2_SOURCE_DIR "/game");
+    ResourceHub hub;
+    hub.Images().SetLoader(images.Loader());
+    ASSERT_EQ(hub.Load(device.get()), S_OK);
+    EXPECT_EQ(hub.Items().Get(1).ref.kind, 1);
+    EXPECT_TRUE(hub.Items().Get(1).texture);
+    EXPECT_NE(hub.Items().GetIcon(1)->corners[1].u, 0.0f);
+    EXPECT_EQ(hub.Jobs().Find("knight").name, "knight");
+    EXPECT_GT(hub.Pasons().PasonId("garde"), 0);
+    EXPECT_FALSE(hub.Pasons().Employable().empty());
+    const int fire = hub.Skills().Names().Find("fire");
+    ASSERT_NE(hub.Skills().Get(fire), nullptr);
+    EXPECT_TRUE(hub.Skills().Get(fire)->icon.texture);
+    EXPECT_EQ(hub.Skills().GetIconRect().Width(), 32);
 }
 
 TEST_F(ResourceHubTest, ClearAllEmptiesTheCachesOnly)
