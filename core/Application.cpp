@@ -139,6 +139,8 @@ HRESULT Application::Init(MainWindow* window)
     SplashScope data(splash, Utf8ToCp932("データ読み込み中"));
     if (FAILED(result = resources.Load(display.Device())))
         return result;
+    stateServices.SetTables(&resources.Items(), &resources.Jobs(), &resources.Pasons());
+    stateServices.SetItemManager(&items);
 
     SplashScope sound(splash, Utf8ToCp932("サウンド初期化中"));
     if (FAILED(result = soundEffects.Init()))

@@ -2,6 +2,7 @@
 
 #include "battle/Battle.h"
 #include "core/ApplicationEventHost.h"
+#include "core/ApplicationServices.h"
 #include "core/Config.h"
 #include "core/GameClock.h"
 #include "core/InstanceGuard.h"
@@ -15,7 +16,7 @@
 #include "sound/BgmPlayer.h"
 #include "sound/SoundEffects.h"
 #include "state/GameData.h"
-#include "state/ItemManager.h"
+#include "data/ItemManager.h"
 #include "ui/GameWindowManager.h"
 #include "world/WorldMap.h"
 
@@ -103,7 +104,8 @@ private:
     bool initialised = false;
     bool active = true;
     bool fullscreen = false;
-    GameData gameData;
+    ApplicationServices stateServices;
+    GameData gameData{&stateServices};
     GameClock clock;
     InstanceGuard instanceGuard;
     ResourceHub resources;

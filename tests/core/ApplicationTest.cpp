@@ -9,6 +9,7 @@
 #include "platform/Random.h"
 #include "support/NullGraphics.h"
 #include "support/FakeImages.h"
+#include "support/StartupData.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -91,16 +92,6 @@ void UsePrivateRuntimeFolder(const tests::TempFolder& folder)
 
 const char* const MinimalSystem = "<System name='Test Game'><Display backcolor='0xFF123456'/></System>";
 
-// The data files start-up reads besides System/System.xml, nearly empty.
-void WriteStartupData(tests::TempFolder& folder)
-{
-    folder.Write("System/SystemMsg.xml", "<SystemMsg/>");
-    folder.Write("Tex/System.png", "");
-    folder.Write("System/SystemPlane.xml",
-                 "<Plane><File path='Tex/System.png'><Plane name='cursor' x='0' y='0' w='8' h='8'/></File></Plane>");
-    folder.Write("System/WaveDefine.xml", "<WaveDefine/>");
-    folder.Write("System/BGMDefine.xml", "<BGMDefine/>");
-}
 
 // An initialised application on the null graphics device, a fake window and a fake timer.
 class ApplicationTest : public ::testing::Test {
@@ -111,7 +102,7 @@ protected:
         SetTimerSource([] { return fakeNow; });
         UsePrivateRuntimeFolder(folder);
         folder.Write("System/System.xml", MinimalSystem);
-        WriteStartupData(folder);
+        tests::WriteStartupData(folder);
         SetGameFolder(folder.Path());
         app = std::make_unique<Application>();
         system = tests::UseNullSystem(app->GetD3D());
@@ -578,7 +569,7 @@ protected:
     void SetUp() override
     {
         UsePrivateRuntimeFolder(folder);
-        WriteStartupData(folder);
+        tests::WriteStartupData(folder);
         SetGameFolder(folder.Path());
     }
     void TearDown() override { SetGameFolder("."); }
@@ -677,7 +668,7 @@ TEST_F(LoadSystemTest, ElementsGoToTheirOwnersAndInitChoosesTextureFormats)
         system->SetSupportedFormats(GfxDeviceKind::Hardware, GfxUsage::Texture, c.textures);
         ASSERT_TRUE(app.LoadSystem("System/System.xml"));
         EXPECT_EQ(trace, (std::vector<std::string>{"WindowManager::ReadConfig", "Battle::LoadConfig",
-                                                    "WorldMap::LoadConfig", "ItemManager::LoadConfig"}));
+                                                    "WorldMap::LoadConfig"}));
         EXPECT_FLOAT_EQ(app.GetDisplayObject().Scale(), 2.0f);
         FakeWindow window;
         ASSERT_EQ(app.Init(&window), S_OK);

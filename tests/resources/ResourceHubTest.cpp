@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "tests/support/FakeImages.h"
+#include "tests/support/StartupData.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +15,8 @@ protected:
     void SetUp() override { SetGameFolder(folder.Path()); }
     void TearDown() override { SetGameFolder("."); }
 
-    void WriteSystemFiles()
-    {
-        folder.Write("System/SystemMsg.xml", "<SystemMsg><Msg name='poormoney' str='no money'/></SystemMsg>");
-        folder.Write("Tex/System/System.png", "image");
-        folder.Write("System/SystemPlane.xml",
-                     "<SystemPlane><File path='Tex/System/System.png'>"
-                     "<Plane name='cursor' x='1' y='2' w='32' h='32' px='9'/></File></SystemPlane>");
-        WriteTableFiles();
-    }
-
-    void WriteTableFiles()
-    {
-        folder.Write("Data/Skill.xml", "<Skill><File path='Tex/System/System.png'/><Skill name='a'/></Skill>");
-        folder.Write("Data/TypeName.xml", "<TypeName><Wepon><Type name='sword' str='S'/></Wepon></TypeName>");
-        folder.Write("Data/Item.xml", "<Item><File path='Tex/System/System.png'><Plane name='sword' w='24' h='24'/>"
-                                      "</File><Item id='1' type='sword'/></Item>");
-        folder.Write("Data/Job.xml", "<Job><Job name='default'/></Job>");
-        folder.Write("Data/PasonFiles.xml", "<PasonFiles/>");
-    }
+    void WriteSystemFiles() { tests::WriteStartupData(folder); }
+    void WriteTableFiles() { tests::WriteTableFiles(folder); }
 
     tests::TempFolder folder;
     std::unique_ptr<NullGfxDevice> device = tests::MakeNullDevice();

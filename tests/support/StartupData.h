@@ -1,0 +1,32 @@
+#pragma once
+
+#include "support/TempFolder.h"
+
+namespace vorn2::tests {
+
+// The smallest tables the resource hub loads at start-up.
+inline void WriteTableFiles(TempFolder& folder)
+{
+    folder.Write("Data/Skill.xml", "<Skill><File path='Tex/System/System.png'/><Skill name='a'/></Skill>");
+    folder.Write("Data/TypeName.xml", "<TypeName><Wepon><Type name='sword' str='S'/></Wepon></TypeName>");
+    folder.Write("Data/Item.xml", "<Item><File path='Tex/System/System.png'><Plane name='sword' w='24' h='24'/>"
+                                  "</File><Item id='1' type='sword'/></Item>");
+    folder.Write("Data/Job.xml", "<Job><Job name='default'/></Job>");
+    folder.Write("Data/PasonFiles.xml", "<PasonFiles/>");
+}
+
+// Every data file start-up reads besides System/System.xml, nearly empty;
+// images need a stand-in loader.
+inline void WriteStartupData(TempFolder& folder)
+{
+    folder.Write("System/SystemMsg.xml", "<SystemMsg><Msg name='poormoney' str='no money'/></SystemMsg>");
+    folder.Write("Tex/System/System.png", "image");
+    folder.Write("System/SystemPlane.xml",
+                 "<SystemPlane><File path='Tex/System/System.png'>"
+                 "<Plane name='cursor' x='1' y='2' w='32' h='32' px='9'/></File></SystemPlane>");
+    folder.Write("System/WaveDefine.xml", "<WaveDefine/>");
+    folder.Write("System/BGMDefine.xml", "<BGMDefine/>");
+    WriteTableFiles(folder);
+}
+
+} // namespace vorn2::tests
