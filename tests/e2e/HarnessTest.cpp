@@ -1,0 +1,230 @@
+// The headless harness run as a program on a copy of the sample game.
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vorn2 {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A script that touches money, declared and transient flags, number and text
+// variables, items and the stage.
+const char* const ChangeScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <UserData money="250" stage="北の砦"/>
+  <Event flg="met_elder"/>
+  <Event flg="gate_seen"/>
+  <Param name="gold_count" com="" val="7"/>
+  <Param name="gold_count" com="+" val="5"/>
+  <Param name="leader_title" com="" val="隊長"/>
+  <UserData><Get item="21"/><Get item="21"/></UserData>
+</List>
+)";
+
+// Changes what ChangeScript set, so that a load has something to undo.
+const char* const OtherScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <UserData money="999" stage="谷"/>
+  <Event flg="valley_clear"/>
+  <Param name="gold_count" com="" val="1"/>
+  <Param name="later" com="" val="x"/>
+</List>
+)";
+
+// Random rolls decide flags and variables.
+const char* const RandomScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <Rnd p="50"><Param name="roll_a" com="" val="1"/></Rnd>
+  <Rnd p="50"><Param name="roll_b" com="" val="1"/></Rnd>
+  <Rnd p="50"><Param name="roll_c" com="" val="1"/></Rnd>
+  <Rnd p="50"><Event flg="met_elder"/></Rnd>
+</List>
+)";
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errors;
+};
+
+// A copy of game/ in a temporary folder, a private runtime folder for the
+// instance lock, and the harness run on them.
+class HarnessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = folder.Path() / "game";
+        fs::copy(fs::path(VORN2_SOURCE_DIR) / "game", game, fs::copy_options::recursive);
+        runtime = folder.Path() / "run";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        folder.Write("game/Event/Change.xml", ChangeScript);
+        folder.Write("game/Event/Other.xml", OtherScript);
+        folder.Write("game/Event/Random.xml", RandomScript);
+    }
+
+    RunResult Run(const std::vector<std::string>& arguments)
+    {
+        std::string command = "XDG_RUNTIME_DIR=" + Quote(runtime.string()) + " ALSOFT_DRIVERS=null " +
+                              Quote(std::string(VORN2_BINARY_DIR) + "/tools/harness/vorn2-harness") + " --game " +
+                              Quote(game.string());
+        for (const std::string& argument : arguments)
+            command += " " + Quote(argument);
+        fs::path errors = folder.Path() / "stderr.txt";
+        command += " 2>" + Quote(errors.string()) + " >/dev/null";
+        int status = std::system(command.c_str());
+        RunResult result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.errors = ReadFile(errors);
+        return result;
+    }
+
+    fs::path Out(const std::string& name) const { return folder.Path() / name; }
+
+    tests::TempFolder folder;
+    fs::path game;
+    fs::path runtime;
+};
+
+TEST_F(HarnessTest, StartsTheSampleGameAndAdvancesGameTime)
+{
+    RunResult run = Run({"--frames", "3", "--dump", Out("start.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::string dump = ReadFile(Out("start.json"));
+    // Event/GameStart.xml ran: its money, stage, one-shot flag, variable and items.
+    for (const char* expected : {"\"mode\": -1", "\"game_time\": 60", "\"money\": 1500", "\"stage\": \"旅立ちの村\"",
+                                 "\"flags\": [\n    \"opening\"\n  ]", "\"chapter\": 1", "\"20\": 1"})
+        EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
+}
+
+TEST_F(HarnessTest, ScriptChangesAppearInTheDump)
+{
+    RunResult run = Run({"--run", "Event/Change.xml", "--dump", Out("changed.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::string dump = ReadFile(Out("changed.json"));
+    const char* const expected[] = {
+        "\"money\": 1750",
+        "\"flags\": [\n    \"met_elder\",\n    \"opening\"\n  ]",
+        "\"transient_flags\": [\n    \"gate_seen\"\n  ]",
+        "\"gold_count\": 12",
+        "\"leader_title\": \"隊長\"",
+        "\"21\": 2",
+        "\"stage\": \"北の砦\"",
+    };
+    for (const char* text : expected)
+        EXPECT_NE(dump.find(text), std::string::npos) << text << "\n" << dump;
+}
+
+TEST_F(HarnessTest, SaveThenLoadRestoresTheDump)
+{
+    RunResult run = Run({"--run", "Event/Change.xml", "--frames", "2", "--save", "Save/File01.Dat", "--dump",
+                         Out("saved.json"), "--run", "Event/Other.xml", "--load", "Save/File01.Dat", "--dump",
+                         Out("loaded.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::string saved = ReadFile(Out("saved.json"));
+    std::string loaded = ReadFile(Out("loaded.json"));
+    // Transient flags are not saved: a load clears them.
+    const std::string transient = "\"transient_flags\": [\n    \"gate_seen\"\n  ]";
+    ASSERT_NE(saved.find(transient), std::string::npos) << saved;
+    saved.replace(saved.find(transient), transient.size(), "\"transient_flags\": []");
+    EXPECT_EQ(loaded, saved);
+
+    // A second run starts afresh and gets the same state from the file.
+    run = Run({"--load", "Save/File01.Dat", "--frames", "2", "--dump", Out("reloaded.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(ReadFile(Out("reloaded.json")), saved);
+}
+
+TEST_F(HarnessTest, TheSameSeedGivesTheSameDump)
+{
+    const std::vector<std::string> actions = {"--run", "Event/Random.xml", "--frames", "5"};
+    std::vector<std::string> dumps;
+    for (const char* seed : {"7", "7", "8"}) {
+        std::vector<std::string> arguments = {"--seed", seed};
+        arguments.insert(arguments.end(), actions.begin(), actions.end());
+        arguments.insert(arguments.end(), {"--dump", Out("random.json")});
+        RunResult run = Run(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        dumps.push_back(ReadFile(Out("random.json")));
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+    // The seed reaches the game's rolls: some other seed rolls differently.
+    bool anotherDiffers = false;
+    for (size_t i = 2; i < dumps.size(); ++i)
+        anotherDiffers = anotherDiffers || dumps[i] != dumps[0];
+    EXPECT_TRUE(anotherDiffers);
+}
+
+TEST_F(HarnessTest, AFailingActionIsNamedAndEndsTheRun)
+{
+    struct Case {
+        std::vector<std::string> action;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"--run", "Event/Missing.xml"}, "--run Event/Missing.xml failed"},
+        {{"--save", "../outside.Dat"}, "--save ../outside.Dat failed"},
+        {{"--load", "Save/File09.Dat"}, "--load Save/File09.Dat failed"},
+        {{"--dump", Out("no/such/folder/x.json").string()}, "--dump " + Out("no/such/folder/x.json").string()},
+        {{"--screenshot", Out("shot.png").string()}, "--screenshot " + Out("shot.png").string() + " failed"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(Out("after.json"));
+        std::vector<std::string> arguments = {"--frames", "1"};
+        arguments.insert(arguments.end(), c.action.begin(), c.action.end());
+        arguments.insert(arguments.end(), {"--dump", Out("after.json").string()});
+        RunResult run = Run(arguments);
+        EXPECT_NE(run.exitCode, 0) << c.named;
+        EXPECT_NE(run.errors.find(c.named), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(Out("after.json"))) << c.named << ": actions after the failure ran";
+    }
+    EXPECT_FALSE(fs::exists(folder.Path() / "outside.Dat"));
+}
+
+TEST_F(HarnessTest, InputEventsReachTheGame)
+{
+    // A dropped file runs as a script; input left over after the frames fails the run.
+    folder.Write("input.txt", "# drop the change script on frame 2\n2 drop Event/Change.xml\n");
+    RunResult run = Run({"--input", Out("input.txt").string(), "--frames", "3", "--dump", Out("input.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(ReadFile(Out("input.json")).find("\"money\": 1750"), std::string::npos);
+
+    run = Run({"--input", Out("input.txt").string(), "--frames", "2"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.errors.find("not played"), std::string::npos) << run.errors;
+
+    folder.Write("bad.txt", "0 mouse 12 5 5\n");
+    run = Run({"--input", Out("bad.txt").string(), "--frames", "1"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.errors.find("line 1"), std::string::npos) << run.errors;
+}
+
+} // namespace
+} // namespace vorn2

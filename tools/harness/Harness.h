@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/GameStartup.h"
+#include "tools/harness/InputScript.h"
+#include "tools/harness/ScriptedWindow.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn2 {
+
+// The game started as the program starts it, on a clock that moves only
+// when frames are advanced, driven by the harness's actions.
+class Harness {
+public:
+    // Data paths (scripts, saves) resolve in the game folder; the files the
+    // harness reads and writes itself (input, dump, screenshot) are ordinary paths.
+    struct Settings {
+        std::string gameFolder = ".";
+        uint32_t seed = 1;
+        bool openGl = false;
+    };
+
+    static constexpr double FrameMilliseconds = 20.0;
+
+    Harness() = default;
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    bool Start(const Settings& settings, std::string& error);
+
+    // The actions; each answers false with the reason in error.
+    bool RunScript(const std::string& dataPath, std::string& error);
+    bool AdvanceFrames(int count, std::string& error);
+    bool QueueInput(const std::string& file, std::string& error);
+    bool LoadGame(const std::string& dataPath, std::string& error);
+    bool SaveGame(const std::string& dataPath, std::string& error);
+    bool Dump(const std::string& file, std::string& error);
+    bool Screenshot(const std::string& file, std::string& error);
+
+    // False when queued input was never played by a --frames action.
+    bool Finish(std::string& error);
+
+private:
+    void Deliver(const InputEvent& event);
+    void DeliverMouse(const InputEvent& event);
+
+    Settings settings_;
+    RunningGame game_;
+    std::unique_ptr<ScriptedWindow> window_;
+    std::vector<InputEvent> pendingInput_;
+    std::string pendingInputFile_;
+    bool leftHeld_ = false;
+    bool rightHeld_ = false;
+};
+
+} // namespace vorn2

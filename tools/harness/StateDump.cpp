@@ -1,0 +1,184 @@
+#include "tools/harness/StateDump.h"
+
+#include "core/Application.h"
+#include "core/Text.h"
+#include "state/GameData.h"
+#include "tools/harness/JsonWriter.h"
+
+#include <string_view>
+
+namespace vorn2 {
+
+namespace {
+
+void WriteText(JsonWriter& json, std::string_view cp932)
+{
+    json.String(Cp932ToUtf8(cp932));
+}
+
+void WriteNames(JsonWriter& json, const std::vector<std::string>& names)
+{
+    json.BeginArray();
+    for (const std::string& name : names)
+        WriteText(json, name);
+    json.EndArray();
+}
+
+void WriteParty(JsonWriter& json, const PatyRecord& party)
+{
+    json.BeginObject();
+    json.Key("tactics");
+    json.Int(party.tactics);
+    json.Key("ehp");
+    json.Float(party.ehp);
+    json.Key("members");
+    json.BeginArray();
+    for (int i = 0; i < party.Count(); ++i) {
+        const PatySlot& slot = party.slots[static_cast<size_t>(i)];
+        json.BeginObject();
+        json.Key("name");
+        WriteText(json, slot.Name());
+        json.Key("x");
+        json.Float(slot.x);
+        json.Key("y");
+        json.Float(slot.y);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
+void WriteItemRef(JsonWriter& json, const ItemRef& item)
+{
+    json.BeginArray();
+    json.Int(item.kind);
+    json.Int(item.id);
+    json.EndArray();
+}
+
+void WriteMember(JsonWriter& json, int id, const MemberRecord& member)
+{
+    json.BeginObject();
+    json.Key("id");
+    json.Int(id);
+    json.Key("pason");
+    WriteText(json, member.PasonName());
+    json.Key("job");
+    WriteText(json, member.JobName());
+    const std::pair<const char*, int32_t> counts[] = {
+        {"level", member.level}, {"alllevel", member.alllevel}, {"exp", member.exp}, {"kill", member.kill}};
+    for (const auto& [name, value] : counts) {
+        json.Key(name);
+        json.Int(value);
+    }
+    const std::pair<const char*, float> stats[] = {{"hp", member.hp},   {"mp", member.mp},   {"atc", member.atc},
+                                                   {"def", member.def}, {"mag", member.mag}, {"spd", member.spd},
+                                                   {"mov", member.mov}};
+    for (const auto& [name, value] : stats) {
+        json.Key(name);
+        json.Float(value);
+    }
+    json.Key("wep");
+    WriteItemRef(json, member.wep);
+    json.Key("body");
+    WriteItemRef(json, member.body);
+    json.Key("acs");
+    WriteItemRef(json, member.acs);
+    json.Key("skills");
+    json.BeginArray();
+    for (const SkillSlot& skill : member.skills) {
+        if (skill.IsFree())
+            continue;
+        json.BeginArray();
+        WriteText(json, FixedNameView(skill.name));
+        json.Int(skill.level);
+        json.EndArray();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
+void WriteMembers(JsonWriter& json, const std::map<int, MemberRecord>& members)
+{
+    json.BeginArray();
+    for (const auto& [id, member] : members)
+        WriteMember(json, id, member);
+    json.EndArray();
+}
+
+void WriteRunState(Application& app, JsonWriter& json)
+{
+    json.Key("mode");
+    json.Int(app.Mode());
+    json.Key("game_time");
+    json.Int(static_cast<int64_t>(app.Clock().Accumulated()));
+}
+
+void WriteGameState(Application&, JsonWriter& json)
+{
+    const GameData& game = *GetGameData();
+    json.Key("money");
+    json.Int(game.Money());
+    json.Key("flags");
+    WriteNames(json, game.DeclaredFlagsOn());
+    json.Key("transient_flags");
+    WriteNames(json, game.TransientFlagsOn());
+
+    json.Key("variables");
+    json.BeginObject();
+    for (const auto& [name, value] : game.Variables()) {
+        json.Key(Cp932ToUtf8(name));
+        if (value.IsNumber())
+            json.Float(value.GetNumber());
+        else if (value.IsText())
+            WriteText(json, value.GetText());
+        else
+            json.Null();
+    }
+    json.EndObject();
+
+    json.Key("items");
+    json.BeginObject();
+    for (const auto& [key, entry] : game.Inventory()) {
+        json.Key(std::to_string(entry.id));
+        json.Int(entry.count);
+    }
+    json.EndObject();
+
+    json.Key("stage");
+    WriteText(json, game.Stage());
+    json.Key("nowpos");
+    WriteText(json, game.NowPos());
+    json.Key("ex_party");
+    WriteParty(json, game.ExParty());
+    json.Key("parties");
+    json.BeginArray();
+    for (const PatyRecord& party : game.Parties())
+        WriteParty(json, party);
+    json.EndArray();
+    json.Key("roster");
+    WriteMembers(json, game.Roster());
+    json.Key("hidden");
+    WriteMembers(json, game.HiddenMembers());
+}
+
+using SectionWriter = void (*)(Application&, JsonWriter&);
+
+// One writer a part of the game, in dump order; the window manager, the
+// battle and the world map add theirs ("windows", "battle", "world") here
+// once they hold state of their own.
+constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState};
+
+} // namespace
+
+std::string DumpState(Application& app)
+{
+    JsonWriter json;
+    json.BeginObject();
+    for (SectionWriter write : Sections)
+        write(app, json);
+    json.EndObject();
+    return json.Text();
+}
+
+} // namespace vorn2
