@@ -14,6 +14,16 @@ int32_t NameRegistry::FindOrAdd(const std::string& name)
     return FindOrAddUnlocked(name);
 }
 
+std::vector<std::string> NameRegistry::Names() const
+{
+    std::lock_guard guard(lock_);
+    std::vector<std::string> names;
+    names.reserve(ids_.size());
+    for (const auto& entry : ids_)
+        names.push_back(entry.first);
+    return names;
+}
+
 int32_t NameRegistry::FindUnlocked(const std::string& name) const
 {
     auto found = ids_.find(name);

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace vorn2 {
 
@@ -19,6 +20,8 @@ public:
 
     int32_t Find(const std::string& name) const;
     int32_t FindOrAdd(const std::string& name);
+    // Every name entered so far, in byte order.
+    std::vector<std::string> Names() const;
 
     // For callers that hold a NameRegistryLock on this registry, to look up
     // and enter several names in one step.

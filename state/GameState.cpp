@@ -124,6 +124,26 @@ void GameState::ClearTransientFlags()
     std::memset(transientFlags_, 0, sizeof transientFlags_);
 }
 
+std::vector<std::string> GameState::DeclaredFlagsOn() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, number] : declaredFlags_) {
+        if (number >= 1 && TestBit(saved_.block.flags, number))
+            names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> GameState::TransientFlagsOn() const
+{
+    std::vector<std::string> names;
+    for (std::string& name : transientNames_.Names()) {
+        if (TestBit(transientFlags_, transientNames_.Find(name)))
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
 Value GameState::GetVariable(std::string_view name)
 {
     auto it = saved_.variables.find(std::string(name));

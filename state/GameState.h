@@ -93,6 +93,10 @@ public:
     bool TestFlag(std::string_view name) const;
     bool TestFlags(std::string_view list, bool wanted) const;
     void ClearTransientFlags();
+    // The names of the flags that are on, in byte order: the declared flags
+    // (every name of a shared number) and the transient ones apart.
+    std::vector<std::string> DeclaredFlagsOn() const;
+    std::vector<std::string> TransientFlagsOn() const;
 
     virtual Value GetVariable(std::string_view name);
 
