@@ -1,10 +1,10 @@
 #include "core/Application.h"
+#include "core/GameStartup.h"
 #include "core/PlatformMainWindow.h"
 #include "core/Splash.h"
 #include "platform/gfx/gl/GlGfx.h"
 #include "platform/window/Window.h"
 
-#include <memory>
 #include <string>
 
 using namespace vorn2;
@@ -30,34 +30,26 @@ void RunMessageLoop(Application& app, PlatformMainWindow& window)
 
 int Run()
 {
+    // The splash outlives the game whose start-up it shows.
     Splash splash;
-    // Declared before the application so that the device goes before its window.
-    std::unique_ptr<PlatformMainWindow> window;
-    auto app = std::make_unique<Application>();
-    app->SetSplash(&splash);
-
-    if (!app->GetInstanceGuard().IsFirst())
-        return 0;
-    if (!app->LoadSystem("System/System.xml"))
-        return ExitStartupFailed;
-
-    WindowSettings settings;
-    settings.title = app->SystemName();
-    settings.clientWidth = app->GetConfig().width;
-    settings.clientHeight = app->GetConfig().height;
-    settings.resizable = !app->WindowLock();
+    RunningGame game;
+    StartupOptions options;
+    options.graphics = CreateGlGfxSystem;
+    options.splash = &splash;
     std::string error;
-    std::unique_ptr<Window> platformWindow = Window::Create(settings, error);
-    if (!platformWindow) {
+    switch (StartGame(options, game, error)) {
+    case StartupOutcome::Started:
+        break;
+    case StartupOutcome::AnotherCopyRuns:
+        return 0;
+    case StartupOutcome::NoWindow:
         ShowMessageBox(error, "Vorn2", MessageBoxIcon::Error);
         return ExitStartupFailed;
-    }
-    window = std::make_unique<PlatformMainWindow>(std::move(platformWindow));
-    app->GetD3D().SetFactory(CreateGlGfxSystem);
-    if (FAILED(app->Init(window.get())))
+    case StartupOutcome::SystemFileRefused:
+    case StartupOutcome::InitFailed:
         return ExitStartupFailed;
-
-    RunMessageLoop(*app, *window);
+    }
+    RunMessageLoop(*game.app, *game.screenWindow);
     return 0;
 }
 
