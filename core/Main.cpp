@@ -2,6 +2,7 @@
 #include "core/GameStartup.h"
 #include "core/PlatformMainWindow.h"
 #include "core/Splash.h"
+#include "core/SplashWindowPresenter.h"
 #include "platform/gfx/gl/GlGfx.h"
 #include "platform/window/Window.h"
 
@@ -31,7 +32,8 @@ void RunMessageLoop(Application& app, PlatformMainWindow& window)
 int Run()
 {
     // The splash outlives the game whose start-up it shows.
-    Splash splash;
+    SplashWindowPresenter splashWindow;
+    Splash splash(&splashWindow);
     RunningGame game;
     StartupOptions options;
     options.graphics = CreateGlGfxSystem;
