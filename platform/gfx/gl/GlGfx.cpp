@@ -1,0 +1,1181 @@
+#include "platform/gfx/gl/GlGfx.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace vorn2 {
+namespace {
+
+// Entry points beyond GL 1.1. Each is loaded only when the version or the
+// extension list says it exists: a non-null address proves nothing.
+struct GlFunctions {
+    PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
+    void(APIENTRY* clientActiveTexture)(GLenum) = nullptr;
+    PFNGLBLENDFUNCSEPARATEPROC blendFuncSeparate = nullptr;
+    PFNGLCLIPCONTROLPROC clipControl = nullptr;
+    PFNGLPROVOKINGVERTEXPROC provokingVertex = nullptr;
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+};
+
+template <typename T>
+void Load(T& function, const char* name)
+{
+    function = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
+}
+
+int GlVersion()
+{
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (!text || std::sscanf(text, "%d.%d", &major, &minor) != 2)
+        return 0;
+    return major * 10 + minor;
+}
+
+bool LoadFunctions(GlFunctions& gl)
+{
+    int version = GlVersion();
+    if (version < 21)
+        return false;
+    Load(gl.activeTexture, "glActiveTexture");
+    Load(gl.clientActiveTexture, "glClientActiveTexture");
+    Load(gl.blendFuncSeparate, "glBlendFuncSeparate");
+    if (version >= 45 || SDL_GL_ExtensionSupported("GL_ARB_clip_control"))
+        Load(gl.clipControl, "glClipControl");
+    if (version >= 32 || SDL_GL_ExtensionSupported("GL_ARB_provoking_vertex"))
+        Load(gl.provokingVertex, "glProvokingVertex");
+    else if (SDL_GL_ExtensionSupported("GL_EXT_provoking_vertex"))
+        Load(gl.provokingVertex, "glProvokingVertexEXT");
+    const char* suffix = nullptr;
+    if (version >= 30 || SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object"))
+        suffix = "";
+    else if (SDL_GL_ExtensionSupported("GL_EXT_framebuffer_object"))
+        suffix = "EXT";
+    else
+        return false;
+    auto name = [&](const char* base) { return std::string(base) + suffix; };
+    Load(gl.genFramebuffers, name("glGenFramebuffers").c_str());
+    Load(gl.deleteFramebuffers, name("glDeleteFramebuffers").c_str());
+    Load(gl.bindFramebuffer, name("glBindFramebuffer").c_str());
+    Load(gl.framebufferTexture2D, name("glFramebufferTexture2D").c_str());
+    Load(gl.genRenderbuffers, name("glGenRenderbuffers").c_str());
+    Load(gl.deleteRenderbuffers, name("glDeleteRenderbuffers").c_str());
+    Load(gl.bindRenderbuffer, name("glBindRenderbuffer").c_str());
+    Load(gl.renderbufferStorage, name("glRenderbufferStorage").c_str());
+    Load(gl.framebufferRenderbuffer, name("glFramebufferRenderbuffer").c_str());
+    Load(gl.checkFramebufferStatus, name("glCheckFramebufferStatus").c_str());
+    return gl.activeTexture && gl.clientActiveTexture && gl.blendFuncSeparate && gl.genFramebuffers;
+}
+
+// GL names whose owners died, possibly on a loader thread; the device
+// deletes them on the main thread while its context lives.
+struct GlGraveyard {
+    std::mutex lock;
+    bool contextAlive = true;
+    std::vector<GLuint> textures;
+    std::vector<GLuint> framebuffers;
+    std::vector<GLuint> renderbuffers;
+
+    void Bury(std::vector<GLuint>& list, GLuint name)
+    {
+        std::lock_guard guard(lock);
+        if (contextAlive && name != 0)
+            list.push_back(name);
+    }
+};
+
+class GlTexture : public GfxTexture {
+public:
+    GlTexture(std::shared_ptr<GlGraveyard> graveyard, uint32_t width, uint32_t height, GfxFormat format,
+              GfxUsage usage)
+        : graveyard(std::move(graveyard)), width(width), height(height), format(format), usage(usage)
+    {
+        if (usage == GfxUsage::Texture)
+            pixels.resize(size_t(width) * height * 4);
+    }
+
+    ~GlTexture() override
+    {
+        graveyard->Bury(graveyard->textures, name);
+        graveyard->Bury(graveyard->framebuffers, framebuffer);
+        graveyard->Bury(graveyard->renderbuffers, depthBuffer);
+    }
+
+    uint32_t Width() const override { return width; }
+    uint32_t Height() const override { return height; }
+    GfxFormat Format() const override { return format; }
+    GfxUsage Usage() const override { return usage; }
+
+    bool Lock(GfxLockedRect& locked) override
+    {
+        if (usage != GfxUsage::Texture)
+            return false;
+        locked.bits = pixels.data();
+        locked.pitch = width * 4;
+        return true;
+    }
+
+    void Unlock() override { dirty = true; }
+
+    bool Fill(const uint8_t* rgba, uint32_t pitch) override
+    {
+        if (usage != GfxUsage::Texture || !rgba || pitch < width * 4)
+            return false;
+        for (uint32_t row = 0; row < height; ++row)
+            std::copy_n(rgba + size_t(row) * pitch, width * 4, pixels.data() + size_t(row) * width * 4);
+        dirty = true;
+        return true;
+    }
+
+    // Main thread: makes the GL texture current on the active unit, uploading changed pixels.
+    void Bind()
+    {
+        if (name == 0) {
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         usage == GfxUsage::Texture ? pixels.data() : nullptr);
+            dirty = false;
+            return;
+        }
+        glBindTexture(GL_TEXTURE_2D, name);
+        if (dirty.exchange(false))
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                            pixels.data());
+    }
+
+    std::shared_ptr<GlGraveyard> graveyard;
+    uint32_t width;
+    uint32_t height;
+    GfxFormat format;
+    GfxUsage usage;
+    std::vector<uint8_t> pixels;
+    std::atomic<bool> dirty{false};
+    GLuint name = 0;
+    GLuint framebuffer = 0;
+    GLuint depthBuffer = 0;
+    GfxFormat depthFormat = GfxFormat::Unknown;
+};
+
+class GlVertexBuffer : public GfxVertexBuffer {
+public:
+    GlVertexBuffer(GfxVertexLayout layout, uint32_t count)
+        : layout(layout), count(count), bytes(size_t(count) * GfxVertexStride(layout))
+    {
+    }
+    GfxVertexLayout Layout() const override { return layout; }
+    uint32_t VertexCount() const override { return count; }
+    void* Lock() override { return bytes.data(); }
+    void Unlock() override {}
+
+    GfxVertexLayout layout;
+    uint32_t count;
+    std::vector<uint8_t> bytes;
+};
+
+class GlIndexBuffer : public GfxIndexBuffer {
+public:
+    explicit GlIndexBuffer(uint32_t count) : indices(count) {}
+    uint32_t IndexCount() const override { return static_cast<uint32_t>(indices.size()); }
+    uint16_t* Lock() override { return indices.data(); }
+    void Unlock() override {}
+
+    std::vector<uint16_t> indices;
+};
+
+GLenum GlPrimitive(GfxPrimitive primitive)
+{
+    switch (primitive) {
+    case GfxPrimitive::PointList: return GL_POINTS;
+    case GfxPrimitive::LineList: return GL_LINES;
+    case GfxPrimitive::LineStrip: return GL_LINE_STRIP;
+    case GfxPrimitive::TriangleList: return GL_TRIANGLES;
+    case GfxPrimitive::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case GfxPrimitive::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+GLenum GlCompare(uint32_t compare)
+{
+    switch (compare) {
+    case GfxCompareNever: return GL_NEVER;
+    case GfxCompareLess: return GL_LESS;
+    case GfxCompareEqual: return GL_EQUAL;
+    case GfxCompareLessEqual: return GL_LEQUAL;
+    case GfxCompareGreater: return GL_GREATER;
+    case GfxCompareNotEqual: return GL_NOTEQUAL;
+    case GfxCompareGreaterEqual: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLenum GlBlend(uint32_t blend)
+{
+    switch (blend) {
+    case GfxBlendZero: return GL_ZERO;
+    case GfxBlendOne: return GL_ONE;
+    case GfxBlendSrcColour: return GL_SRC_COLOR;
+    case GfxBlendInvSrcColour: return GL_ONE_MINUS_SRC_COLOR;
+    case GfxBlendSrcAlpha: return GL_SRC_ALPHA;
+    case GfxBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case GfxBlendDestAlpha: return GL_DST_ALPHA;
+    case GfxBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case GfxBlendDestColour: return GL_DST_COLOR;
+    case GfxBlendInvDestColour: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_ONE;
+    }
+}
+
+GLint GlAddress(uint32_t address)
+{
+    switch (address) {
+    case GfxAddressMirror: return GL_MIRRORED_REPEAT;
+    case GfxAddressClamp: return GL_CLAMP_TO_EDGE;
+    case GfxAddressBorder: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+
+GLint GlFilter(uint32_t filter)
+{
+    return filter == GfxFilterLinear ? GL_LINEAR : GL_NEAREST;
+}
+
+GLenum GlCombineSource(uint32_t argument)
+{
+    switch (argument) {
+    case GfxArgTexture: return GL_TEXTURE;
+    case GfxArgDiffuse: return GL_PRIMARY_COLOR;
+    default: return GL_PREVIOUS;
+    }
+}
+
+void ArgbToFloats(uint32_t argb, GLfloat out[4])
+{
+    out[0] = float((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = float((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = float(argb & 0xFF) / 255.0f;
+    out[3] = float(argb >> 24) / 255.0f;
+}
+
+void ColourToFloats(const GfxColour& colour, GLfloat out[4])
+{
+    out[0] = colour.r;
+    out[1] = colour.g;
+    out[2] = colour.b;
+    out[3] = colour.a;
+}
+
+GLenum DepthStorage(GfxFormat format)
+{
+    switch (format) {
+    case GfxFormat::Depth16: return GL_DEPTH_COMPONENT16;
+    case GfxFormat::Depth32: return GL_DEPTH_COMPONENT32;
+    case GfxFormat::Depth24Stencil8: return GL_DEPTH24_STENCIL8;
+    default: return GL_DEPTH_COMPONENT24;
+    }
+}
+
+class GlDevice : public GfxDevice {
+public:
+    GlDevice(SDL_Window* window, SDL_GLContext context, const GlFunctions& gl, const GfxPresentParams& params,
+             const GfxDisplayMode& mode)
+        : window(window), context(context), gl(gl), displayMode(mode), graveyard(std::make_shared<GlGraveyard>())
+    {
+        GLint maxSize = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        caps.depthBias = true;
+        caps.maxTextureWidth = caps.maxTextureHeight = static_cast<uint32_t>(std::max(maxSize, 64));
+        if (gl.clipControl)
+            gl.clipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+        if (gl.provokingVertex)
+            gl.provokingVertex(GL_FIRST_VERTEX_CONVENTION);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        SDL_GL_SetSwapInterval(0);
+        Reset(params);
+    }
+
+    ~GlDevice() override
+    {
+        for (auto& texture : textures)
+            texture.reset();
+        renderTarget.reset();
+        DeleteBuried();
+        {
+            std::lock_guard guard(graveyard->lock);
+            graveyard->contextAlive = false;
+        }
+        SDL_GL_DeleteContext(context);
+    }
+
+    GfxDeviceState CheckState() override { return GfxDeviceState::Ok; }
+
+    GfxStatus Reset(const GfxPresentParams& params) override
+    {
+        presentParams = params;
+        if (presentParams.backBufferFormat == GfxFormat::Unknown)
+            presentParams.backBufferFormat = displayMode.format;
+        if (presentParams.windowed || presentParams.backBufferWidth == 0 || presentParams.backBufferHeight == 0) {
+            int width = 0;
+            int height = 0;
+            SDL_GL_GetDrawableSize(window, &width, &height);
+            if (presentParams.backBufferWidth == 0 || presentParams.backBufferHeight == 0) {
+                presentParams.backBufferWidth = static_cast<uint32_t>(std::max(width, 1));
+                presentParams.backBufferHeight = static_cast<uint32_t>(std::max(height, 1));
+            }
+        }
+        ApplyDefaults();
+        return GfxStatus::Ok;
+    }
+
+    void DiscardManagedResources() override {}
+    GfxDisplayMode GetDisplayMode() override { return displayMode; }
+    GfxCaps GetCaps() override { return caps; }
+    GfxPresentParams GetPresentParams() override { return presentParams; }
+
+    GfxStatus Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override
+    {
+        DeleteBuried();
+        BindTargetFramebuffer();
+        GLbitfield mask = 0;
+        if (flags & GfxClearTarget) {
+            GLfloat colour[4];
+            ArgbToFloats(argb, colour);
+            glClearColor(colour[0], colour[1], colour[2], colour[3]);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if (flags & GfxClearDepth) {
+            glClearDepth(z);
+            glDepthMask(GL_TRUE);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (flags & GfxClearStencil) {
+            glClearStencil(GLint(stencil));
+            glStencilMask(~0u);
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+        uint32_t targetHeight = TargetHeight();
+        glEnable(GL_SCISSOR_TEST);
+        GLint y = renderTarget ? GLint(viewport.y) : GLint(targetHeight) - GLint(viewport.y + viewport.height);
+        glScissor(GLint(viewport.x), y, GLsizei(viewport.width), GLsizei(viewport.height));
+        glClear(mask);
+        glDisable(GL_SCISSOR_TEST);
+        stateDirty = true;
+        return GfxStatus::Ok;
+    }
+
+    GfxStatus BeginScene() override
+    {
+        if (inScene)
+            return GfxStatus::InvalidCall;
+        inScene = true;
+        DeleteBuried();
+        return GfxStatus::Ok;
+    }
+
+    GfxStatus EndScene() override
+    {
+        if (!inScene)
+            return GfxStatus::InvalidCall;
+        inScene = false;
+        return GfxStatus::Ok;
+    }
+
+    GfxStatus Present() override
+    {
+        if (renderTarget)
+            gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        SDL_GL_SwapWindow(window);
+        if (renderTarget)
+            BindTargetFramebuffer();
+        return GfxStatus::Ok;
+    }
+
+    GfxViewport GetViewport() override { return viewport; }
+
+    GfxStatus SetViewport(const GfxViewport& value) override
+    {
+        if (value.width == 0 || value.height == 0 || value.x + value.width > TargetWidth() ||
+            value.y + value.height > TargetHeight())
+            return GfxStatus::InvalidCall;
+        viewport = value;
+        stateDirty = true;
+        return GfxStatus::Ok;
+    }
+
+    void SetTransform(GfxTransform kind, const GfxMatrix& matrix) override
+    {
+        transforms[static_cast<int>(kind)] = matrix;
+        if (kind == GfxTransform::View)
+            lightsDirty = true;
+    }
+
+    GfxMatrix GetTransform(GfxTransform kind) override { return transforms[static_cast<int>(kind)]; }
+
+    void MultiplyTransform(GfxTransform kind, const GfxMatrix& matrix) override
+    {
+        SetTransform(kind, GfxMultiply(matrix, transforms[static_cast<int>(kind)]));
+    }
+
+    void SetRenderState(GfxRenderState state, uint32_t value) override
+    {
+        uint32_t& slot = renderStates[static_cast<int>(state)];
+        if (slot != value) {
+            slot = value;
+            stateDirty = true;
+        }
+    }
+
+    uint32_t GetRenderState(GfxRenderState state) override { return renderStates[static_cast<int>(state)]; }
+
+    void SetStageState(uint32_t stage, GfxStageState state, uint32_t value) override
+    {
+        if (stage >= GfxTextureStages)
+            return;
+        uint32_t& slot = stageStates[stage][static_cast<int>(state)];
+        if (slot != value) {
+            slot = value;
+            stateDirty = true;
+        }
+    }
+
+    uint32_t GetStageState(uint32_t stage, GfxStageState state) override
+    {
+        return stage < GfxTextureStages ? stageStates[stage][static_cast<int>(state)] : 0;
+    }
+
+    GfxStatus SetLight(uint32_t index, const GfxLight& light) override
+    {
+        if (index >= GfxMaxLights)
+            return GfxStatus::InvalidCall;
+        lights[index] = light;
+        lightSet[index] = true;
+        lightsDirty = true;
+        return GfxStatus::Ok;
+    }
+
+    bool GetLight(uint32_t index, GfxLight& light) override
+    {
+        if (index >= GfxMaxLights || !lightSet[index])
+            return false;
+        light = lights[index];
+        return true;
+    }
+
+    GfxStatus EnableLight(uint32_t index, bool enable) override
+    {
+        if (index >= GfxMaxLights)
+            return GfxStatus::InvalidCall;
+        lightSet[index] = true;
+        lightEnabled[index] = enable;
+        lightsDirty = true;
+        return GfxStatus::Ok;
+    }
+
+    bool IsLightEnabled(uint32_t index) override { return index < GfxMaxLights && lightEnabled[index]; }
+
+    void SetMaterial(const GfxMaterial& value) override
+    {
+        material = value;
+        materialDirty = true;
+    }
+
+    GfxMaterial GetMaterial() override { return material; }
+
+    GfxStatus CreateTexture(uint32_t width, uint32_t height, GfxFormat format, GfxUsage usage,
+                            std::shared_ptr<GfxTexture>& texture) override
+    {
+        if (width == 0 || height == 0 || width > caps.maxTextureWidth || height > caps.maxTextureHeight ||
+            usage == GfxUsage::DepthStencil)
+            return GfxStatus::InvalidCall;
+        texture = std::make_shared<GlTexture>(graveyard, width, height, format, usage);
+        return GfxStatus::Ok;
+    }
+
+    GfxStatus CreateVertexBuffer(GfxVertexLayout layout, uint32_t vertexCount,
+                                 std::shared_ptr<GfxVertexBuffer>& buffer) override
+    {
+        if (vertexCount == 0)
+            return GfxStatus::InvalidCall;
+        buffer = std::make_shared<GlVertexBuffer>(layout, vertexCount);
+        return GfxStatus::Ok;
+    }
+
+    GfxStatus CreateIndexBuffer(uint32_t indexCount, std::shared_ptr<GfxIndexBuffer>& buffer) override
+    {
+        if (indexCount == 0)
+            return GfxStatus::InvalidCall;
+        buffer = std::make_shared<GlIndexBuffer>(indexCount);
+        return GfxStatus::Ok;
+    }
+
+    void SetTexture(uint32_t stage, const std::shared_ptr<GfxTexture>& texture) override
+    {
+        if (stage >= GfxTextureStages)
+            return;
+        textures[stage] = texture;
+        stateDirty = true;
+    }
+
+    std::shared_ptr<GfxTexture> GetTexture(uint32_t stage) override
+    {
+        return stage < GfxTextureStages ? textures[stage] : nullptr;
+    }
+
+    GfxStatus SetRenderTarget(const std::shared_ptr<GfxTexture>& target, GfxFormat depthFormat) override
+    {
+        if (target && target->Usage() != GfxUsage::RenderTarget)
+            return GfxStatus::InvalidCall;
+        auto* glTarget = static_cast<GlTexture*>(target.get());
+        if (glTarget && !PrepareFramebuffer(*glTarget, depthFormat))
+            return GfxStatus::Failed;
+        renderTarget = target;
+        BindTargetFramebuffer();
+        viewport = GfxViewport{0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
+        stateDirty = true;
+        return GfxStatus::Ok;
+    }
+
+    std::shared_ptr<GfxTexture> GetRenderTarget() override { return renderTarget; }
+
+    GfxStatus DrawPrimitive(GfxPrimitive primitive, const GfxVertexBuffer& vertices, uint32_t startVertex,
+                            uint32_t primitiveCount) override
+    {
+        uint32_t used = GfxVertexCount(primitive, primitiveCount);
+        if (used == 0 || uint64_t(startVertex) + used > vertices.VertexCount())
+            return GfxStatus::InvalidCall;
+        const auto& buffer = static_cast<const GlVertexBuffer&>(vertices);
+        Prepare(buffer.layout, buffer.bytes.data(), startVertex + used);
+        glDrawArrays(GlPrimitive(primitive), GLint(startVertex), GLsizei(used));
+        return GfxStatus::Ok;
+    }
+
+    GfxStatus DrawIndexedPrimitive(GfxPrimitive primitive, const GfxVertexBuffer& vertices,
+                                   const GfxIndexBuffer& indices, uint32_t minIndex, uint32_t vertexCount,
+                                   uint32_t startIndex, uint32_t primitiveCount) override
+    {
+        uint32_t used = GfxVertexCount(primitive, primitiveCount);
+        if (used == 0 || uint64_t(startIndex) + used > indices.IndexCount() ||
+            uint64_t(minIndex) + vertexCount > vertices.VertexCount())
+            return GfxStatus::InvalidCall;
+        const auto& indexBuffer = static_cast<const GlIndexBuffer&>(indices);
+        const uint16_t* first = indexBuffer.indices.data() + startIndex;
+        for (uint32_t i = 0; i < used; ++i) {
+            if (first[i] < minIndex || first[i] >= uint64_t(minIndex) + vertexCount)
+                return GfxStatus::InvalidCall;
+        }
+        const auto& buffer = static_cast<const GlVertexBuffer&>(vertices);
+        Prepare(buffer.layout, buffer.bytes.data(), buffer.count);
+        glDrawElements(GlPrimitive(primitive), GLsizei(used), GL_UNSIGNED_SHORT, first);
+        return GfxStatus::Ok;
+    }
+
+    GfxStatus DrawPrimitiveUp(GfxPrimitive primitive, GfxVertexLayout layout, const void* vertices,
+                              uint32_t primitiveCount) override
+    {
+        uint32_t used = GfxVertexCount(primitive, primitiveCount);
+        if (used == 0 || !vertices)
+            return GfxStatus::InvalidCall;
+        Prepare(layout, static_cast<const uint8_t*>(vertices), used);
+        glDrawArrays(GlPrimitive(primitive), 0, GLsizei(used));
+        return GfxStatus::Ok;
+    }
+
+    GfxStatus ReadPixels(const std::shared_ptr<GfxTexture>& target, GfxImage& image) override
+    {
+        if (target && target->Usage() != GfxUsage::RenderTarget)
+            return GfxStatus::InvalidCall;
+        auto* glTarget = static_cast<GlTexture*>(target.get());
+        if (glTarget && !PrepareFramebuffer(*glTarget, glTarget->depthFormat))
+            return GfxStatus::Failed;
+        image.width = glTarget ? glTarget->width : presentParams.backBufferWidth;
+        image.height = glTarget ? glTarget->height : presentParams.backBufferHeight;
+        if (!glTarget) {
+            int width = 0;
+            int height = 0;
+            SDL_GL_GetDrawableSize(window, &width, &height);
+            image.width = std::min(image.width, uint32_t(std::max(width, 0)));
+            image.height = std::min(image.height, uint32_t(std::max(height, 0)));
+        }
+        image.rgba.assign(size_t(image.width) * image.height * 4, 0);
+        gl.bindFramebuffer(GL_FRAMEBUFFER, glTarget ? glTarget->framebuffer : 0);
+        if (!glTarget)
+            glReadBuffer(GL_BACK);
+        // The back buffer's rows run bottom up (read from its top); a texture target's rows already run top down.
+        GLint originY = glTarget ? 0 : GLint(TargetHeightOf(nullptr)) - GLint(image.height);
+        glReadPixels(0, originY, GLsizei(image.width), GLsizei(image.height), GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.rgba.data());
+        if (!glTarget) {
+            size_t rowBytes = size_t(image.width) * 4;
+            for (uint32_t row = 0; row < image.height / 2; ++row)
+                std::swap_ranges(image.rgba.begin() + row * rowBytes, image.rgba.begin() + (row + 1) * rowBytes,
+                                 image.rgba.begin() + (image.height - 1 - row) * rowBytes);
+        }
+        BindTargetFramebuffer();
+        return glGetError() == GL_NO_ERROR ? GfxStatus::Ok : GfxStatus::Failed;
+    }
+
+private:
+    uint32_t TargetWidth() const { return renderTarget ? renderTarget->Width() : presentParams.backBufferWidth; }
+    uint32_t TargetHeight() const { return TargetHeightOf(renderTarget.get()); }
+    uint32_t TargetHeightOf(const GfxTexture* target) const
+    {
+        if (target)
+            return target->Height();
+        int width = 0;
+        int height = 0;
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        return uint32_t(std::max(height, 1));
+    }
+
+    void ApplyDefaults()
+    {
+        for (auto& transform : transforms)
+            transform = GfxMatrix();
+        for (int state = 0; state < static_cast<int>(GfxRenderState::Count); ++state)
+            renderStates[state] =
+                GfxDefaultRenderState(static_cast<GfxRenderState>(state), presentParams.autoDepthStencil);
+        for (uint32_t stage = 0; stage < GfxTextureStages; ++stage) {
+            for (int state = 0; state < static_cast<int>(GfxStageState::Count); ++state)
+                stageStates[stage][state] = GfxDefaultStageState(stage, static_cast<GfxStageState>(state));
+            textures[stage].reset();
+        }
+        for (uint32_t index = 0; index < GfxMaxLights; ++index) {
+            lights[index] = GfxLight();
+            lightSet[index] = false;
+            lightEnabled[index] = false;
+        }
+        material = GfxMaterial();
+        renderTarget.reset();
+        gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        viewport = GfxViewport{0, 0, presentParams.backBufferWidth, presentParams.backBufferHeight, 0.0f, 1.0f};
+        inScene = false;
+        stateDirty = lightsDirty = materialDirty = true;
+    }
+
+    void DeleteBuried()
+    {
+        std::lock_guard guard(graveyard->lock);
+        if (!graveyard->textures.empty())
+            glDeleteTextures(GLsizei(graveyard->textures.size()), graveyard->textures.data());
+        if (!graveyard->framebuffers.empty())
+            gl.deleteFramebuffers(GLsizei(graveyard->framebuffers.size()), graveyard->framebuffers.data());
+        if (!graveyard->renderbuffers.empty())
+            gl.deleteRenderbuffers(GLsizei(graveyard->renderbuffers.size()), graveyard->renderbuffers.data());
+        graveyard->textures.clear();
+        graveyard->framebuffers.clear();
+        graveyard->renderbuffers.clear();
+    }
+
+    bool PrepareFramebuffer(GlTexture& target, GfxFormat depthFormat)
+    {
+        if (target.name == 0) {
+            gl.activeTexture(GL_TEXTURE0);
+            target.Bind();
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            stateDirty = true;
+        }
+        if (target.framebuffer == 0) {
+            gl.genFramebuffers(1, &target.framebuffer);
+            gl.bindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+            gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.name, 0);
+        }
+        gl.bindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        if (depthFormat != target.depthFormat) {
+            if (target.depthBuffer != 0) {
+                gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+                gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+                gl.deleteRenderbuffers(1, &target.depthBuffer);
+                target.depthBuffer = 0;
+            }
+            if (depthFormat != GfxFormat::Unknown) {
+                gl.genRenderbuffers(1, &target.depthBuffer);
+                gl.bindRenderbuffer(GL_RENDERBUFFER, target.depthBuffer);
+                gl.renderbufferStorage(GL_RENDERBUFFER, DepthStorage(depthFormat), GLsizei(target.width),
+                                       GLsizei(target.height));
+                gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depthBuffer);
+                if (depthFormat == GfxFormat::Depth24Stencil8)
+                    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                               target.depthBuffer);
+            }
+            target.depthFormat = depthFormat;
+        }
+        bool complete = gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        BindTargetFramebuffer();
+        return complete;
+    }
+
+    void BindTargetFramebuffer()
+    {
+        auto* target = static_cast<GlTexture*>(renderTarget.get());
+        gl.bindFramebuffer(GL_FRAMEBUFFER, target ? target->framebuffer : 0);
+    }
+
+    // Row-vector matrix that takes the device's clip space to GL's: half a
+    // pixel right and down (pixel centres lie on whole coordinates here and
+    // on halves in GL), y mirrored inside texture targets (their rows are
+    // stored top down, like the images filled into textures), and depth
+    // 0..1 widened to GL's -1..1 unless clip control does that.
+    GfxMatrix ClipAdjust(uint32_t width, uint32_t height) const
+    {
+        GfxMatrix adjust;
+        adjust.m[3][0] = 1.0f / float(width);
+        adjust.m[3][1] = -1.0f / float(height);
+        if (renderTarget) {
+            GfxMatrix flip;
+            flip.m[1][1] = -1.0f;
+            adjust = GfxMultiply(adjust, flip);
+        }
+        if (!gl.clipControl) {
+            GfxMatrix depth;
+            depth.m[2][2] = 2.0f;
+            depth.m[3][2] = -1.0f;
+            adjust = GfxMultiply(adjust, depth);
+        }
+        return adjust;
+    }
+
+    void ApplyViewport(const GfxViewport& area)
+    {
+        GLint y = renderTarget ? GLint(area.y) : GLint(TargetHeight()) - GLint(area.y + area.height);
+        glViewport(GLint(area.x), y, GLsizei(area.width), GLsizei(area.height));
+        glDepthRange(area.minZ, area.maxZ);
+    }
+
+    void ApplyTransforms(bool screenSpace)
+    {
+        if (screenSpace) {
+            // Pixels of the whole target straight to clip space.
+            uint32_t width = TargetWidth();
+            uint32_t height = TargetHeight();
+            ApplyViewport(GfxViewport{0, 0, width, height, 0.0f, 1.0f});
+            GfxMatrix toClip;
+            toClip.m[0][0] = 2.0f / float(width);
+            toClip.m[1][1] = -2.0f / float(height);
+            toClip.m[3][0] = -1.0f;
+            toClip.m[3][1] = 1.0f;
+            GfxMatrix projection = GfxMultiply(toClip, ClipAdjust(width, height));
+            glMatrixMode(GL_PROJECTION);
+            glLoadMatrixf(&projection.m[0][0]);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            return;
+        }
+        ApplyViewport(viewport);
+        GfxMatrix projection = GfxMultiply(transforms[static_cast<int>(GfxTransform::Projection)],
+                                           ClipAdjust(viewport.width, viewport.height));
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(&projection.m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        if (lightsDirty) {
+            glLoadMatrixf(&transforms[static_cast<int>(GfxTransform::View)].m[0][0]);
+            ApplyLights();
+            lightsDirty = false;
+        }
+        GfxMatrix modelView = GfxMultiply(transforms[static_cast<int>(GfxTransform::World)],
+                                          transforms[static_cast<int>(GfxTransform::View)]);
+        glLoadMatrixf(&modelView.m[0][0]);
+    }
+
+    // Lights are given in world space; GL takes them through the modelview
+    // current when they are specified, which is the view here.
+    void ApplyLights()
+    {
+        for (uint32_t index = 0; index < GfxMaxLights; ++index) {
+            GLenum light = GL_LIGHT0 + index;
+            if (!lightEnabled[index]) {
+                glDisable(light);
+                continue;
+            }
+            const GfxLight& source = lights[index];
+            GLfloat colour[4];
+            ColourToFloats(source.diffuse, colour);
+            glLightfv(light, GL_DIFFUSE, colour);
+            ColourToFloats(source.ambient, colour);
+            glLightfv(light, GL_AMBIENT, colour);
+            const GLfloat black[4] = {0, 0, 0, 1};
+            glLightfv(light, GL_SPECULAR, black);
+            if (source.type == GfxLightType::Directional) {
+                const GLfloat towards[4] = {-source.direction.x, -source.direction.y, -source.direction.z, 0.0f};
+                glLightfv(light, GL_POSITION, towards);
+                glLightf(light, GL_SPOT_CUTOFF, 180.0f);
+                glLightf(light, GL_CONSTANT_ATTENUATION, 1.0f);
+                glLightf(light, GL_LINEAR_ATTENUATION, 0.0f);
+                glLightf(light, GL_QUADRATIC_ATTENUATION, 0.0f);
+            } else {
+                const GLfloat position[4] = {source.position.x, source.position.y, source.position.z, 1.0f};
+                glLightfv(light, GL_POSITION, position);
+                glLightf(light, GL_CONSTANT_ATTENUATION, source.attenuation0);
+                glLightf(light, GL_LINEAR_ATTENUATION, source.attenuation1);
+                glLightf(light, GL_QUADRATIC_ATTENUATION, source.attenuation2);
+                if (source.type == GfxLightType::Spot) {
+                    const GLfloat direction[3] = {source.direction.x, source.direction.y, source.direction.z};
+                    glLightfv(light, GL_SPOT_DIRECTION, direction);
+                    float cutoff = source.phi * 0.5f * 180.0f / float(M_PI);
+                    glLightf(light, GL_SPOT_CUTOFF, std::clamp(cutoff, 0.0f, 90.0f));
+                    glLightf(light, GL_SPOT_EXPONENT, std::clamp(source.falloff, 0.0f, 128.0f));
+                } else {
+                    glLightf(light, GL_SPOT_CUTOFF, 180.0f);
+                }
+            }
+            glEnable(light);
+        }
+    }
+
+    void ApplyMaterial()
+    {
+        GLfloat colour[4];
+        ColourToFloats(material.diffuse, colour);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
+        ColourToFloats(material.ambient, colour);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
+        ColourToFloats(material.emissive, colour);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, colour);
+        const GLfloat black[4] = {0, 0, 0, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material.power, 0.0f, 128.0f));
+    }
+
+    uint32_t State(GfxRenderState state) const { return renderStates[static_cast<int>(state)]; }
+    uint32_t Stage(uint32_t stage, GfxStageState state) const { return stageStates[stage][static_cast<int>(state)]; }
+
+    static void Toggle(GLenum capability, bool on)
+    {
+        if (on)
+            glEnable(capability);
+        else
+            glDisable(capability);
+    }
+
+    void ApplyTextureStage(uint32_t stage)
+    {
+        gl.activeTexture(GL_TEXTURE0 + stage);
+        auto* texture = static_cast<GlTexture*>(textures[stage].get());
+        bool enabled = texture && Stage(stage, GfxStageState::ColourOp) != GfxOpDisable;
+        if (!enabled) {
+            glDisable(GL_TEXTURE_2D);
+            return;
+        }
+        glEnable(GL_TEXTURE_2D);
+        texture->Bind();
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GlAddress(Stage(stage, GfxStageState::AddressU)));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GlAddress(Stage(stage, GfxStageState::AddressV)));
+        GLfloat border[4];
+        ArgbToFloats(Stage(stage, GfxStageState::BorderColour), border);
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GlFilter(Stage(stage, GfxStageState::MagFilter)));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GlFilter(Stage(stage, GfxStageState::MinFilter)));
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        SetCombine(GL_COMBINE_RGB, GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_SRC_COLOR,
+                   Stage(stage, GfxStageState::ColourOp), Stage(stage, GfxStageState::ColourArg1),
+                   Stage(stage, GfxStageState::ColourArg2));
+        uint32_t alphaOp = Stage(stage, GfxStageState::AlphaOp);
+        SetCombine(GL_COMBINE_ALPHA, GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA,
+                   GL_SRC_ALPHA, alphaOp == GfxOpDisable ? GfxOpSelectArg2 : alphaOp,
+                   Stage(stage, GfxStageState::AlphaArg1),
+                   alphaOp == GfxOpDisable ? GfxArgCurrent : Stage(stage, GfxStageState::AlphaArg2));
+    }
+
+    static void SetCombine(GLenum combine, GLenum source0, GLenum source1, GLenum operand0, GLenum operand1,
+                           GLenum operand, uint32_t op, uint32_t arg1, uint32_t arg2)
+    {
+        GLenum mode = GL_MODULATE;
+        GLfloat scale = 1.0f;
+        switch (op) {
+        case GfxOpSelectArg1: mode = GL_REPLACE; break;
+        case GfxOpSelectArg2: mode = GL_REPLACE; arg1 = arg2; break;
+        case GfxOpModulate2x: scale = 2.0f; break;
+        case GfxOpModulate4x: scale = 4.0f; break;
+        case GfxOpAdd: mode = GL_ADD; break;
+        default: break;
+        }
+        glTexEnvi(GL_TEXTURE_ENV, combine, GLint(mode));
+        glTexEnvi(GL_TEXTURE_ENV, source0, GLint(GlCombineSource(arg1)));
+        glTexEnvi(GL_TEXTURE_ENV, source1, GLint(GlCombineSource(arg2)));
+        glTexEnvi(GL_TEXTURE_ENV, operand0, GLint(operand));
+        glTexEnvi(GL_TEXTURE_ENV, operand1, GLint(operand));
+        glTexEnvf(GL_TEXTURE_ENV, combine == GL_COMBINE_RGB ? GL_RGB_SCALE : GL_ALPHA_SCALE, scale);
+    }
+
+    // A texture target holds colours already multiplied by their alpha, so it
+    // is blended with ONE instead of its alpha, and the tint's alpha is
+    // multiplied into its colour on the second unit. Drawing into a texture
+    // target keeps its alpha as coverage (separate alpha factors), so text
+    // and edges keep their brightness once the target is drawn.
+    void ApplyBlending(bool sampledTargetTexture)
+    {
+        bool blend = State(GfxRenderState::AlphaBlendEnable) != 0;
+        Toggle(GL_BLEND, blend);
+        if (!blend)
+            return;
+        GLenum source = GlBlend(State(GfxRenderState::SrcBlend));
+        GLenum destination = GlBlend(State(GfxRenderState::DestBlend));
+        if (sampledTargetTexture && source == GL_SRC_ALPHA)
+            source = GL_ONE;
+        if (renderTarget)
+            gl.blendFuncSeparate(source, destination, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        else
+            glBlendFunc(source, destination);
+    }
+
+    void ApplyPremultiplyUnit(bool on)
+    {
+        gl.activeTexture(GL_TEXTURE1);
+        if (!on) {
+            if (!textures[1] || Stage(1, GfxStageState::ColourOp) == GfxOpDisable)
+                glDisable(GL_TEXTURE_2D);
+            return;
+        }
+        // The unit needs a complete texture to run; the one of stage 0 serves, its texels unused.
+        glEnable(GL_TEXTURE_2D);
+        static_cast<GlTexture*>(textures[0].get())->Bind();
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_ALPHA);
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+        glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
+    }
+
+    void ApplyStates(bool screenSpace)
+    {
+        bool sampledTarget = textures[0] && textures[0]->Usage() == GfxUsage::RenderTarget &&
+                             Stage(0, GfxStageState::ColourOp) != GfxOpDisable;
+        bool premultiply = sampledTarget && State(GfxRenderState::AlphaBlendEnable) != 0 &&
+                           State(GfxRenderState::SrcBlend) == GfxBlendSrcAlpha;
+        if (stateDirty || premultiply != lastPremultiply || screenSpace != lastScreenSpace) {
+            bool depthTest = State(GfxRenderState::ZEnable) != 0;
+            Toggle(GL_DEPTH_TEST, depthTest);
+            glDepthFunc(GlCompare(State(GfxRenderState::ZFunc)));
+            glDepthMask(State(GfxRenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+            uint32_t cull = State(GfxRenderState::CullMode);
+            Toggle(GL_CULL_FACE, cull != GfxCullNone);
+            // Faces counter-clockwise on screen are clockwise in GL's window
+            // space, and the other way round inside a (mirrored) texture target.
+            bool cullGlClockwise = (cull == GfxCullCounterClockwise) != (renderTarget != nullptr);
+            glFrontFace(GL_CCW);
+            glCullFace(cullGlClockwise ? GL_BACK : GL_FRONT);
+            glShadeModel(State(GfxRenderState::ShadeMode) == GfxShadeFlat ? GL_FLAT : GL_SMOOTH);
+            Toggle(GL_NORMALIZE, State(GfxRenderState::NormalizeNormals) != 0);
+            GLfloat ambient[4];
+            ArgbToFloats(State(GfxRenderState::Ambient), ambient);
+            glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+            Toggle(GL_ALPHA_TEST, State(GfxRenderState::AlphaTestEnable) != 0);
+            glAlphaFunc(GlCompare(State(GfxRenderState::AlphaFunc)),
+                        float(std::min<uint32_t>(State(GfxRenderState::AlphaRef), 255)) / 255.0f);
+            ApplyBlending(premultiply);
+            bool fog = State(GfxRenderState::FogEnable) != 0 && !screenSpace &&
+                       (State(GfxRenderState::FogVertexMode) != GfxFogNone ||
+                        State(GfxRenderState::FogTableMode) != GfxFogNone);
+            Toggle(GL_FOG, fog);
+            if (fog) {
+                glFogi(GL_FOG_MODE, GL_LINEAR);
+                glFogf(GL_FOG_START, GfxBitsFloat(State(GfxRenderState::FogStart)));
+                glFogf(GL_FOG_END, GfxBitsFloat(State(GfxRenderState::FogEnd)));
+                GLfloat colour[4];
+                ArgbToFloats(State(GfxRenderState::FogColour), colour);
+                glFogfv(GL_FOG_COLOR, colour);
+            }
+            uint32_t bias = State(GfxRenderState::DepthBias);
+            Toggle(GL_POLYGON_OFFSET_FILL, bias != 0);
+            glPolygonOffset(0.0f, -float(std::min<uint32_t>(bias, 16)));
+            Toggle(GL_STENCIL_TEST, false);
+            ApplyTextureStage(0);
+            ApplyPremultiplyUnit(premultiply);
+            gl.activeTexture(GL_TEXTURE0);
+            stateDirty = false;
+            lastPremultiply = premultiply;
+            lastScreenSpace = screenSpace;
+        } else if (textures[0]) {
+            // Pixels filled since the last draw still need their upload.
+            gl.activeTexture(GL_TEXTURE0);
+            static_cast<GlTexture*>(textures[0].get())->Bind();
+        }
+        if (materialDirty) {
+            ApplyMaterial();
+            materialDirty = false;
+        }
+    }
+
+    // Sets the arrays for the vertices and every state, ready for one draw.
+    void Prepare(GfxVertexLayout layout, const uint8_t* data, uint32_t count)
+    {
+        DeleteBuried();
+        bool screenSpace = layout == GfxVertexLayout::ScreenColourUv;
+        ApplyTransforms(screenSpace);
+        ApplyStates(screenSpace);
+        bool lit = State(GfxRenderState::Lighting) != 0 && !screenSpace;
+        Toggle(GL_LIGHTING, lit);
+        GLsizei stride = GLsizei(GfxVertexStride(layout));
+        glVertexPointer(3, GL_FLOAT, stride, data);
+        size_t normalOffset = 0;
+        size_t colourOffset = 0;
+        size_t uvOffset = 0;
+        switch (layout) {
+        case GfxVertexLayout::PosNormalUv: normalOffset = 12; uvOffset = 24; break;
+        case GfxVertexLayout::PosUv: uvOffset = 12; break;
+        case GfxVertexLayout::PosColourUv: colourOffset = 12; uvOffset = 16; break;
+        case GfxVertexLayout::ScreenColourUv: colourOffset = 16; uvOffset = 20; break;
+        }
+        if (normalOffset) {
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glNormalPointer(GL_FLOAT, stride, data + normalOffset);
+        } else {
+            glDisableClientState(GL_NORMAL_ARRAY);
+            glNormal3f(0.0f, 0.0f, 0.0f);
+        }
+        if (colourOffset) {
+            // Colours are 0xAARRGGBB words; GL reads R, G, B, A bytes.
+            colours.resize(size_t(count) * 4);
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t argb;
+                std::memcpy(&argb, data + size_t(i) * stride + colourOffset, 4);
+                colours[i * 4 + 0] = uint8_t(argb >> 16);
+                colours[i * 4 + 1] = uint8_t(argb >> 8);
+                colours[i * 4 + 2] = uint8_t(argb);
+                colours[i * 4 + 3] = uint8_t(argb >> 24);
+            }
+            glEnableClientState(GL_COLOR_ARRAY);
+            glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
+            if (lit) {
+                glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+                glEnable(GL_COLOR_MATERIAL);
+                materialDirty = true;
+            }
+        } else {
+            glDisableClientState(GL_COLOR_ARRAY);
+            glDisable(GL_COLOR_MATERIAL);
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        }
+        for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1}) {
+            gl.clientActiveTexture(unit);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, stride, data + uvOffset);
+        }
+        gl.clientActiveTexture(GL_TEXTURE0);
+    }
+
+    SDL_Window* window;
+    SDL_GLContext context;
+    GlFunctions gl;
+    GfxDisplayMode displayMode;
+    GfxCaps caps;
+    GfxPresentParams presentParams;
+    std::shared_ptr<GlGraveyard> graveyard;
+    GfxViewport viewport;
+    bool inScene = false;
+    bool stateDirty = true;
+    bool lightsDirty = true;
+    bool materialDirty = true;
+    bool lastPremultiply = false;
+    bool lastScreenSpace = false;
+    std::vector<uint8_t> colours;
+
+    GfxMatrix transforms[static_cast<int>(GfxTransform::Count)];
+    uint32_t renderStates[static_cast<int>(GfxRenderState::Count)] = {};
+    uint32_t stageStates[GfxTextureStages][static_cast<int>(GfxStageState::Count)] = {};
+    GfxLight lights[GfxMaxLights];
+    bool lightSet[GfxMaxLights] = {};
+    bool lightEnabled[GfxMaxLights] = {};
+    GfxMaterial material;
+    std::shared_ptr<GfxTexture> textures[GfxTextureStages];
+    std::shared_ptr<GfxTexture> renderTarget;
+};
+
+class GlSystem : public GfxSystem {
+public:
+    GfxDisplayMode GetDisplayMode() override
+    {
+        SDL_DisplayMode mode{};
+        GfxDisplayMode result;
+        result.format = GfxFormat::Xrgb8888;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            result.width = uint32_t(std::max(mode.w, 0));
+            result.height = uint32_t(std::max(mode.h, 0));
+            result.refreshRate = uint32_t(std::max(mode.refresh_rate, 0));
+        }
+        return result;
+    }
+
+    bool CheckFormat(GfxDeviceKind, GfxFormat, GfxUsage usage, GfxFormat format) override
+    {
+        switch (usage) {
+        case GfxUsage::Texture:
+            return format == GfxFormat::Argb8888 || format == GfxFormat::Xrgb8888 ||
+                   format == GfxFormat::Argb4444 || format == GfxFormat::Argb1555 || format == GfxFormat::Rgb565;
+        case GfxUsage::RenderTarget: return format == GfxFormat::Argb8888 || format == GfxFormat::Xrgb8888;
+        case GfxUsage::DepthStencil:
+            return format == GfxFormat::Depth16 || format == GfxFormat::Depth24X8 ||
+                   format == GfxFormat::Depth24Stencil8 || format == GfxFormat::Depth32;
+        }
+        return false;
+    }
+
+    GfxCaps GetCaps(GfxDeviceKind) override { return caps; }
+
+    GfxStatus CreateDevice(GfxDeviceKind, GfxVertexProcessing, const GfxPresentParams& params,
+                           std::unique_ptr<GfxDevice>& device) override
+    {
+        auto* window = static_cast<SDL_Window*>(params.window);
+        if (!window)
+            return GfxStatus::InvalidCall;
+        if (params.autoDepthStencil && !CheckFormat(GfxDeviceKind::Hardware, GfxFormat::Unknown,
+                                                    GfxUsage::DepthStencil, params.depthFormat))
+            return GfxStatus::InvalidCall;
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context)
+            return GfxStatus::Failed;
+        GlFunctions gl;
+        if (SDL_GL_MakeCurrent(window, context) != 0 || !LoadFunctions(gl)) {
+            SDL_GL_DeleteContext(context);
+            return GfxStatus::Failed;
+        }
+        auto created = std::make_unique<GlDevice>(window, context, gl, params, GetDisplayMode());
+        caps = created->GetCaps();
+        device = std::move(created);
+        return GfxStatus::Ok;
+    }
+
+private:
+    GfxCaps caps{true, false, 2048, 2048};
+};
+
+} // namespace
+
+std::unique_ptr<GfxSystem> CreateGlGfxSystem()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return nullptr;
+    return std::make_unique<GlSystem>();
+}
+
+} // namespace vorn2

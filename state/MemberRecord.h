@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "state/ByteStream.h"
+#include "state/FixedName.h"
+#include "core/Value.h"
+
+namespace vorn2 {
+
+class StateServices;
+
+// Item category 1 weapon, 2 body, 3 accessory, 4 POW; id 0 is an empty slot.
+struct ItemRef {
+    int16_t kind = 0;
+    int16_t id = 0;
+
+    bool operator==(const ItemRef&) const = default;
+};
+static_assert(sizeof(ItemRef) == 4);
+
+struct SkillSlot {
+    char name[FixedNameSize] = {};
+    uint8_t level = 0;
+
+    bool IsFree() const { return name[0] == '\0'; }
+};
+static_assert(sizeof(SkillSlot) == 17);
+
+constexpr int MemberSkillSlots = 8;
+constexpr int MemberStatCount = 7;
+
+// One member: the same 256 bytes in memory and in save files.
+struct MemberRecord {
+    float hp = 0.0f;
+    float mp = 0.0f;
+    float atc = 0.0f;
+    float def = 0.0f;
+    float mag = 0.0f;
+    float spd = 0.0f;
+    float mov = 0.0f;
+    char pason[FixedNameSize] = {};
+    char job[FixedNameSize] = {};
+    int32_t alllevel = 0;
+    int32_t level = 0;
+    int32_t exp = 0;
+    int32_t kill = 0;
+    ItemRef wep;
+    ItemRef body;
+    ItemRef acs;
+    int32_t levPoints = 0;
+    float bonus[MemberStatCount] = {}; // hp, mp, atc, def, mag, spd, mov
+    SkillSlot skills[MemberSkillSlots];
+
+    static constexpr size_t Size = 256;
+
+    std::string_view PasonName() const { return FixedNameView(pason); }
+    std::string_view JobName() const { return FixedNameView(job); }
+
+    // lev of 0 or below counts down from the base level monlev.
+    static int ResolveLevel(int lev, int monlev);
+
+    // The slot of kind 1 to 3; any other kind gives a spare slot owned by no member.
+    ItemRef& EquipSlot(int kind);
+    bool SetEquip(ItemRef ref);
+
+    int FindFreeSkillSlot() const;
+    int SkillCount() const;
+    // A null name finds the first free slot.
+    int FindSkill(const char* name) const;
+    int GetSkillLevel(std::string_view name) const;
+
+    float GetWeaponLen(const StateServices& services) const;
+    Value GetProperty(std::string_view property, const StateServices& services) const;
+
+    void Write(ByteWriter& out) const;
+    bool Read(ByteReader& in);
+};
+static_assert(sizeof(MemberRecord) == MemberRecord::Size);
+static_assert(offsetof(MemberRecord, pason) == 28);
+static_assert(offsetof(MemberRecord, job) == 44);
+static_assert(offsetof(MemberRecord, alllevel) == 60);
+static_assert(offsetof(MemberRecord, kill) == 72);
+static_assert(offsetof(MemberRecord, wep) == 76);
+static_assert(offsetof(MemberRecord, levPoints) == 88);
+static_assert(offsetof(MemberRecord, bonus) == 92);
+static_assert(offsetof(MemberRecord, skills) == 120);
+
+} // namespace vorn2

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "state/ByteStream.h"
+#include "state/FixedName.h"
+#include "state/MemberRecord.h"
+
+namespace vorn2 {
+
+class GameData;
+
+// One member of a party: the person name and the member's formation cell
+// relative to the leader. An empty name marks a free slot.
+struct PatySlot {
+    char name[FixedNameSize] = {};
+    float x = 0.0f;
+    float y = 0.0f;
+
+    static constexpr size_t Size = 24;
+
+    bool IsFree() const { return name[0] == '\0'; }
+    std::string_view Name() const { return FixedNameView(name); }
+};
+static_assert(sizeof(PatySlot) == PatySlot::Size);
+
+// A party of the player: tactics 0..3, escape threshold in percent and the
+// ordered member slots; slot 0 is the leader and sits at cell (0, 0).
+struct PatyRecord {
+    int32_t tactics = 0;
+    float ehp = DefaultEhp;
+    std::vector<PatySlot> slots;
+
+    static constexpr float DefaultEhp = 40.0f;
+    static constexpr int Version10Slots = 8;
+
+    bool Clear();
+    bool SetTactics(int value);
+    float SetEhp(float value);
+
+    static int MaxMembers(const GameData& data);
+    int Count() const;
+    bool HasRoom(const GameData& data) const;
+    bool IsFull(const GameData& data) const;
+
+    // Every slot is searched, also those after Count; a null name gives -1.
+    int IndexOf(const char* name) const;
+    bool Contains(const char* name) const { return IndexOf(name) >= 0; }
+
+    bool Remove(const char* name);
+    int InsertAt(int index, const PatySlot& slot);
+    bool AddMember(const MemberRecord& record, int position, const GameData& data);
+    bool MoveMember(const char* name, int position);
+    PatySlot MakeSlot(const MemberRecord& record, const GameData& data) const;
+    bool ResolveOverlaps(const GameData& data);
+
+    // Cuts the record at its first free slot, then writes the counted layout.
+    void Write(ByteWriter& out);
+    bool Read(ByteReader& in);
+    // The old layout: exactly eight slots and no count.
+    bool ReadVersion10(ByteReader& in);
+
+private:
+    void LeaderToOrigin();
+};
+
+float MemberWeaponLenByName(std::string_view name, const GameData& data);
+
+} // namespace vorn2

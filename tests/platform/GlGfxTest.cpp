@@ -1,0 +1,195 @@
+#include "platform/gfx/gl/GlGfx.h"
+#include "platform/window/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vorn2 {
+namespace {
+
+constexpr uint32_t Width = 64;
+constexpr uint32_t Height = 48;
+
+class GlGfx : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display";
+        WindowSettings settings;
+        settings.title = "gl test";
+        settings.clientWidth = Width;
+        settings.clientHeight = Height;
+        settings.resizable = false;
+        settings.minimumWidth = settings.minimumHeight = 0;
+        std::string error;
+        window = Window::Create(settings, error);
+        ASSERT_NE(window, nullptr) << error;
+        system = CreateGlGfxSystem();
+        ASSERT_NE(system, nullptr);
+        GfxPresentParams params;
+        params.window = window->NativeHandle();
+        params.autoDepthStencil = true;
+        params.depthFormat = GfxFormat::Depth24X8;
+        ASSERT_EQ(system->CreateDevice(GfxDeviceKind::Hardware, GfxVertexProcessing::Hardware, params, device),
+                  GfxStatus::Ok);
+        ASSERT_EQ(device->GetViewport().width, Width);
+        ASSERT_EQ(device->GetViewport().height, Height);
+        device->SetRenderState(GfxRenderState::Lighting, 0);
+        device->SetRenderState(GfxRenderState::CullMode, GfxCullNone);
+    }
+
+    void TearDown() override
+    {
+        device.reset();
+        system.reset();
+        window.reset();
+    }
+
+    static uint32_t Pixel(const GfxImage& image, uint32_t x, uint32_t y)
+    {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+
+    // A solid quad over the pixel rectangle [left, right) x [top, bottom)
+    // through an orthographic projection whose pixels are whole numbers, like the 2D canvas.
+    void DrawPixelQuad(float left, float top, float right, float bottom, float z, uint32_t argb)
+    {
+        GfxMatrix projection;
+        GfxViewport viewport = device->GetViewport();
+        projection.m[0][0] = 2.0f / float(viewport.width);
+        projection.m[1][1] = -2.0f / float(viewport.height);
+        projection.m[3][0] = -1.0f;
+        projection.m[3][1] = 1.0f;
+        device->SetTransform(GfxTransform::Projection, projection);
+        // Pixel centres sit on whole numbers: a pixel's area runs from -0.5 to +0.5 around it.
+        const GfxVertexPosColourUv quad[4] = {
+            {left - 0.5f, top - 0.5f, z, argb, 0, 0},
+            {right - 0.5f, top - 0.5f, z, argb, 1, 0},
+            {right - 0.5f, bottom - 0.5f, z, argb, 1, 1},
+            {left - 0.5f, bottom - 0.5f, z, argb, 0, 1},
+        };
+        ASSERT_EQ(device->DrawPrimitiveUp(GfxPrimitive::TriangleFan, GfxVertexLayout::PosColourUv, quad, 2),
+                  GfxStatus::Ok);
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GfxSystem> system;
+    std::unique_ptr<GfxDevice> device;
+};
+
+TEST_F(GlGfx, ClearsAndDrawsATransformedTriangleReadBackTopDown)
+{
+    ASSERT_EQ(device->Clear(GfxClearTarget | GfxClearDepth, 0xFF0080FF, 1.0f, 0), GfxStatus::Ok);
+    ASSERT_EQ(device->BeginScene(), GfxStatus::Ok);
+    // A triangle in the unit square moved into the top-left quarter of the screen by the world transform.
+    GfxMatrix world;
+    world.m[0][0] = 0.5f;
+    world.m[1][1] = 0.5f;
+    world.m[3][0] = -0.5f;
+    world.m[3][1] = 0.5f;
+    device->SetTransform(GfxTransform::World, world);
+    const GfxVertexPosColourUv triangle[3] = {
+        {-1, 1, 0.5f, 0xFFFF0000, 0, 0}, {1, 1, 0.5f, 0xFFFF0000, 0, 0}, {-1, -1, 0.5f, 0xFFFF0000, 0, 0}};
+    ASSERT_EQ(device->DrawPrimitiveUp(GfxPrimitive::TriangleList, GfxVertexLayout::PosColourUv, triangle, 1),
+              GfxStatus::Ok);
+    ASSERT_EQ(device->EndScene(), GfxStatus::Ok);
+
+    GfxImage image;
+    ASSERT_EQ(device->ReadPixels(nullptr, image), GfxStatus::Ok);
+    ASSERT_EQ(image.width, Width);
+    ASSERT_EQ(image.height, Height);
+    EXPECT_EQ(Pixel(image, 2, 2), 0xFFFF0000u);                  // inside the triangle, top left
+    EXPECT_EQ(Pixel(image, Width / 2 - 3, 1), 0xFFFF0000u);      // along its top edge
+    EXPECT_EQ(Pixel(image, Width / 2 - 3, Height / 2 - 3), 0xFF0080FFu); // past its diagonal
+    EXPECT_EQ(Pixel(image, Width - 2, Height - 2), 0xFF0080FFu); // the cleared rest
+    EXPECT_EQ(device->Present(), GfxStatus::Ok);
+}
+
+TEST_F(GlGfx, PixelRectanglesLandOnExactPixelsAndDepthTestsNearerFirst)
+{
+    ASSERT_EQ(device->Clear(GfxClearTarget | GfxClearDepth, 0xFF000000, 1.0f, 0), GfxStatus::Ok);
+    device->SetRenderState(GfxRenderState::ZEnable, 1);
+    DrawPixelQuad(10, 10, 20, 20, 0.25f, 0xFF00FF00); // near
+    DrawPixelQuad(15, 15, 30, 30, 0.75f, 0xFF0000FF); // far, drawn later
+    GfxImage image;
+    ASSERT_EQ(device->ReadPixels(nullptr, image), GfxStatus::Ok);
+    struct Case {
+        uint32_t x, y, argb;
+    };
+    const Case cases[] = {
+        {9, 10, 0xFF000000},  {10, 10, 0xFF00FF00}, {19, 19, 0xFF00FF00}, {20, 15, 0xFF0000FF},
+        {29, 29, 0xFF0000FF}, {30, 29, 0xFF000000}, {29, 30, 0xFF000000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Pixel(image, c.x, c.y), c.argb) << c.x << "," << c.y;
+}
+
+TEST_F(GlGfx, RenderTargetRoundTripKeepsOrientationAndEdgeBrightness)
+{
+    std::shared_ptr<GfxTexture> target;
+    ASSERT_EQ(device->CreateTexture(32, 32, GfxFormat::Argb8888, GfxUsage::RenderTarget, target), GfxStatus::Ok);
+    ASSERT_EQ(device->SetRenderTarget(target, GfxFormat::Depth16), GfxStatus::Ok);
+    EXPECT_EQ(device->GetViewport().width, 32u);
+    ASSERT_EQ(device->Clear(GfxClearTarget | GfxClearDepth, 0x00000000, 1.0f, 0), GfxStatus::Ok);
+    device->SetRenderState(GfxRenderState::AlphaBlendEnable, 1);
+    device->SetRenderState(GfxRenderState::SrcBlend, GfxBlendSrcAlpha);
+    device->SetRenderState(GfxRenderState::DestBlend, GfxBlendInvSrcAlpha);
+    DrawPixelQuad(0, 0, 16, 8, 0.5f, 0xFFFF0000);  // opaque red band at the top
+    DrawPixelQuad(0, 24, 32, 32, 0.5f, 0x80FFFFFF); // half-covered white at the bottom
+
+    GfxImage inside;
+    ASSERT_EQ(device->ReadPixels(target, inside), GfxStatus::Ok);
+    EXPECT_EQ(Pixel(inside, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(inside, 20, 1), 0x00000000u);
+    uint32_t half = Pixel(inside, 5, 28);
+    EXPECT_NEAR(double(half >> 24), 128.0, 2.0);         // coverage kept as alpha
+    EXPECT_NEAR(double((half >> 16) & 0xFF), 128.0, 2.0); // colour carries its coverage
+
+    // Draw the target on a grey back buffer: the top stays on top, and the
+    // half-covered white brightens the grey instead of darkening it.
+    ASSERT_EQ(device->SetRenderTarget(nullptr, GfxFormat::Unknown), GfxStatus::Ok);
+    EXPECT_EQ(device->GetViewport().width, Width);
+    ASSERT_EQ(device->Clear(GfxClearTarget | GfxClearDepth, 0xFF808080, 1.0f, 0), GfxStatus::Ok);
+    device->SetTexture(0, target);
+    device->SetStageState(0, GfxStageState::MinFilter, GfxFilterPoint);
+    device->SetStageState(0, GfxStageState::MagFilter, GfxFilterPoint);
+    device->SetStageState(0, GfxStageState::AlphaOp, GfxOpModulate);
+    device->SetStageState(0, GfxStageState::AlphaArg2, GfxArgDiffuse);
+    DrawPixelQuad(0, 0, 32, 32, 0.5f, 0xFFFFFFFF);
+    GfxImage screen;
+    ASSERT_EQ(device->ReadPixels(nullptr, screen), GfxStatus::Ok);
+    EXPECT_EQ(Pixel(screen, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(screen, 20, 1), 0xFF808080u);
+    uint32_t blended = Pixel(screen, 5, 28);
+    EXPECT_NEAR(double((blended >> 16) & 0xFF), 192.0, 3.0); // white over grey at half coverage
+    EXPECT_EQ(Pixel(screen, 40, 40), 0xFF808080u);
+}
+
+TEST_F(GlGfx, TexturesFilledFromMemorySampleWithTheirTopRowFirst)
+{
+    std::shared_ptr<GfxTexture> texture;
+    ASSERT_EQ(device->CreateTexture(2, 2, GfxFormat::Argb8888, GfxUsage::Texture, texture), GfxStatus::Ok);
+    const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(texture->Fill(rgba, 8));
+    ASSERT_EQ(device->Clear(GfxClearTarget, 0xFF000000, 1.0f, 0), GfxStatus::Ok);
+    device->SetTexture(0, texture);
+    device->SetStageState(0, GfxStageState::ColourOp, GfxOpSelectArg1);
+    const GfxVertexScreenColourUv quad[4] = {
+        {0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {16, 0, 0, 1, 0xFFFFFFFF, 1, 0},
+        {16, 16, 0, 1, 0xFFFFFFFF, 1, 1}, {0, 16, 0, 1, 0xFFFFFFFF, 0, 1}};
+    ASSERT_EQ(device->DrawPrimitiveUp(GfxPrimitive::TriangleFan, GfxVertexLayout::ScreenColourUv, quad, 2),
+              GfxStatus::Ok);
+    GfxImage image;
+    ASSERT_EQ(device->ReadPixels(nullptr, image), GfxStatus::Ok);
+    EXPECT_EQ(Pixel(image, 3, 3), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(image, 12, 3), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(image, 3, 12), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(image, 12, 12), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(image, 20, 3), 0xFF000000u);
+}
+
+} // namespace
+} // namespace vorn2

@@ -1,0 +1,372 @@
+#include "state/GameData.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/state/StateTestSupport.h"
+
+namespace vorn2 {
+namespace {
+
+using test::F32At;
+using test::Le;
+using test::U32At;
+
+constexpr const char* SlotPath = "Save/File01.Dat";
+
+Le EmptyGameFile()
+{
+    Le le;
+    le.U8(1).U8(1).U16(0).Zeros(296).U32(0).U32(0).U32(0);
+    le.U32(0).F32(40.0f).U32(0); // ex party
+    le.U32(0).U32(0).U32(0);
+    return le;
+}
+
+Le MemberBytes(std::string_view pason, std::string_view job, int level, int kills)
+{
+    Le le;
+    for (int i = 0; i < 7; ++i)
+        le.F32(10.0f + static_cast<float>(i));
+    le.Name16(pason).Name16(job).U32(level + 2).U32(static_cast<uint32_t>(level)).U32(5).U32(static_cast<uint32_t>(kills));
+    le.U16(1).U16(11).U16(2).U16(22).U16(3).U16(0); // wep, body, acs
+    le.U32(1);
+    for (int i = 0; i < 7; ++i)
+        le.F32(0.5f * static_cast<float>(i));
+    le.Name16("Fire").U8(3).Name16("Heal").U8(1);
+    for (int i = 2; i < 8; ++i)
+        le.Zeros(17);
+    return le;
+}
+
+void Append(Le& to, const Le& from) { to.bytes.insert(to.bytes.end(), from.bytes.begin(), from.bytes.end()); }
+
+// A game with everything a file can hold, written in the layout by hand:
+// members whose persons the table lacks, a 16-byte name without NUL, and the
+// roster in ascending key order so that a save gives the same bytes back.
+Le PopulatedFile()
+{
+    Le le;
+    le.U8(1).U8(1).U16(0);
+    le.Name16("Harbour").U32(0).U32(4321).F64(9876.5).U32(12);
+    le.U8(0).U8(0x40).Zeros(254).U32(0); // flag 14
+    le.Counted("Chapter 2");
+    le.U32(3);
+    le.Counted("Gold").U16(4).F32(2.5f);
+    le.Counted("note").U16(8).Counted("=x");
+    le.Counted("zero").U16(0);
+    le.U32(2).U32(3).U32(7).U32(40).U32(99);
+    le.U32(1).F32(30.0f).U32(2).Slot("Ann", 0, 0).Slot("Bob", -1, 0);
+    le.U32(2);
+    le.U32(0).F32(40.0f).U32(3).Slot("Bob", 0, 0).Slot("Xen", -0.5f, -1).Slot("ABCDEFGHIJKLMNOP", 0.5f, -1);
+    le.U32(3).F32(100.0f).U32(1).Slot("Ann", 0, 0);
+    le.U32(4);
+    Append(le, MemberBytes("Xen", "Rogue", 4, 0));
+    Append(le, MemberBytes("ABCDEFGHIJKLMNOP", "Mage", 6, 2));
+    Append(le, MemberBytes("Bob", "Knight", 8, 9));
+    Append(le, MemberBytes("Ann", "Archer", 3, 1));
+    le.U32(1);
+    Append(le, MemberBytes("Cid", "Monk", 2, 0));
+    return le;
+}
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    SaveFileTest()
+    {
+        services.persons = {{"Bob", 1}, {"Cid", 2}, {"Ann", 3}};
+    }
+
+    test::TempGameFolder folder;
+    test::FakeServices services;
+};
+
+TEST_F(SaveFileTest, EmptyGameIs336BytesAndCreatesTheSaveFolder)
+{
+    GameData data(&services);
+    ASSERT_EQ(data.Save(SlotPath), S_OK);
+    const std::vector<uint8_t> bytes = folder.Read(SlotPath);
+    ASSERT_EQ(bytes.size(), 336u);
+    EXPECT_EQ(bytes, EmptyGameFile().bytes);
+    EXPECT_EQ(F32At(bytes, 316), 40.0f);
+}
+
+TEST_F(SaveFileTest, StateValuesLandAtTheirOffsets)
+{
+    GameData data(&services);
+    data.DeclareFlag("seen", 10);
+    ASSERT_TRUE(data.SetFlag("seen", true));
+    data.AddMoney(123456);
+    data.AddBattleTime(1500.25);
+    data.UpdateMaxCombo(17);
+    data.SetNowPos("Town");
+    data.SetStage("Act 1");
+    data.ApplyOperator("b", "", "2");
+    data.ApplyOperator("a", "", "x");
+    data.ApplyOperator("B", "", "");
+    data.ApplyOperator("\x82\xa0", "", "7");
+    data.AddItem(9, 3);
+    data.AddItem(2, 5);
+    PatyRecord ex;
+    ex.tactics = 2;
+    ex.ehp = 55.0f;
+    ex.slots.resize(3);
+    std::memcpy(ex.slots[0].name, "Ann", 3);
+    std::memcpy(ex.slots[2].name, "Zed", 3); // after the first free slot: not saved
+    ASSERT_TRUE(data.StorePaty(ExPatyIndex, ex));
+    ASSERT_EQ(data.Save(SlotPath), S_OK);
+
+    Le le;
+    le.U8(1).U8(1).U16(0);
+    le.Name16("Town").U32(0).U32(123456).F64(1500.25).U32(17);
+    le.U8(0).U8(0x04).Zeros(254).U32(0);
+    le.Counted("Act 1");
+    le.U32(4);
+    le.Counted("B").U16(8).U32(0);
+    le.Counted("a").U16(8).Counted("x");
+    le.Counted("b").U16(4).F32(2.0f);
+    le.Counted("\x82\xa0").U16(4).F32(7.0f);
+    le.U32(2).U32(2).U32(5).U32(9).U32(3);
+    le.U32(2).F32(55.0f).U32(1).Slot("Ann", 0, 0);
+    le.U32(0).U32(0).U32(0);
+    const std::vector<uint8_t> bytes = folder.Read(SlotPath);
+    EXPECT_EQ(bytes, le.bytes);
+    ASSERT_GT(bytes.size(), 41u);
+    EXPECT_EQ(bytes[41], 0x04) << "flag 10 is bit 2 of state byte 37";
+    EXPECT_EQ(U32At(bytes, 24), 123456u);
+    EXPECT_EQ(data.ExParty().slots.size(), 1u) << "saving cuts the live party";
+}
+
+TEST_F(SaveFileTest, PopulatedFileLoadsAndSavesBackByteForByte)
+{
+    const std::vector<uint8_t> file = PopulatedFile().bytes;
+    folder.Write(SlotPath, file);
+    GameData data(&services);
+    data.DeclareFlag("fourteen", 14);
+    const int32_t before = data.ChangeCount();
+    ASSERT_EQ(data.Load(SlotPath), S_OK);
+    EXPECT_GT(data.ChangeCount(), before);
+
+    EXPECT_EQ(data.NowPos(), "Harbour");
+    EXPECT_EQ(data.Money(), 4321);
+    EXPECT_EQ(data.Block().battime, 9876.5);
+    EXPECT_EQ(data.Block().maxcombo, 12);
+    EXPECT_TRUE(data.TestFlag("fourteen"));
+    EXPECT_EQ(data.Stage(), "Chapter 2");
+    EXPECT_EQ(data.Variables().at("note").GetText(), "=x") << "saved texts are not expanded";
+    EXPECT_TRUE(data.Variables().at("zero").IsEmpty());
+    EXPECT_EQ(data.GetItemCount(3), 7);
+    EXPECT_EQ(data.GetItemCount(40), 99);
+    EXPECT_EQ(data.ExParty().tactics, 1);
+    ASSERT_EQ(data.Parties().size(), 2u);
+    EXPECT_EQ(data.Parties()[0].IndexOf("ABCDEFGHIJKLMNOP"), 2);
+    EXPECT_EQ(data.Parties()[1].ehp, 100.0f);
+    EXPECT_EQ(data.FindPatyOf("Xen"), 0);
+
+    ASSERT_EQ(data.Roster().size(), 4u) << "members of unknown persons keep keys of their own";
+    MemberRecord bob;
+    ASSERT_TRUE(data.GetMember("Bob", bob));
+    EXPECT_EQ(bob.level, 8);
+    EXPECT_EQ(bob.kill, 9);
+    EXPECT_EQ(bob.body, (ItemRef{2, 22}));
+    EXPECT_EQ(bob.GetSkillLevel("Fire"), 3);
+    EXPECT_FALSE(data.GetMemberById(-1, bob));
+    ASSERT_EQ(data.HiddenMembers().size(), 1u);
+    EXPECT_EQ(data.HiddenMembers().begin()->first, 2);
+
+    ASSERT_EQ(data.Save("Save/File02.Dat"), S_OK);
+    EXPECT_EQ(folder.Read("Save/File02.Dat"), file);
+    ASSERT_EQ(data.Save("Save/File03.Dat"), S_OK);
+    EXPECT_EQ(folder.Read("Save/File03.Dat"), file) << "saving twice gives identical files";
+}
+
+TEST_F(SaveFileTest, LoadReplacesHiddenMembersAndStageToo)
+{
+    folder.Write(SlotPath, PopulatedFile().bytes);
+    folder.Write("Save/File02.Dat", EmptyGameFile().bytes);
+    GameData data(&services);
+    data.SetFlag("passing", true);
+    ASSERT_EQ(data.Load(SlotPath), S_OK);
+    ASSERT_FALSE(data.HiddenMembers().empty());
+    EXPECT_FALSE(data.TestFlag("passing"));
+    ASSERT_EQ(data.Load("Save/File02.Dat"), S_OK);
+    EXPECT_TRUE(data.HiddenMembers().empty());
+    EXPECT_EQ(data.Stage(), "");
+    EXPECT_TRUE(data.Roster().empty());
+    EXPECT_TRUE(data.Parties().empty());
+}
+
+TEST_F(SaveFileTest, LoadRestoresTheStateRules)
+{
+    Le le;
+    le.U8(1).U8(1).U16(0);
+    le.Raw("SIXTEEN-BYTES-XX").U32(0).U32(200000000).F64(0).U32(0).Zeros(256).U32(0);
+    le.U32(0).U32(0);
+    le.U32(5).U32(0).U32(3).U32(static_cast<uint32_t>(-4)).U32(2).U32(6).U32(0).U32(8).U32(150).U32(9).U32(7);
+    le.U32(0).F32(40).U32(0).U32(0).U32(0).U32(0);
+    folder.Write(SlotPath, le.bytes);
+    GameData data(&services);
+    ASSERT_EQ(data.Load(SlotPath), S_OK);
+    EXPECT_EQ(data.Money(), MaxMoney);
+    EXPECT_EQ(data.NowPos(), "SIXTEEN-BYTES-X");
+    ASSERT_EQ(data.Inventory().size(), 2u);
+    EXPECT_EQ(data.GetItemCount(8), 99);
+    EXPECT_EQ(data.GetItemCount(9), 7);
+    EXPECT_TRUE(data.AddItem(8, -99));
+    EXPECT_EQ(data.Inventory().size(), 1u);
+}
+
+TEST_F(SaveFileTest, VersionsAreComparedAsSignedBytes)
+{
+    struct Case {
+        uint8_t major;
+        uint8_t minor;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {1, 1, S_OK}, {0, 9, S_OK}, {0x80, 0, S_OK}, {0xFF, 7, S_OK}, {1, 0x80, S_OK},
+        {1, 2, E_INVALIDARG}, {2, 0, E_INVALIDARG}, {0x7F, 0, E_INVALIDARG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.major) << "." << int(c.minor));
+        Le file = PopulatedFile();
+        file.bytes[0] = c.major;
+        file.bytes[1] = c.minor;
+        folder.Write(SlotPath, file.bytes);
+        GameData data(&services);
+        data.AddMoney(77);
+        const int32_t counter = data.ChangeCount();
+        SaveVersion version;
+        EXPECT_EQ(data.ReadHeader(SlotPath, &version), c.result);
+        EXPECT_EQ(version.major, c.major);
+        GameData other(&services);
+        other.AddMoney(77);
+        EXPECT_EQ(other.Load(SlotPath), c.result);
+        if (c.result == S_OK) {
+            EXPECT_EQ(other.Roster().size(), 4u);
+            EXPECT_EQ(data.Stage(), "Chapter 2");
+        } else {
+            EXPECT_EQ(other.Money(), 77);
+            EXPECT_EQ(data.Money(), 77);
+            EXPECT_EQ(data.ChangeCount(), counter);
+        }
+    }
+}
+
+TEST_F(SaveFileTest, Version10PartiesHaveEightSlots)
+{
+    Le le;
+    le.U8(1).U8(0).U16(0).Zeros(296).U32(0).U32(0).U32(0);
+    le.U32(1).F32(20.0f).Slot("Ann", 0, 0).Slot("Bob", 1, 0).Slot("", 0, 0).Slot("Cid", 2, 0);
+    for (int i = 4; i < 8; ++i)
+        le.Slot("", 0, 0);
+    le.U32(1).U32(3).F32(60.0f);
+    for (int i = 0; i < 8; ++i)
+        le.Slot(i == 0 ? "Bob" : "", 0, 0);
+    le.U32(0).U32(0);
+    folder.Write(SlotPath, le.bytes);
+
+    GameData data(&services);
+    ASSERT_EQ(data.Load(SlotPath), S_OK);
+    EXPECT_EQ(data.ExParty().Count(), 2);
+    EXPECT_EQ(data.ExParty().IndexOf("Cid"), 3) << "slots after the first free one are still searched";
+    ASSERT_EQ(data.Parties().size(), 1u);
+    EXPECT_EQ(data.Parties()[0].tactics, 3);
+    EXPECT_EQ(data.Parties()[0].Count(), 1);
+
+    ASSERT_EQ(data.Save("Save/File02.Dat"), S_OK);
+    const std::vector<uint8_t> bytes = folder.Read("Save/File02.Dat");
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[1], 1);
+    EXPECT_EQ(U32At(bytes, 320), 2u) << "the ex party is written with its two members";
+    EXPECT_EQ(bytes.size(), 336u + 2 * 24 + 12 + 24);
+}
+
+TEST_F(SaveFileTest, EveryTruncationFailsAndLeavesTheGame)
+{
+    const std::vector<uint8_t> file = PopulatedFile().bytes;
+    GameData data(&services);
+    data.AddMoney(55);
+    data.SetStage("mine");
+    const int32_t counter = data.ChangeCount();
+    for (size_t length = 0; length < file.size(); ++length) {
+        folder.Write(SlotPath, std::vector<uint8_t>(file.begin(), file.begin() + static_cast<long>(length)));
+        ASSERT_EQ(data.Load(SlotPath), E_FAIL) << "cut at " << length;
+    }
+    EXPECT_EQ(data.Money(), 55);
+    EXPECT_EQ(data.Stage(), "mine");
+    EXPECT_EQ(data.ChangeCount(), counter);
+    EXPECT_EQ(data.Load("Save/Missing.Dat"), E_FAIL);
+}
+
+TEST_F(SaveFileTest, HugeCountsFailCleanly)
+{
+    const uint32_t huge = 0xFFFFFFFFu;
+    const uint32_t big = 0x7FFFFFFFu;
+    struct Case {
+        const char* what;
+        Le file;
+    };
+    auto head = [] { return Le().U8(1).U8(1).U16(0).Zeros(296); };
+    const Case cases[] = {
+        {"stage length", head().U32(big)},
+        {"variable count", head().U32(0).U32(huge)},
+        {"variable name length", head().U32(0).U32(1).U32(huge)},
+        {"variable text length", head().U32(0).U32(1).Counted("v").U16(8).U32(huge)},
+        {"inventory count", head().U32(0).U32(0).U32(huge)},
+        {"ex party slots", head().U32(0).U32(0).U32(0).U32(0).F32(40).U32(huge)},
+        {"party count", head().U32(0).U32(0).U32(0).U32(0).F32(40).U32(0).U32(huge)},
+        {"party slots", head().U32(0).U32(0).U32(0).U32(0).F32(40).U32(0).U32(1).U32(0).F32(40).U32(big)},
+        {"roster count", head().U32(0).U32(0).U32(0).U32(0).F32(40).U32(0).U32(0).U32(huge)},
+        {"hidden count", head().U32(0).U32(0).U32(0).U32(0).F32(40).U32(0).U32(0).U32(0).U32(big)},
+    };
+    GameData data(&services);
+    data.AddMoney(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.Write(SlotPath, c.file.bytes);
+        EXPECT_EQ(data.Load(SlotPath), E_FAIL);
+        EXPECT_EQ(data.Money(), 5);
+    }
+}
+
+TEST_F(SaveFileTest, NegativeStageLengthIsAnEmptyStage)
+{
+    Le le;
+    le.U8(1).U8(1).U16(0).Zeros(296).U32(0xFFFFFFF0u).U32(0).U32(0).U32(0).F32(40).U32(0).U32(0).U32(0).U32(0);
+    folder.Write(SlotPath, le.bytes);
+    GameData data(&services);
+    data.SetStage("before");
+    ASSERT_EQ(data.Load(SlotPath), S_OK);
+    EXPECT_EQ(data.Stage(), "");
+}
+
+TEST_F(SaveFileTest, AnInterruptedOrFailedSaveKeepsTheOldFile)
+{
+    GameData data(&services);
+    data.AddMoney(321);
+    ASSERT_EQ(data.Save(SlotPath), S_OK);
+    const std::vector<uint8_t> old = folder.Read(SlotPath);
+
+    // A save cut off after writing part of its temporary file.
+    folder.Write("Save/File01.Dat.tmp", {1, 1, 0});
+    GameData reader(&services);
+    ASSERT_EQ(reader.Load(SlotPath), S_OK);
+    EXPECT_EQ(reader.Money(), 321);
+
+    data.AddMoney(1000);
+    ASSERT_EQ(data.Save(SlotPath), S_OK) << "a stale temporary file is replaced";
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Save/File01.Dat.tmp"));
+    const std::vector<uint8_t> saved = folder.Read(SlotPath);
+
+    // A temporary file that cannot be written: the save fails, the old file stays.
+    std::filesystem::create_directories(folder.Path() / "Save/File01.Dat.tmp");
+    data.AddMoney(5);
+    EXPECT_LT(data.Save(SlotPath), 0);
+    EXPECT_EQ(folder.Read(SlotPath), saved);
+    ASSERT_EQ(reader.Load(SlotPath), S_OK);
+    EXPECT_EQ(reader.Money(), 1321);
+    EXPECT_NE(old, saved);
+}
+
+} // namespace
+} // namespace vorn2
