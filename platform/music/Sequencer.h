@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/music/MidiSong.h"
+#include "platform/music/MidiSynth.h"
+
+#include <memory>
+
+namespace vorn2::music {
+
+// Plays one song into a synthesiser, sample by sample as the output asks for
+// audio, and repeats it endlessly: from its end back to the loop start.
+class Sequencer {
+public:
+    Sequencer(MidiSynth& synth, int sampleRate);
+
+    // Starts the song from its beginning. A loop start outside (0, length) loops the whole song.
+    void Play(std::shared_ptr<const MidiSong> song, int64_t loopStart);
+    void Stop();
+    bool IsPlaying() const { return song_ != nullptr; }
+    // Music time of the next sample.
+    double Position() const { return position_; }
+
+    void Render(float* stereo, int frames);
+
+private:
+    void DispatchDueEvents();
+    void JumpToLoopStart();
+    double FramesPerMusicTime() const;
+
+    MidiSynth& synth_;
+    const double sampleRate_;
+    std::shared_ptr<const MidiSong> song_;
+    int64_t loopStart_ = 0;
+    uint32_t loopTempo_ = DefaultTempo;
+    size_t loopEvent_ = 0;
+    size_t nextEvent_ = 0;
+    uint32_t tempo_ = DefaultTempo;
+    double position_ = 0.0;
+};
+
+} // namespace vorn2::music

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "resources/NameRegistry.h"
+#include "sound/SoundEngine.h"
+
+#include <string_view>
+
+namespace vorn2 {
+
+// Sound effects by name, as System/WaveDefine.xml defines them.
+class SoundEffects : public SoundEngine {
+public:
+    // The engine, then the definitions; the first failure is returned.
+    HRESULT Init();
+    HRESULT LoadDefinitions(std::string_view path);
+
+    // A name met for the first time gets an id without an entry, and so never sounds.
+    HRESULT Play(std::string_view name, const Vec3& position);
+    HRESULT PlayId(int32_t id, const Vec3& position);
+    // -1 for a name never met; adds nothing.
+    int32_t FindId(std::string_view name) const;
+    // Queues the file of a defined sound on the loader; false when there is none.
+    bool Preload(std::string_view name);
+
+private:
+    NameRegistry names_;
+};
+
+} // namespace vorn2
