@@ -200,10 +200,12 @@ void FontManager::ComposeText(Font& font, std::string_view text, const Rect& rec
     passes.push_back(textPass);
 
     FontRect base = ToFontRect(rect);
+    FontRect extent = font.Extent(text, base, format); // a moved rectangle moves the text alike
     FontRect area;
     for (const Pass& pass : passes) {
         FontRect moved = {base.left + pass.dx, base.top + pass.dy, base.right + pass.dx, base.bottom + pass.dy};
-        FontRect touched = font.Extent(text, moved, format);
+        FontRect touched = {extent.left + pass.dx, extent.top + pass.dy, extent.right + pass.dx,
+                            extent.bottom + pass.dy};
         if (!(format & TextNoClip))
             touched = Intersect(touched, moved);
         if (!touched.IsEmpty())
