@@ -106,4 +106,40 @@ HRESULT DiskFile::ReadBytes(void* buffer, uint32_t count)
     return Read(buffer, count);
 }
 
+namespace {
+
+HRESULT ReadRecords(DiskFile& file, void* data, uint32_t count, size_t recordSize)
+{
+    auto* bytes = static_cast<char*>(data);
+    for (uint32_t i = 0; i < count; ++i) {
+        HRESULT result = file.Read(bytes + static_cast<size_t>(i) * recordSize, recordSize);
+        if (FAILED(result))
+            return result;
+    }
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT DiskFile::ReadIndexTriples(void* data, uint32_t count)
+{
+    return ReadRecords(*this, data, count, 6);
+}
+
+HRESULT DiskFile::ReadVertexArray(void* data, uint32_t count)
+{
+    return ReadRecords(*this, data, count, 32);
+}
+
+uint64_t DiskFile::BytesLeft() const
+{
+    struct stat info;
+    if (!IsOpen() || ::fstat(fd_, &info) != 0)
+        return 0;
+    off_t position = ::lseek(fd_, 0, SEEK_CUR);
+    if (position < 0 || position >= info.st_size)
+        return 0;
+    return static_cast<uint64_t>(info.st_size - position);
+}
+
 } // namespace vorn2

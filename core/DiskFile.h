@@ -37,6 +37,15 @@ public:
     // The bytes of a counted text whose count the caller has read.
     HRESULT ReadBytes(void* buffer, uint32_t count);
 
+    // Mesh records read one by one (6-byte triangles, 32-byte vertices); the
+    // first failed read is returned and the records before it stay.
+    HRESULT ReadIndexTriples(void* data, uint32_t count);
+    HRESULT ReadVertexArray(void* data, uint32_t count);
+
+    // Bytes between the read position and the end of the file; 0 without an
+    // open file. Readers bound the counts a file gives by it.
+    virtual uint64_t BytesLeft() const;
+
 private:
     int fd_ = -1;
 };

@@ -10,10 +10,11 @@
 
 namespace vorn2 {
 
+uint32_t DefaultTextColour = 0xFFFFFFFFu;
+
 namespace {
 
 std::atomic<float> pixelAdjust{-0.5f};
-std::atomic<uint32_t> defaultTextColour{0xFFFFFFFFu};
 std::atomic<CanvasResources*> canvasResources{nullptr};
 bool colourKeyMode = false;
 
@@ -73,15 +74,6 @@ float PixelAdjust()
     return pixelAdjust.load();
 }
 
-void SetDefaultTextColour(uint32_t argb)
-{
-    defaultTextColour = argb;
-}
-
-uint32_t DefaultTextColour()
-{
-    return defaultTextColour.load();
-}
 
 void SetCanvasResources(CanvasResources* resources)
 {

@@ -19,9 +19,9 @@ class Quad;
 float SetPixelAdjust(float value);
 float PixelAdjust();
 
-// The colour window painters write text in unless told otherwise.
-void SetDefaultTextColour(uint32_t argb);
-uint32_t DefaultTextColour();
+// The colour window painters write text in unless told otherwise; set once
+// at start-up.
+extern uint32_t DefaultTextColour;
 
 // What the canvas draws by name or id lives elsewhere (system planes and
 // pictures in the resource hub, skill pictures in the skill table); the

@@ -32,6 +32,7 @@ public:
 
     // Hundredths of a decibel added to every sound started from now on; returns 0.
     int SetVolume(int volume);
+    int Volume() const { return masterVolume_; }
     // The distance roll-off of every voice, 0 to 10 (E_INVALIDARG outside);
     // E_PENDING without a device.
     HRESULT SetRolloff(float factor);

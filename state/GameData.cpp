@@ -80,6 +80,11 @@ bool GameData::LoadConfig(const XmlNode& element)
 bool GameData::ApplyUserData(const XmlNode& element)
 {
     AddMoney(element.GetAttrInt("money"));
+    XmlNodeList members;
+    if (SUCCEEDED(members.Select(element, "Member"))) {
+        for (int i = 0; i < members.Count(); ++i)
+            ApplyMemberElement(VarXmlNode(members.Item(i)));
+    }
     XmlNodeList gets;
     if (SUCCEEDED(gets.Select(element, "Get"))) {
         for (int i = 0; i < gets.Count(); ++i)
@@ -93,6 +98,17 @@ bool GameData::ApplyUserData(const XmlNode& element)
         SetStage(stage.c_str());
     MarkChanged();
     return true;
+}
+
+bool GameData::ApplyMemberElement(const XmlNode& element)
+{
+    const std::string unview = element.GetAttr("unview");
+    if (!unview.empty())
+        return HideMember(unview, false);
+    const std::string review = element.GetAttr("review");
+    if (!review.empty())
+        return ShowMember(review);
+    return AddMemberFromXml(element);
 }
 
 bool GameData::ApplyGet(const XmlNode& element)

@@ -35,6 +35,8 @@ public:
     bool LoadConfig(const XmlNode& element);
     bool ApplyUserData(const XmlNode& element);
     bool ApplyGet(const XmlNode& element);
+    // A Member child of UserData: "unview" hides, "review" shows, else adds.
+    bool ApplyMemberElement(const XmlNode& element);
 
     Value GetVariable(std::string_view name) override;
     bool ApplyOperator(std::string_view name, std::string_view op, std::string_view operand);
@@ -49,6 +51,28 @@ public:
 
     bool StorePaty(int index, const PatyRecord& paty);
     bool StoreMember(const MemberRecord& record);
+
+    // Roster and parties. A locked member may not leave a party it is in
+    // unless forced; refusals show "lockmember" or "memberover".
+    int FindFreePaty() const;
+    bool PutMemberInPaty(const MemberRecord& record, int index, int position);
+    bool MoveMemberToPaty(std::string_view pason, int index, int position);
+    bool RemoveFromPaty(std::string_view pason, int index, bool force);
+    bool RemoveFromPaties(std::string_view pason, bool force);
+    bool AddMember(const MemberRecord& record, bool inPaty);
+    bool AddMemberFromXml(const XmlNode& element);
+    // Dismissing or hiding a locked member who is in a party is refused as a
+    // whole unless forced, so no party names a member off the roster.
+    bool RemoveMember(std::string_view pason, bool force);
+    bool RemoveMemberById(int id, bool force);
+    bool HideMember(std::string_view pason, bool force);
+    bool ShowMember(std::string_view pason);
+    // Equips or uses an inventory item on a member; the item's kind comes
+    // from the item table (id 0 empties the slot of the given kind).
+    bool UseItem(std::string_view pason, ItemRef ref);
+    std::string GetKoRank(int rank) const;
+    // Equipment back to the inventory, then a reset that keeps the inventory.
+    bool ClearData();
 
     const GameSettings& Settings() const { return settings_; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/StringHelpers.h"
 #include "xml/XmlNode.h"
 #include "xml/XmlNodeList.h"
 
@@ -14,20 +15,6 @@ StateServices& NoServices()
 {
     static StateServices none;
     return none;
-}
-
-// Splits at "/", keeping empty tokens; an empty text is one empty token.
-template <typename Fn>
-bool AllTokens(std::string_view list, Fn&& fn)
-{
-    while (true) {
-        const size_t slash = list.find('/');
-        if (!fn(list.substr(0, slash)))
-            return false;
-        if (slash == std::string_view::npos)
-            return true;
-        list.remove_prefix(slash + 1);
-    }
 }
 
 } // namespace
@@ -123,7 +110,13 @@ bool GameState::TestFlag(std::string_view name) const
 
 bool GameState::TestFlags(std::string_view list, bool wanted) const
 {
-    return AllTokens(list, [&](std::string_view name) { return TestFlag(name) == wanted; });
+    StringList names;
+    names.Split(std::string(list).c_str());
+    for (size_t i = 0; i < names.Count(); ++i) {
+        if (TestFlag(names.At(i)) != wanted)
+            return false;
+    }
+    return true;
 }
 
 void GameState::ClearTransientFlags()
@@ -224,6 +217,34 @@ int GameState::FindPatyOf(const char* pason) const
             return static_cast<int>(i);
     }
     return -1;
+}
+
+bool GameState::GetPatyMember(int index, int slot, MemberRecord& out) const
+{
+    PatyRecord paty;
+    if (!GetPaty(index, paty) || slot < 0 || slot >= paty.Count())
+        return false;
+    return GetMember(paty.slots[static_cast<size_t>(slot)].Name(), out);
+}
+
+bool GameState::GetLeaderOrMember(std::string_view pason, MemberRecord& out) const
+{
+    const std::string name(pason);
+    const int index = FindPatyOf(name.c_str());
+    if (index >= 0 && !saved_.parties[static_cast<size_t>(index)].slots.empty())
+        return GetMember(saved_.parties[static_cast<size_t>(index)].slots.front().Name(), out);
+    return GetMember(pason, out);
+}
+
+int GameState::CountStockMembers() const
+{
+    int count = 0;
+    for (const auto& [id, record] : saved_.roster) {
+        const std::string name(record.PasonName());
+        if (FindPatyOf(name.c_str()) < 0)
+            ++count;
+    }
+    return count;
 }
 
 } // namespace vorn2

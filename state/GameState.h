@@ -108,6 +108,10 @@ public:
     bool HasMemberId(int id) const;
     bool GetPaty(int index, PatyRecord& out) const;
     int FindPatyOf(const char* pason) const;
+    bool GetPatyMember(int index, int slot, MemberRecord& out) const;
+    bool GetLeaderOrMember(std::string_view pason, MemberRecord& out) const;
+    // Roster members in no numbered party.
+    int CountStockMembers() const;
 
     const StateBlock& Block() const { return saved_.block; }
     std::string_view NowPos() const { return FixedNameView(saved_.block.nowpos); }

@@ -1,8 +1,17 @@
 #include "state/MemberRecord.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
+#include "data/ItemManager.h"
+#include "data/ItemTable.h"
+#include "data/JobTable.h"
+#include "data/MemberGrowth.h"
+#include "data/PasonTable.h"
+#include "state/GameData.h"
 #include "state/StateServices.h"
+#include "xml/XmlNode.h"
 
 namespace vorn2 {
 
@@ -101,6 +110,110 @@ Value MemberRecord::GetProperty(std::string_view property, const StateServices& 
     if (property == "acs")
         return Value(static_cast<int32_t>(acs.id));
     return {};
+}
+
+bool MemberRecord::LoadXml(const XmlNode& element, GameData& game)
+{
+    const std::string pasonName = element.GetAttr("pason");
+    const std::string jobName = element.GetAttr("job");
+    if (jobName.empty())
+        return game.GetMember(pasonName, *this);
+    const int lev = ResolveLevel(element.GetAttrInt("lev"), game.Settings().monlev);
+    if (!Init(pasonName.c_str(), jobName.c_str(), lev, game.Services()))
+        return false;
+    SetEquipmentIds(element.GetAttrInt("wep"), element.GetAttrInt("body"), element.GetAttrInt("acs"),
+        game.Services());
+    XmlNode status;
+    if (SUCCEEDED(element.SelectNode("Status", status)))
+        ApplyStatus(VarXmlNode(status), game);
+    return true;
+}
+
+bool MemberRecord::ApplyStatus(const XmlNode& status, GameData& game)
+{
+    if (status.HasAttr("lev"))
+        level = ResolveLevel(status.GetAttrInt("lev"), game.Settings().monlev);
+    MemberGrowth growth(*this, game.Services());
+    const std::string jobName = status.GetAttr("job");
+    if (!jobName.empty())
+        growth.ChangeClass(jobName);
+    const int addlev = status.GetAttrInt("addlev");
+    if (addlev > 0)
+        growth.LevelUp(addlev);
+    kill = static_cast<int32_t>(std::clamp<int64_t>(int64_t{kill} + status.GetAttrInt("kill"), INT32_MIN, INT32_MAX));
+    float* stats[] = {&hp, &mp, &atc, &def, &mag, &spd, &mov};
+    static constexpr const char* StatNames[] = {"hp", "mp", "atc", "def", "mag", "spd", "mov"};
+    for (int i = 0; i < MemberStatCount; ++i)
+        ReadFloatIfPresent(*stats[i], status, StatNames[i]);
+    return true;
+}
+
+bool MemberRecord::Init(const char* pasonName, const char* jobName, int lev, StateServices& services)
+{
+    return InitById(pasonName ? services.PasonId(pasonName) : -1, jobName, lev, services);
+}
+
+bool MemberRecord::InitById(int pasonId, const char* jobName, int lev, StateServices& services)
+{
+    if (!jobName || lev <= 0 || pasonId <= 0)
+        return false;
+    MemberGrowth(*this, services).Create(pasonId, jobName, lev);
+    return true;
+}
+
+bool MemberRecord::SetEquipmentIds(int wepId, int bodyId, int acsId, const StateServices& services)
+{
+    wep = services.Items().Get(wepId).ref;
+    body = services.Items().Get(bodyId).ref;
+    acs = services.Items().Get(acsId).ref;
+    return true;
+}
+
+const PasonRecord& MemberRecord::GetPason(const StateServices& services) const
+{
+    return services.Pasons().Find(PasonName());
+}
+
+const JobRecord& MemberRecord::GetJob(const StateServices& services) const
+{
+    return services.Jobs().Find(JobName());
+}
+
+std::string MemberRecord::GetMoveTypeName(const StateServices& services) const
+{
+    return GetJob(services).mov;
+}
+
+std::string MemberRecord::GetCharaName(const StateServices& services) const
+{
+    const PasonRecord& pason = GetPason(services);
+    return pason.tex.empty() ? GetJob(services).tex : pason.tex;
+}
+
+std::string MemberRecord::GetEquipTypes(const StateServices& services) const
+{
+    std::string types = GetJob(services).equip;
+    const std::string& extra = GetPason(services).equip;
+    if (extra.empty())
+        return types;
+    if (!types.empty() && types.back() != '/')
+        types += '/';
+    return types + extra;
+}
+
+bool MemberRecord::CanEquip(int itemId, const StateServices& services) const
+{
+    return ItemManager::IsEquipType(itemId, GetEquipTypes(services), services.Items());
+}
+
+bool MemberRecord::UsePowItem(ItemRef ref, StateServices& services)
+{
+    return MemberGrowth(*this, services).UsePowItem(ref);
+}
+
+void MemberRecord::ReturnEquipment(GameState& game)
+{
+    game.Services().Manager().ReturnEquipment(*this, game);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "state/ByteStream.h"
@@ -10,7 +11,12 @@
 
 namespace vorn2 {
 
+class GameData;
+class GameState;
 class StateServices;
+class XmlNode;
+struct JobRecord;
+struct PasonRecord;
 
 // Item category 1 weapon, 2 body, 3 accessory, 4 POW; id 0 is an empty slot.
 struct ItemRef {
@@ -74,6 +80,27 @@ struct MemberRecord {
 
     float GetWeaponLen(const StateServices& services) const;
     Value GetProperty(std::string_view property, const StateServices& services) const;
+
+    // A Member element: a new member from pason, job and lev (with an
+    // optional Status child), or with an empty job a copy of the roster member.
+    bool LoadXml(const XmlNode& element, GameData& game);
+    bool ApplyStatus(const XmlNode& status, GameData& game);
+    bool Init(const char* pasonName, const char* jobName, int lev, StateServices& services);
+    // False for a null job name, a level of 0 or below or an id of 0 or below.
+    bool InitById(int pasonId, const char* jobName, int lev, StateServices& services);
+    // Each slot takes the reference of the item the table gives for the id.
+    bool SetEquipmentIds(int wepId, int bodyId, int acsId, const StateServices& services);
+
+    const PasonRecord& GetPason(const StateServices& services) const;
+    const JobRecord& GetJob(const StateServices& services) const;
+    std::string GetMoveTypeName(const StateServices& services) const;
+    std::string GetCharaName(const StateServices& services) const;
+    // The job's item types, "/", then the person's extra types.
+    std::string GetEquipTypes(const StateServices& services) const;
+    bool CanEquip(int itemId, const StateServices& services) const;
+    bool UsePowItem(ItemRef ref, StateServices& services);
+    // Equipment and bonus points back into the game's inventory.
+    void ReturnEquipment(GameState& game);
 
     void Write(ByteWriter& out) const;
     bool Read(ByteReader& in);

@@ -1,24 +1,53 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace vorn2 {
 
-// What the game state asks of the data tables and of the message display.
-// The resource hub provides the real answers; the defaults answer as for
-// tables that hold nothing (unknown person -1, no display names, length 0).
+class ItemManager;
+class ItemTable;
+class JobTable;
+class PasonTable;
+
+// What the game state asks of the data tables, the item rules and the
+// message display. The answers come from the tables bound with SetTables;
+// until then from empty tables (unknown person -1, no display names,
+// length 0, default records only).
 class StateServices {
 public:
-    virtual ~StateServices() = default;
+    StateServices();
+    virtual ~StateServices();
+    StateServices(const StateServices&) = delete;
+    StateServices& operator=(const StateServices&) = delete;
+
+    // Null pointers return to the empty tables and to this object's own
+    // item manager.
+    void SetTables(const ItemTable* items, const JobTable* jobs, const PasonTable* pasons);
+    void SetItemManager(ItemManager* manager);
+
+    const ItemTable& Items() const { return *items_; }
+    const JobTable& Jobs() const { return *jobs_; }
+    const PasonTable& Pasons() const { return *pasons_; }
+    ItemManager& Manager() const { return *manager_; }
 
     // Id of the person name in the person table's registry, -1 when unknown.
     virtual int PasonId(std::string_view pason) const;
     virtual std::string PasonDisplayName(std::string_view pason) const;
     virtual std::string JobDisplayName(std::string_view job) const;
-    // `len` of the item (weapon reach); 0 for an item the table lacks.
+    // `len` of the item (weapon reach); the default item's for an id the table lacks.
     virtual float ItemLen(int itemId) const;
     virtual void ShowSystemMsg(std::string_view key);
+    virtual void PlaySound(std::string_view name);
+
+private:
+    struct EmptyTables;
+    std::unique_ptr<EmptyTables> empty_;
+    const ItemTable* items_;
+    const JobTable* jobs_;
+    const PasonTable* pasons_;
+    ItemManager* manager_;
 };
 
 } // namespace vorn2

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "xml/XmlNode.h"
 
 #include <libxml/tree.h>
 
@@ -33,5 +34,9 @@ private:
 // The nodes an XPath expression (CP932) selects relative to context, in
 // document order; E_FAIL when the expression is not a valid node selection.
 HRESULT SelectXmlNodes(xmlNodePtr context, const char* xpath, bool firstOnly, std::vector<xmlNodePtr>& nodes);
+
+// The library node a handle holds (null for an empty one); the handle keeps
+// its document alive.
+xmlNodePtr RawXmlNode(const XmlNode& node);
 
 } // namespace vorn2

@@ -184,6 +184,11 @@ HRESULT XmlNode::Attach(std::shared_ptr<XmlDocument> owner, _xmlNode* attached)
     return S_OK;
 }
 
+xmlNodePtr RawXmlNode(const XmlNode& handle)
+{
+    return handle.node;
+}
+
 HRESULT XmlNode::GetAttrRaw(const char* name, std::string& value) const
 {
     if (!name)

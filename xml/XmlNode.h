@@ -69,6 +69,7 @@ public:
 
 private:
     friend class XmlNodeList;
+    friend _xmlNode* RawXmlNode(const XmlNode& node);
 
     void Clear();
     HRESULT TakeRoot(std::shared_ptr<XmlDocument> parsed);

@@ -69,6 +69,8 @@ public:
     GatedQueue(std::shared_future<void> gate, std::vector<int>& processed) : gate_(gate), processed_(processed) {}
     ~GatedQueue() override { Stop(); }
 
+    bool StopRequested() const { return Stopping(); }
+
     void Process(const RefPtr<Item>& item) override
     {
         started_.set_value();
@@ -99,6 +101,10 @@ TEST(WorkerQueue, DestroyedMidItemFinishesItAndDropsTheRest)
         delete queue;
         destroyed = true;
     });
+    // Let the item go only once the destructor has asked the thread to stop,
+    // so the queued items cannot slip in before the stop.
+    while (!queue->StopRequested())
+        std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(5ms);
     EXPECT_FALSE(destroyed) << "destruction must wait for the item in progress";
     release.set_value();

@@ -79,6 +79,7 @@ TEST(GameState, FlagsDeclaredAndTransient)
     EXPECT_FALSE(data.TestFlags("", true));
     EXPECT_TRUE(data.TestFlags("", false));
     EXPECT_FALSE(data.TestFlags("door//neg", true)) << "an empty token reads clear";
+    EXPECT_TRUE(data.TestFlags("door/neg/", true)) << "a trailing slash adds no token";
 
     data.ClearTransientFlags();
     EXPECT_TRUE(data.TestFlag("door"));

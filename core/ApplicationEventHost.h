@@ -1,0 +1,27 @@
+#pragma once
+
+#include "events/EventHost.h"
+
+namespace vorn2 {
+
+class Application;
+
+// The application as the event language sees it: each call forwards to the
+// subsystem that owns the answer.
+class ApplicationEventHost : public EventHost {
+public:
+    explicit ApplicationEventHost(Application& app) : app(app) {}
+
+    EventEngine& Events() override;
+    GameData& Game() override;
+    XmlNode GetDocument(std::string_view path) override;
+    void ResyncClock() override;
+    int BlockingWindowCount() override;
+    bool SetMode(int mode) override;
+    bool IsRollBelow(int n) override;
+
+private:
+    Application& app;
+};
+
+} // namespace vorn2

@@ -1,0 +1,12 @@
+#include "events/EventHost.h"
+
+#include "events/SlashCommand.h"
+
+namespace vorn2 {
+
+bool EventHost::RunSlashCommand(std::string_view text)
+{
+    return SlashCommand(*this).Execute(text);
+}
+
+} // namespace vorn2

@@ -1,0 +1,114 @@
+#include "resources/ResourceHub.h"
+
+#include "resources/HubPictures.h"
+
+#include "xml/AttrNames.h"
+#include "xml/XmlNode.h"
+#include "xml/XmlNodeList.h"
+
+#include <atomic>
+
+namespace vorn2 {
+
+namespace {
+
+std::atomic<ResourceHub*> currentHub{nullptr};
+
+constexpr char SystemMsgPath[] = "system/SystemMsg.xml";
+constexpr char SystemPlanePath[] = "System/SystemPlane.xml";
+
+} // namespace
+
+ResourceHub* GetResourceHub()
+{
+    return currentHub.load();
+}
+
+ResourceHub::ResourceHub()
+{
+    ResourceHub* none = nullptr;
+    currentHub.compare_exchange_strong(none, this);
+}
+
+ResourceHub::~ResourceHub()
+{
+    ResourceHub* self = this;
+    currentHub.compare_exchange_strong(self, nullptr);
+}
+
+void ResourceHub::SetDevice(GfxDevice* device)
+{
+    imageCache.SetDevice(device);
+    planeSetCache.SetDevice(device);
+    faceLibrary.SetDevice(device);
+}
+
+HRESULT ResourceHub::Load(GfxDevice* device)
+{
+    SetDevice(device);
+    HRESULT result = LoadSystemMsg(SystemMsgPath);
+    if (FAILED(result))
+        return result;
+    HubPictures pictures(*this, device);
+    result = skillTable.Load(pictures);
+    if (FAILED(result))
+        return result;
+    result = itemTable.Load(pictures);
+    if (FAILED(result))
+        return result;
+    result = jobTable.Load();
+    if (FAILED(result))
+        return result;
+    result = pasonTable.Load();
+    if (FAILED(result))
+        return result;
+    result = systemPlanes.LoadFile(device, SystemPlanePath, false);
+    if (FAILED(result))
+        return result;
+    // CharaCache::InitSlots, then LandTypeTable::Load (returning its failure), run here.
+    return S_OK;
+}
+
+bool ResourceHub::ClearAll()
+{
+    // FaceLibrary, PolyCache, XmlCache, CharaCache, PlaneSetCache, ImageCache:
+    // the users of textures go before the textures' own cache.
+    faceLibrary.Clear();
+    // PolyCache::Clear goes here.
+    xmlCache.Clear();
+    // CharaCache::Clear goes here.
+    planeSetCache.Clear();
+    imageCache.Clear();
+    return true;
+}
+
+const std::string& ResourceHub::GetSystemMsg(const std::string& key) const
+{
+    static const std::string noText;
+    auto found = systemMessages.find(key);
+    return found == systemMessages.end() ? noText : found->second;
+}
+
+HRESULT ResourceHub::LoadSystemMsg(std::string_view path)
+{
+    XmlNode root;
+    HRESULT result = root.Load(path);
+    if (FAILED(result))
+        return result;
+    XmlNodeList messages;
+    if (FAILED(messages.Select(root, "Msg")))
+        return S_OK;
+    for (int i = 0; i < messages.Count(); ++i) {
+        XmlNode message = messages.Item(i);
+        std::string key = message.GetAttr(AttrNames::name);
+        if (key.empty())
+            continue;
+        std::string text = message.GetAttr(AttrNames::str);
+        if (text.empty())
+            continue;
+        systemMessages[key] = std::move(text);
+    }
+    return S_OK;
+}
+
+} // namespace vorn2

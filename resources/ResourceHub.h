@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/Result.h"
+#include "data/ItemTable.h"
+#include "data/JobTable.h"
+#include "data/PasonTable.h"
+#include "data/SkillTable.h"
+#include "graphics/FaceLibrary.h"
+#include "graphics/PlaneSet.h"
+#include "platform/gfx/GfxDevice.h"
+#include "resources/ImageCache.h"
+#include "resources/NameRegistry.h"
+#include "resources/PlaneSetCache.h"
+#include "xml/XmlCache.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace vorn2 {
+
+// The game's read-only data: data tables, the caches of loaded files, the
+// system planes and the system messages. The application holds the one hub;
+// tables are written only by Load on the main thread before play starts, the
+// caches lock themselves. Constructing the hub starts the caches' loader
+// threads, destroying it stops them.
+class ResourceHub {
+public:
+    ResourceHub();
+    ~ResourceHub();
+    ResourceHub(const ResourceHub&) = delete;
+    ResourceHub& operator=(const ResourceHub&) = delete;
+
+    // Gives the caches the device and loads the system messages and the
+    // tables in their fixed order; the first failure is returned at once and
+    // the later steps do not run.
+    HRESULT Load(GfxDevice* device);
+    // Empties every cache; tables, system planes and messages stay.
+    bool ClearAll();
+
+    // The text stored under the key; an empty text for a key without one.
+    const std::string& GetSystemMsg(const std::string& key) const;
+    // Reads the "Msg" elements (name, str) of a message file; elements with
+    // an empty name or text are skipped, a later name replaces an earlier one.
+    HRESULT LoadSystemMsg(std::string_view path);
+
+    // The device of the display, as the caches make textures for it.
+    void SetDevice(GfxDevice* device);
+
+    NameRegistry& ActionNames() { return actionNames; }
+    ItemTable& Items() { return itemTable; }
+    JobTable& Jobs() { return jobTable; }
+    PasonTable& Pasons() { return pasonTable; }
+    SkillTable& Skills() { return skillTable; }
+    RectPlaneSet& SystemPlanes() { return systemPlanes; }
+    XmlCache& Xml() { return xmlCache; }
+    ImageCache& Images() { return imageCache; }
+    PlaneSetCache& PlaneSets() { return planeSetCache; }
+    FaceLibrary& Faces() { return faceLibrary; }
+
+private:
+    // Members in construction order; tables and caches whose types do not
+    // exist yet are marked where they belong.
+    NameRegistry actionNames;
+    ItemTable itemTable;
+    JobTable jobTable;
+    PasonTable pasonTable;
+    SkillTable skillTable;
+    RectPlaneSet systemPlanes;
+    XmlCache xmlCache;
+    ImageCache imageCache;
+    PlaneSetCache planeSetCache;
+    // CharaCache goes here.
+    FaceLibrary faceLibrary;
+    // PolyCache, LandTypeTable and LogicCache go here, in that order.
+    std::map<std::string, std::string> systemMessages;
+};
+
+// The application's hub: the one constructed first among those alive.
+ResourceHub* GetResourceHub();
+
+} // namespace vorn2

@@ -1,0 +1,43 @@
+#pragma once
+
+// Stand-in until the world map lands: only what the application calls.
+
+#include "core/Result.h"
+#include "core/StandInTrace.h"
+#include "terrain/LandScape.h"
+#include "xml/XmlNode.h"
+
+#include <string>
+
+namespace vorn2 {
+
+class Display;
+
+class WorldMap {
+public:
+    bool LoadConfig(const XmlNode&)
+    {
+        TraceStandIn("WorldMap::LoadConfig");
+        return true;
+    }
+    HRESULT Load(Display&)
+    {
+        TraceStandIn("WorldMap::Load");
+        return S_OK;
+    }
+    void Tick() { TraceStandIn("WorldMap::Tick"); }
+    void Draw(Display&) { TraceStandIn("WorldMap::Draw"); }
+    void Reset() { TraceStandIn("WorldMap::Reset"); }
+    bool OnModeChange(int mode)
+    {
+        TraceStandIn("WorldMap::OnModeChange " + std::to_string(mode));
+        return mode == 0;
+    }
+    bool IsRollBelow(int) const { return false; }
+    LandScape& GetLand() { return land; }
+
+private:
+    LandScape land;
+};
+
+} // namespace vorn2
