@@ -1,5 +1,7 @@
 #include "core/SplashWindowPresenter.h"
 
+#include "graphics/ImageLoader.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,10 @@ namespace {
 constexpr uint32_t BuiltInWidth = 320;
 constexpr uint32_t BuiltInHeight = 96;
 constexpr uint32_t BuiltInFrame = 2;
+// The text looks like the system's own: its gothic face, 16 pixels, black.
+constexpr const char* TextFace = "MS Gothic";
+constexpr int TextHeight = 16;
+constexpr uint32_t TextColour = 0xFF000000;
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
 {
@@ -29,18 +35,34 @@ bool IsWhole(const GfxImage& image)
 
 } // namespace
 
-SplashWindowPresenter::SplashWindowPresenter(SplashPictureDecoder decoder, SplashTextPainter painter)
-    : decoder(std::move(decoder)), painter(std::move(painter))
-{
-}
-
 void SplashWindowPresenter::LoadPicture(const std::filesystem::path& path)
 {
     pictureLoaded = true;
     std::vector<uint8_t> bytes;
-    if (!path.empty() && decoder && ReadWholeFile(path, bytes) && decoder(bytes, picture) && IsWhole(picture))
+    if (!path.empty() && ReadWholeFile(path, bytes) && SUCCEEDED(DecodeImage(bytes.data(), bytes.size(), picture)) &&
+        IsWhole(picture)) {
+        // The picture is copied, not blended: the text is drawn over opaque pixels.
+        for (size_t alpha = 3; alpha < picture.rgba.size(); alpha += 4)
+            picture.rgba[alpha] = 255;
         return;
+    }
     picture = BuiltInSplashPicture();
+}
+
+void SplashWindowPresenter::DrawText(const std::string& cp932Text, GfxImage& canvas)
+{
+    if (!fontOpened) {
+        fontOpened = true;
+        font = OpenFont({TextFace, TextHeight, 400, false});
+    }
+    if (!font || cp932Text.empty())
+        return;
+    TextImage image;
+    image.area = {0, 0, int(canvas.width), int(canvas.height)};
+    image.rgba = std::move(canvas.rgba);
+    font->Draw(cp932Text, {0, 0, int(canvas.width) - 1, int(canvas.height) - 1}, TextLeft | TextTop, TextColour,
+               image);
+    canvas.rgba = std::move(image.rgba);
 }
 
 void SplashWindowPresenter::Show(const std::filesystem::path& picturePath, const std::string& cp932Text)
@@ -60,8 +82,7 @@ void SplashWindowPresenter::Show(const std::filesystem::path& picturePath, const
         }
     }
     GfxImage canvas = picture;
-    if (painter)
-        painter(cp932Text, canvas);
+    DrawText(cp932Text, canvas);
     window->Present(canvas.rgba);
 }
 

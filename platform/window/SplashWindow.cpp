@@ -97,6 +97,17 @@ std::unique_ptr<SplashWindow> SplashWindow::Create(int width, int height, std::s
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    {
+        // The window's pixels in plain memory: a renderer behind them would
+        // cost a GL context for a picture drawn a few times.
+        ScopedHint software(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(window)) {
+            error = SDL_GetError();
+            SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return nullptr;
+        }
+    }
     auto state = std::make_unique<State>();
     state->window = window;
     state->width = width;
