@@ -108,7 +108,7 @@ void Application::ChooseTextureFormats()
     if (mirror)
         SetSquareTextures(true);
     else
-        ReadSquareCap(display.Device()->GetCaps());
+        ReadSquareCap(display.Device());
 }
 
 HRESULT Application::Init(MainWindow* window)

@@ -1,11 +1,30 @@
 #include "core/StringHelpers.h"
 
+#include <climits>
+
+#include <algorithm>
+
 #include "core/Text.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace vorn2 {
+
+int32_t LeadingInteger(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT32_MAX} + 1);
+    value = negative ? -value : value;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 std::string& FormatString(std::string& out, const char* format, ...)
 {

@@ -2,12 +2,18 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vorn2 {
+
+// The leading decimal integer of a text: blanks and a sign may lead, reading
+// stops at the first other character, no digits give 0; saturates at the
+// 32-bit range.
+int32_t LeadingInteger(std::string_view text);
 
 // printf-style formatting into out; texts of any length come back whole.
 std::string& FormatString(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,10 +1,30 @@
 #include "resources/ImageCache.h"
 
+#include "graphics/Texture.h"
+
 #include <mutex>
 
 namespace vorn2 {
 
-ImageCache::ImageCache() = default;
+namespace {
+
+// Decodes a picture file into a texture of its own size (square when the
+// device or the settings ask for it).
+HRESULT LoadImageFile(GfxDevice* device, const std::string& path, TexRect& image)
+{
+    Texture texture;
+    HRESULT result = texture.LoadFileSquare(device, path);
+    if (FAILED(result))
+        return result;
+    image.w = static_cast<int>(texture.Width());
+    image.h = static_cast<int>(texture.Height());
+    image.texture = texture.Get();
+    return S_OK;
+}
+
+} // namespace
+
+ImageCache::ImageCache() : loader_(LoadImageFile) {}
 
 ImageCache::~ImageCache()
 {

@@ -655,8 +655,10 @@ TEST_F(LoadSystemTest, ElementsGoToTheirOwnersAndInitChoosesTextureFormats)
         std::filesystem::remove(folder.Path() / "System/config.xml");
         if (*c.config)
             folder.Write("System/config.xml", c.config);
-        CurrentTextureSettings() = TextureSettings();
-        TextureCanvas::EnableColourKey(GfxFormat::Unknown);
+        SetTextureFormats(GfxFormat::Argb8888, GfxFormat::Unknown);
+        SetManagedTargets(false);
+        SetSquareTextures(false);
+        TextureCanvas::DisableColourKey();
         DefaultTextColour = 0xFFFFFFFF;
 
         std::vector<std::string> trace;
@@ -673,15 +675,17 @@ TEST_F(LoadSystemTest, ElementsGoToTheirOwnersAndInitChoosesTextureFormats)
         FakeWindow window;
         ASSERT_EQ(app.Init(&window), S_OK);
         SetStandInObserver(nullptr);
-        EXPECT_EQ(CurrentTextureSettings().textureFormat, c.texture);
-        EXPECT_EQ(CurrentTextureSettings().targetFormat, c.target);
-        EXPECT_EQ(TextureCanvas::ColourKeyFormat(), c.colourKey ? c.target : GfxFormat::Unknown);
+        EXPECT_EQ(TextureFormat(), c.texture);
+        EXPECT_EQ(TargetFormat(), c.target);
+        EXPECT_EQ(TextureCanvas::ColourKeyMode(), c.colourKey);
         EXPECT_EQ(DefaultTextColour, c.colourKey ? 0xFFF0F0F0u : 0xFFFFFFFFu);
         EXPECT_EQ(app.GetConfig().x, 10); // outer rectangle kept
         EXPECT_EQ(app.GetConfig().width, 660);
     }
-    CurrentTextureSettings() = TextureSettings();
-    TextureCanvas::EnableColourKey(GfxFormat::Unknown);
+    SetTextureFormats(GfxFormat::Argb8888, GfxFormat::Unknown);
+    SetManagedTargets(false);
+    SetSquareTextures(false);
+    TextureCanvas::DisableColourKey();
     DefaultTextColour = 0xFFFFFFFF;
 }
 

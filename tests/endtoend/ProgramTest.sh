@@ -29,7 +29,7 @@ status=$?
 grep -q "システムファイルが見つかりません" "$work/missing.err" || fail "first text missing: $(cat "$work/missing.err")"
 grep -q "ファイルが正常に展開されていない可能性があります" "$work/missing.err" || fail "second text missing"
 
-"$settings" scale 2 2>/dev/null && fail "sender found a game before one runs"
+"$settings" --game "$game" scale 2 2>/dev/null && fail "sender found a game before one runs"
 
 (cd "$game" && exec "$vorn2") &
 first=$!
@@ -55,10 +55,11 @@ status=$?
 kill -0 "$first" || fail "first copy gone"
 
 # The settings channel reaches the running game.
-for args in "scale 1.5" "bgm -2000" "sound -500" "adjust 0.5" "front"; do
-  "$settings" $args || fail "settings $args not delivered"
+for args in "scale 1.5" "bgm -2000" "sound -500" "adjust 0.5" "front 1"; do
+  "$settings" --game "$game" $args || fail "settings $args not delivered"
 done
-"$settings" scale nan 2>/dev/null && fail "sender accepted nan"
+# A value that is not a number reaches the game, which refuses it and runs on.
+"$settings" --game "$game" scale nan || fail "settings scale nan not delivered"
 kill -0 "$first" || fail "first copy gone after settings"
 
 # Idle share of one core while running (frames every 20 ms, waiting between).

@@ -1,0 +1,343 @@
+#include "graphics/ImageLoader.h"
+
+#include "platform/DataPath.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+#include <png.h>
+
+namespace vorn2 {
+
+namespace {
+
+bool AcceptableSize(uint64_t width, uint64_t height)
+{
+    return width > 0 && height > 0 && width <= MaxImageSide && height <= MaxImageSide;
+}
+
+void Allocate(GfxImage& image, uint32_t width, uint32_t height)
+{
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+}
+
+HRESULT Refuse(GfxImage& image)
+{
+    image = GfxImage();
+    return E_FAIL;
+}
+
+// ---- BMP ----
+
+uint16_t ReadU16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t ReadU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+constexpr uint32_t BmpRgb = 0;
+constexpr uint32_t BmpBitFields = 3;
+constexpr uint32_t BmpAlphaBitFields = 6;
+
+// One channel described by a bit mask, widened to 8 bits.
+struct MaskChannel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t max = 0;
+
+    explicit MaskChannel(uint32_t m) : mask(m)
+    {
+        if (mask == 0)
+            return;
+        while (((mask >> shift) & 1u) == 0)
+            ++shift;
+        int width = 0;
+        while (shift + width < 32 && ((mask >> (shift + width)) & 1u))
+            ++width;
+        max = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1; // the lowest run of set bits
+    }
+
+    uint8_t Extract(uint32_t pixel, uint8_t absent) const
+    {
+        if (max == 0)
+            return absent;
+        uint64_t value = (pixel >> shift) & max;
+        return static_cast<uint8_t>((value * 255u + max / 2) / max);
+    }
+};
+
+struct BmpLayout {
+    int64_t width = 0;
+    int64_t height = 0;
+    bool topDown = false;
+    uint32_t bitCount = 0;
+    uint32_t compression = 0;
+    uint32_t masks[4] = {};
+    std::vector<uint8_t> palette; // R, G, B, A entries
+};
+
+bool ReadBmpPalette(const uint8_t* bytes, size_t size, size_t at, size_t entrySize, uint32_t count, BmpLayout& layout)
+{
+    if (at > size || count > (size - at) / entrySize)
+        return false;
+    layout.palette.resize(static_cast<size_t>(count) * 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* entry = bytes + at + i * entrySize;
+        layout.palette[i * 4 + 0] = entry[2];
+        layout.palette[i * 4 + 1] = entry[1];
+        layout.palette[i * 4 + 2] = entry[0];
+        layout.palette[i * 4 + 3] = 255;
+    }
+    return true;
+}
+
+bool ReadBmpHeader(const uint8_t* bytes, size_t size, BmpLayout& layout)
+{
+    if (size < 14 + 12)
+        return false;
+    uint32_t headerSize = ReadU32(bytes + 14);
+    if (headerSize > size - 14)
+        return false;
+    size_t after = 14 + static_cast<size_t>(headerSize);
+    if (headerSize == 12) { // the old OS/2 header with 3-byte palette entries
+        layout.width = ReadU16(bytes + 18);
+        layout.height = ReadU16(bytes + 20);
+        layout.bitCount = ReadU16(bytes + 24);
+        layout.compression = BmpRgb;
+        if (layout.bitCount <= 8)
+            return ReadBmpPalette(bytes, size, after, 3, 1u << layout.bitCount, layout);
+        return true;
+    }
+    if (headerSize < 40)
+        return false;
+    layout.width = static_cast<int32_t>(ReadU32(bytes + 18));
+    int32_t height = static_cast<int32_t>(ReadU32(bytes + 22));
+    layout.topDown = height < 0;
+    layout.height = layout.topDown ? -static_cast<int64_t>(height) : height;
+    layout.bitCount = ReadU16(bytes + 28);
+    layout.compression = ReadU32(bytes + 30);
+    uint32_t colours = ReadU32(bytes + 46);
+    if (layout.compression == BmpBitFields || layout.compression == BmpAlphaBitFields) {
+        size_t maskCount = layout.compression == BmpAlphaBitFields ? 4 : 3;
+        size_t maskAt = 54;
+        if (headerSize == 40) { // the masks follow the header
+            if (after + maskCount * 4 > size)
+                return false;
+            after += maskCount * 4;
+        } else if (headerSize >= 56) {
+            maskCount = 4;
+        }
+        if (maskAt + maskCount * 4 > size)
+            return false;
+        for (size_t i = 0; i < maskCount; ++i)
+            layout.masks[i] = ReadU32(bytes + maskAt + i * 4);
+    } else if (layout.compression != BmpRgb) {
+        return false; // run-length and embedded formats are not read
+    }
+    if (layout.bitCount <= 8) {
+        uint32_t limit = 1u << layout.bitCount;
+        if (colours == 0 || colours > limit)
+            colours = limit;
+        return ReadBmpPalette(bytes, size, after, 4, colours, layout);
+    }
+    return true;
+}
+
+HRESULT DecodeBmp(const uint8_t* bytes, size_t size, GfxImage& image)
+{
+    BmpLayout layout;
+    if (!ReadBmpHeader(bytes, size, layout))
+        return Refuse(image);
+    uint32_t bits = layout.bitCount;
+    bool knownDepth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    bool masked = layout.compression != BmpRgb;
+    if (!knownDepth || (masked && bits != 16 && bits != 32) || !AcceptableSize(layout.width, layout.height))
+        return Refuse(image);
+
+    uint64_t rowBytes = ((static_cast<uint64_t>(layout.width) * bits + 31) / 32) * 4;
+    uint64_t pixelsAt = ReadU32(bytes + 10);
+    if (pixelsAt > size || rowBytes * static_cast<uint64_t>(layout.height) > size - pixelsAt)
+        return Refuse(image);
+
+    if (!masked && bits == 16) {
+        layout.masks[0] = 0x7C00;
+        layout.masks[1] = 0x03E0;
+        layout.masks[2] = 0x001F;
+    } else if (!masked && bits == 32) {
+        layout.masks[0] = 0x00FF0000;
+        layout.masks[1] = 0x0000FF00;
+        layout.masks[2] = 0x000000FF;
+    }
+    MaskChannel red(layout.masks[0]);
+    MaskChannel green(layout.masks[1]);
+    MaskChannel blue(layout.masks[2]);
+    MaskChannel alpha(layout.masks[3]);
+    size_t paletteCount = layout.palette.size() / 4;
+
+    uint32_t width = static_cast<uint32_t>(layout.width);
+    uint32_t height = static_cast<uint32_t>(layout.height);
+    Allocate(image, width, height);
+    for (uint32_t row = 0; row < height; ++row) {
+        uint32_t fileRow = layout.topDown ? row : height - 1 - row;
+        const uint8_t* src = bytes + pixelsAt + rowBytes * fileRow;
+        uint8_t* dst = image.rgba.data() + static_cast<size_t>(row) * width * 4;
+        for (uint32_t x = 0; x < width; ++x, dst += 4) {
+            if (bits <= 8) {
+                uint32_t perByte = 8 / bits;
+                uint32_t shift = 8 - bits * (x % perByte + 1);
+                uint32_t index = (src[x / perByte] >> shift) & ((1u << bits) - 1);
+                if (index < paletteCount)
+                    std::memcpy(dst, &layout.palette[index * 4], 4);
+                else
+                    dst[3] = 255;
+            } else if (bits == 24) {
+                const uint8_t* p = src + x * 3;
+                dst[0] = p[2];
+                dst[1] = p[1];
+                dst[2] = p[0];
+                dst[3] = 255;
+            } else {
+                uint32_t pixel = bits == 16 ? ReadU16(src + x * 2) : ReadU32(src + x * 4);
+                dst[0] = red.Extract(pixel, 0);
+                dst[1] = green.Extract(pixel, 0);
+                dst[2] = blue.Extract(pixel, 0);
+                dst[3] = alpha.Extract(pixel, 255);
+            }
+        }
+    }
+    return S_OK;
+}
+
+// ---- PNG ----
+
+HRESULT DecodePng(const uint8_t* bytes, size_t size, GfxImage& image)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes, size))
+        return Refuse(image);
+    if (!AcceptableSize(png.width, png.height)) {
+        png_image_free(&png);
+        return Refuse(image);
+    }
+    png.format = PNG_FORMAT_RGBA;
+    Allocate(image, png.width, png.height);
+    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return Refuse(image);
+    }
+    return S_OK;
+}
+
+// ---- JPEG ----
+
+// The library reports fatal errors through a callback that must not return:
+// it jumps back into ReadJpeg, whose frame holds no objects with destructors.
+struct JpegReader {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    std::jmp_buf failure;
+    bool truncated = false;
+    GfxImage* image = nullptr;
+    std::vector<uint8_t>* row = nullptr;
+};
+
+void OnJpegError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegReader*>(info->client_data)->failure, 1);
+}
+
+void OnJpegMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegReader*>(info->client_data)->truncated = true;
+}
+
+bool ReadJpeg(JpegReader& reader, const uint8_t* bytes, size_t size)
+{
+    if (setjmp(reader.failure))
+        return false;
+    jpeg_decompress_struct& info = reader.info;
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !AcceptableSize(info.image_width, info.image_height))
+        return false;
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 3)
+        return false;
+    Allocate(*reader.image, info.output_width, info.output_height);
+    reader.row->resize(static_cast<size_t>(info.output_width) * 3);
+    while (info.output_scanline < info.output_height) {
+        uint8_t* dst = reader.image->rgba.data() + static_cast<size_t>(info.output_scanline) * info.output_width * 4;
+        JSAMPROW rows[1] = {reader.row->data()};
+        if (jpeg_read_scanlines(&info, rows, 1) != 1)
+            return false;
+        for (uint32_t x = 0; x < info.output_width; ++x) {
+            std::memcpy(dst + x * 4, reader.row->data() + x * 3, 3);
+            dst[x * 4 + 3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    return !reader.truncated;
+}
+
+HRESULT DecodeJpeg(const uint8_t* bytes, size_t size, GfxImage& image)
+{
+    std::vector<uint8_t> row;
+    JpegReader reader;
+    reader.image = &image;
+    reader.row = &row;
+    reader.info.err = jpeg_std_error(&reader.errors);
+    reader.errors.error_exit = OnJpegError;
+    reader.errors.emit_message = OnJpegMessage;
+    jpeg_create_decompress(&reader.info);
+    reader.info.client_data = &reader;
+    bool read = ReadJpeg(reader, bytes, size);
+    jpeg_destroy_decompress(&reader.info);
+    return read ? S_OK : Refuse(image);
+}
+
+} // namespace
+
+HRESULT DecodeImage(const uint8_t* bytes, size_t size, GfxImage& image)
+{
+    static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!bytes)
+        return Refuse(image);
+    if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+        return DecodeBmp(bytes, size, image);
+    if (size >= 8 && std::memcmp(bytes, pngSignature, 8) == 0)
+        return DecodePng(bytes, size, image);
+    if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+        return DecodeJpeg(bytes, size, image);
+    return Refuse(image);
+}
+
+HRESULT LoadImageFile(std::string_view cp932Path, GfxImage& image)
+{
+    std::filesystem::path path;
+    if (!ResolveDataPath(cp932Path, path))
+        return Refuse(image);
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return Refuse(image);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return Refuse(image);
+    return DecodeImage(bytes.data(), bytes.size(), image);
+}
+
+} // namespace vorn2
