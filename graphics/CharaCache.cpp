@@ -14,10 +14,7 @@ constexpr const char* SlotChains[CharaDef::SlotCount] = {
 
 } // namespace
 
-CharaCache::CharaCache(NameRegistry& registry, TextureSource* textureSource)
-    : actionNames(registry), textures(textureSource)
-{
-}
+CharaCache::CharaCache(NameRegistry& registry) : actionNames(registry) {}
 
 CharaCache::~CharaCache()
 {
@@ -63,7 +60,7 @@ bool CharaCache::Load(const std::string& name)
     if (name.empty() || Find(name))
         return false;
     RefPtr<CharaDef> definition(new CharaDef(actionNames));
-    if (FAILED(definition->LoadByName(textures, name)))
+    if (FAILED(definition->LoadByName(device_.load(), name)))
         return false;
     for (int slot = 0; slot < CharaDef::SlotCount; ++slot) {
         for (size_t i = 0; i < chains[slot].Count(); ++i) {

@@ -4,10 +4,11 @@
 #include "core/StringHelpers.h"
 #include "core/WorkerQueue.h"
 #include "graphics/CharaDef.h"
-#include "graphics/TextureSource.h"
+#include "platform/gfx/GfxDevice.h"
 #include "resources/NameRegistry.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -18,8 +19,11 @@ namespace vorn2 {
 // definition gets its eight motion slots from fixed chains of action names.
 class CharaCache : public WorkerQueue<std::string> {
 public:
-    CharaCache(NameRegistry& actionNames, TextureSource* textures);
+    explicit CharaCache(NameRegistry& actionNames);
     ~CharaCache() override;
+
+    // The device the definitions' pictures are made for.
+    void SetDevice(GfxDevice* device) { device_.store(device); }
 
     // Sets the slot chains; 0.
     int InitSlots();
@@ -39,7 +43,7 @@ public:
 
 private:
     NameRegistry& actionNames;
-    TextureSource* textures;
+    std::atomic<GfxDevice*> device_{nullptr};
     std::map<std::string, RefPtr<CharaDef>> definitions;
     std::array<StringList, CharaDef::SlotCount> chains;
 };

@@ -64,15 +64,15 @@ void AppendSweepFrames(const CharaTime& previous, const CharaTime& next, int32_t
 
 CharaDef::CharaDef(NameRegistry& registry) : actionNames(registry) {}
 
-HRESULT CharaDef::LoadByName(TextureSource* textures, const std::string& characterName)
+HRESULT CharaDef::LoadByName(GfxDevice* device, const std::string& characterName)
 {
-    HRESULT result = Load(textures, "Tex/Chara/" + characterName + ".xml");
+    HRESULT result = Load(device, "Tex/Chara/" + characterName + ".xml");
     if (SUCCEEDED(result))
         name = characterName;
     return result;
 }
 
-HRESULT CharaDef::Load(TextureSource* textures, const std::string& path)
+HRESULT CharaDef::Load(GfxDevice* device, const std::string& path)
 {
     actions.clear();
     XmlNode root;
@@ -82,7 +82,7 @@ HRESULT CharaDef::Load(TextureSource* textures, const std::string& path)
     size = root.GetAttrFloat("size");
     hight = root.GetAttrFloat("hight");
 
-    result = LoadPlanes(textures, root);
+    result = planes.Load(device, root, false);
     if (SUCCEEDED(result)) {
         XmlNodeList list;
         if (SUCCEEDED(list.Select(root, "Action"))) {
@@ -99,42 +99,8 @@ HRESULT CharaDef::Load(TextureSource* textures, const std::string& path)
             break;
         }
     }
-    planes.clear();
+    planes.Clear();
     return result;
-}
-
-// The plane-file grammar for the planes of a character file: "File"
-// elements with an image "path" and named "Plane" children.
-HRESULT CharaDef::LoadPlanes(TextureSource* textures, const XmlNode& root)
-{
-    planes.clear();
-    XmlNodeList files;
-    HRESULT result = files.Select(root, "File");
-    if (FAILED(result))
-        return result;
-    for (int f = 0; f < files.Count(); ++f) {
-        XmlNode file = files.Item(f);
-        if (!file.GetAttr("src").empty())
-            return E_FAIL; // other plane files come from the plane-set cache
-        std::string path = file.GetAttr("path");
-        std::shared_ptr<GfxTexture> texture = (textures && !path.empty()) ? textures->GetTexture(path) : nullptr;
-        if (!texture)
-            return E_POINTER;
-        XmlNodeList list;
-        result = list.Select(file, "Plane");
-        if (FAILED(result))
-            return result;
-        for (int i = 0; i < list.Count(); ++i) {
-            XmlNode node = list.Item(i);
-            std::string planeName = node.GetAttr("name");
-            if (planeName.empty())
-                continue;
-            Plane plane{node.GetAttrInt("x"),  node.GetAttrInt("y"),  node.GetAttrInt("w"),  node.GetAttrInt("h"),
-                        node.GetAttrInt("px"), node.GetAttrInt("py"), node.GetAttrFloat("a")};
-            planes[planeName] = {plane, texture};
-        }
-    }
-    return planes.empty() ? E_FAIL : S_OK;
 }
 
 void CharaDef::ParseAction(const XmlNode& element)
@@ -219,11 +185,10 @@ PlaneEntry CharaDef::ParsePlane(const XmlNode& element) const
 {
     PlaneEntry entry;
     if (element.HasAttr("name")) {
-        auto found = planes.find(element.GetAttr("name"));
-        if (found != planes.end()) {
-            entry.plane = found->second.plane;
-            entry.texture = found->second.texture;
-        }
+        TexPlane plane;
+        planes.Find(plane, element.GetAttr("name"));
+        entry.plane = static_cast<const Plane&>(plane);
+        entry.texture = std::move(plane.texture);
         entry.plane.px += element.GetAttrInt("px");
         entry.plane.py += element.GetAttrInt("py");
         entry.plane.a += element.GetAttrFloat("a");

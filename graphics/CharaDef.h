@@ -4,9 +4,10 @@
 #include "core/Result.h"
 #include "graphics/Geometry.h"
 #include "graphics/Plane.h"
-#include "graphics/TextureSource.h"
+#include "graphics/PlaneSet.h"
 #include "platform/gfx/GfxDevice.h"
 #include "resources/NameRegistry.h"
+#include "sound/ActionSounds.h"
 
 #include <array>
 #include <cstdint>
@@ -59,15 +60,6 @@ struct CharaDirectionInfo {
     bool flag = false;
 };
 
-// The sound effects actions play: the game's sound-effect manager.
-class ActionSounds {
-public:
-    virtual ~ActionSounds() = default;
-    // A positive id for a listed sound, else 0 or less.
-    virtual int32_t FindId(const std::string& name) = 0;
-    virtual void PlayId(int32_t id, const Vec3& position) = 0;
-};
-
 // One character's animations from Tex/Chara/<name>.xml: actions with facing
 // ranges, each a timed sequence of frames. Made, loaded and given its motion
 // slots by the cache; not changed afterwards except for the sound ids.
@@ -80,8 +72,12 @@ public:
     // Action ids come from this registry, the same for every definition.
     explicit CharaDef(NameRegistry& actionNames);
 
-    HRESULT LoadByName(TextureSource* textures, const std::string& name);
-    virtual HRESULT Load(TextureSource* textures, const std::string& path);
+    // Tex/Chara/<name>.xml; the name is kept on success.
+    HRESULT LoadByName(GfxDevice* device, const std::string& name);
+    // The file's planes follow the plane-file grammar, so "File src" takes
+    // another plane file through the plane-set cache and images come from the
+    // image cache. A file without any plane fails and reads no action.
+    virtual HRESULT Load(GfxDevice* device, const std::string& path);
 
     // Never fails: what is absent gives the default frame.
     const CharaTime& GetFrame(int32_t actionId, float angle, uint32_t time) const;
@@ -109,12 +105,6 @@ public:
     const std::map<int32_t, CharaAction>& Actions() const { return actions; }
 
 private:
-    struct FilePlane {
-        Plane plane;
-        std::shared_ptr<GfxTexture> texture;
-    };
-
-    HRESULT LoadPlanes(TextureSource* textures, const XmlNode& root);
     void ParseAction(const XmlNode& element);
     void ParseDirection(const XmlNode& element, CharaAction& action);
     void ParseTime(const XmlNode& element, CharaDirection& direction);
@@ -122,7 +112,7 @@ private:
 
     NameRegistry& actionNames;
     std::map<int32_t, CharaAction> actions;
-    std::map<std::string, FilePlane> planes; // while loading only
+    PlaneSet planes; // while loading only
     float size = 0.0f;
     float hight = 0.0f;
     std::string name;

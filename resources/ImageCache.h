@@ -3,6 +3,7 @@
 #include "core/Result.h"
 #include "core/WorkerQueue.h"
 #include "graphics/Plane.h"
+#include "graphics/TextureSource.h"
 #include "platform/gfx/GfxDevice.h"
 
 #include <atomic>
@@ -20,8 +21,9 @@ using ImageLoader = std::function<HRESULT(GfxDevice* device, const std::string& 
 // Textures by image file name (compared bytewise), each file read once. A
 // lookup on a miss loads on the calling thread; Push (name) preloads on the
 // cache's thread. Entries share their textures with whoever copied them, so a
-// clear never pulls a texture from under its users.
-class ImageCache : public WorkerQueue<std::string> {
+// clear never pulls a texture from under its users. Models take their
+// textures from it.
+class ImageCache : public WorkerQueue<std::string>, public TextureSource {
 public:
     ImageCache();
     ~ImageCache() override;
@@ -42,6 +44,7 @@ public:
     void Clear();
 
     void Process(const std::string& name) override { Load(name); }
+    std::shared_ptr<GfxTexture> GetTexture(const std::string& name) override { return Get(name).texture; }
 
 private:
     std::atomic<GfxDevice*> device_{nullptr};

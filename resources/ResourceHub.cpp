@@ -24,7 +24,7 @@ ResourceHub* GetResourceHub()
     return currentHub.load();
 }
 
-ResourceHub::ResourceHub()
+ResourceHub::ResourceHub() : charaCache(actionNames), polyCache(imageCache)
 {
     ResourceHub* none = nullptr;
     currentHub.compare_exchange_strong(none, this);
@@ -40,7 +40,9 @@ void ResourceHub::SetDevice(GfxDevice* device)
 {
     imageCache.SetDevice(device);
     planeSetCache.SetDevice(device);
+    charaCache.SetDevice(device);
     faceLibrary.SetDevice(device);
+    polyCache.SetDevice(device);
 }
 
 HRESULT ResourceHub::Load(GfxDevice* device)
@@ -65,7 +67,8 @@ HRESULT ResourceHub::Load(GfxDevice* device)
     result = systemPlanes.LoadFile(device, SystemPlanePath, false);
     if (FAILED(result))
         return result;
-    // CharaCache::InitSlots, then LandTypeTable::Load (returning its failure), run here.
+    charaCache.InitSlots();
+    // LandTypeTable::Load (returning its failure) runs here.
     return S_OK;
 }
 
@@ -74,12 +77,18 @@ bool ResourceHub::ClearAll()
     // FaceLibrary, PolyCache, XmlCache, CharaCache, PlaneSetCache, ImageCache:
     // the users of textures go before the textures' own cache.
     faceLibrary.Clear();
-    // PolyCache::Clear goes here.
+    polyCache.Clear();
     xmlCache.Clear();
-    // CharaCache::Clear goes here.
+    charaCache.Clear();
     planeSetCache.Clear();
     imageCache.Clear();
     return true;
+}
+
+bool ResourceHub::GetCharaDef(const std::string& name, RefPtr<CharaDef>& definition)
+{
+    definition = charaCache.Get(name);
+    return bool(definition);
 }
 
 const std::string& ResourceHub::GetSystemMsg(const std::string& key) const

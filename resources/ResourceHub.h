@@ -5,12 +5,15 @@
 #include "data/JobTable.h"
 #include "data/PasonTable.h"
 #include "data/SkillTable.h"
+#include "graphics/CharaCache.h"
+#include "graphics/CharaDef.h"
 #include "graphics/FaceLibrary.h"
 #include "graphics/PlaneSet.h"
 #include "platform/gfx/GfxDevice.h"
 #include "resources/ImageCache.h"
 #include "resources/NameRegistry.h"
 #include "resources/PlaneSetCache.h"
+#include "resources/PolyCache.h"
 #include "xml/XmlCache.h"
 
 #include <map>
@@ -44,6 +47,10 @@ public:
     // an empty name or text are skipped, a later name replaces an earlier one.
     HRESULT LoadSystemMsg(std::string_view path);
 
+    // The character definition of the name, loading it on a miss; definition
+    // drops what it held and takes the result (null when it does not load).
+    bool GetCharaDef(const std::string& name, RefPtr<CharaDef>& definition);
+
     // The device of the display, as the caches make textures for it.
     void SetDevice(GfxDevice* device);
 
@@ -56,7 +63,9 @@ public:
     XmlCache& Xml() { return xmlCache; }
     ImageCache& Images() { return imageCache; }
     PlaneSetCache& PlaneSets() { return planeSetCache; }
+    CharaCache& Charas() { return charaCache; }
     FaceLibrary& Faces() { return faceLibrary; }
+    PolyCache& Polys() { return polyCache; }
 
 private:
     // Members in construction order; tables and caches whose types do not
@@ -70,9 +79,10 @@ private:
     XmlCache xmlCache;
     ImageCache imageCache;
     PlaneSetCache planeSetCache;
-    // CharaCache goes here.
+    CharaCache charaCache;
     FaceLibrary faceLibrary;
-    // PolyCache, LandTypeTable and LogicCache go here, in that order.
+    PolyCache polyCache;
+    // LandTypeTable and LogicCache go here, in that order.
     std::map<std::string, std::string> systemMessages;
 };
 

@@ -2,7 +2,8 @@
 #include "graphics/CharaDef.h"
 
 #include "platform/DataPath.h"
-#include "tests/support/RecordingDevice.h"
+#include "resources/ResourceHub.h"
+#include "tests/support/FakeImages.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +16,21 @@
 namespace vorn2 {
 namespace {
 
-using tests::RecordingDevice;
 using tests::TempFolder;
-
-class OneImage : public TextureSource {
-public:
-    std::shared_ptr<GfxTexture> GetTexture(const std::string& name) override
-    {
-        return name == "Tex/Chara/c.png" ? texture : nullptr;
-    }
-    std::shared_ptr<GfxTexture> texture = std::make_shared<RecordingDevice::Texture>();
-};
 
 class Sounds : public ActionSounds {
 public:
-    int32_t FindId(const std::string& name) override
+    int32_t FindId(std::string_view name) const override
     {
-        lookups.push_back(name);
+        lookups.emplace_back(name);
         return name == "swing" ? 7 : -1;
     }
-    void PlayId(int32_t id, const Vec3& position) override { played.push_back({id, position.x}); }
-    std::vector<std::string> lookups;
+    HRESULT PlayId(int32_t id, const Vec3& position) override
+    {
+        played.push_back({id, position.x});
+        return S_OK;
+    }
+    mutable std::vector<std::string> lookups;
     std::vector<std::pair<int32_t, float>> played;
 };
 
@@ -55,8 +50,13 @@ protected:
     {
         saved = GameFolder();
         SetGameFolder(folder.Path());
+        folder.Write("Tex/Chara/c.png", "image");
+        hub.SetDevice(device.get());
+        hub.Images().SetLoader(images.Loader());
     }
     void TearDown() override { SetGameFolder(saved); }
+
+    std::shared_ptr<GfxTexture> Image() { return hub.Images().Get("Tex/Chara/c.png").texture; }
 
     void Write(const std::string& name, const std::string& xml) { folder.Write("Tex/Chara/" + name + ".xml", xml); }
 
@@ -64,7 +64,7 @@ protected:
     {
         Write("c", xml);
         RefPtr<CharaDef> definition(new CharaDef(actions));
-        EXPECT_EQ(definition->LoadByName(&textures, "c"), expected);
+        EXPECT_EQ(definition->LoadByName(device.get(), "c"), expected);
         return definition;
     }
 
@@ -72,8 +72,10 @@ protected:
 
     TempFolder folder;
     std::filesystem::path saved;
+    std::unique_ptr<NullGfxDevice> device = tests::MakeNullDevice();
+    tests::FakeImages images; // its loader is used by the hub's threads until the hub is gone
+    ResourceHub hub;          // plane files and images come from its caches
     NameRegistry actions;
-    OneImage textures;
 };
 
 TEST_F(CharaDefTest, DirectionsSweepBandsAndMirroredCopies)
@@ -119,7 +121,8 @@ TEST_F(CharaDefTest, DirectionsSweepBandsAndMirroredCopies)
     EXPECT_EQ(body.plane.px, -4);
     EXPECT_EQ(body.plane.py, 2);
     EXPECT_EQ(body.plane.a, -0.5f);
-    EXPECT_EQ(body.texture, textures.texture);
+    EXPECT_EQ(body.texture, Image());
+    EXPECT_TRUE(body.texture);
     EXPECT_FALSE(body.attach);
     const PlaneEntry& hand = frame.entries[1];
     EXPECT_TRUE(hand.attach);
@@ -263,46 +266,65 @@ TEST_F(CharaDefTest, LoadFailures)
         {"missing image", R"(<Chara><File path="Tex/none.png"><Plane name="a"/></File></Chara>)", E_POINTER},
         {"only unnamed planes", R"(<Chara><File path="Tex/Chara/c.png"><Plane x="1"/></File></Chara>)", E_FAIL},
         {"malformed", "<Chara>", E_FAIL},
+        {"missing plane file", R"(<Chara><File src="Tex/none.xml"/><Action name="stop"/></Chara>)", E_FAIL},
+        {"includes itself", R"(<Chara><File src="Tex/Chara/c.xml"/><Action name="stop"/></Chara>)", E_FAIL},
+        {"plane file includes itself", R"(<Chara><File src="Tex/self.xml"/><Action name="stop"/></Chara>)", E_FAIL},
+        {"plane files include each other", R"(<Chara><File src="Tex/ping.xml"/><Action name="stop"/></Chara>)",
+         E_FAIL},
     };
+    const char* const planeOfC = "<File path='Tex/Chara/c.png'><Plane name='a'/></File>";
+    folder.Write("Tex/self.xml", std::string("<P>") + planeOfC + "<File src='Tex/self.xml'/></P>");
+    folder.Write("Tex/ping.xml", std::string("<P>") + planeOfC + "<File src='Tex/pong.xml'/></P>");
+    folder.Write("Tex/pong.xml", std::string("<P>") + planeOfC + "<File src='Tex/ping.xml'/></P>");
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         RefPtr<CharaDef> c = Load(k.xml, k.result);
         EXPECT_TRUE(c->Actions().empty());
     }
     RefPtr<CharaDef> c(new CharaDef(actions));
-    EXPECT_EQ(c->LoadByName(&textures, "absent"), E_FAIL);
-    EXPECT_EQ(c->LoadByName(&textures, "../../etc/passwd"), E_FAIL);
+    EXPECT_EQ(c->LoadByName(device.get(), "absent"), E_FAIL);
+    EXPECT_EQ(c->LoadByName(device.get(), "../../etc/passwd"), E_FAIL);
     EXPECT_EQ(c->Name(), "");
 }
 
-TEST_F(CharaDefTest, SampleCharactersLoad)
+TEST_F(CharaDefTest, PlanesComeFromOtherPlaneFilesThroughTheCache)
 {
-    namespace fs = std::filesystem;
-    fs::create_directories(folder.Path() / "Tex");
-    fs::copy(fs::path(VORN2_SOURCE_DIR) / "game" / "Tex" / "Chara", folder.Path() / "Tex" / "Chara");
-    class AnyImage : public TextureSource {
-    public:
-        std::shared_ptr<GfxTexture> GetTexture(const std::string&) override
-        {
-            return std::make_shared<RecordingDevice::Texture>();
-        }
-    } anyImage;
-    int characters = 0;
-    for (const auto& entry : fs::directory_iterator(folder.Path() / "Tex" / "Chara")) {
-        if (entry.path().extension() != ".xml")
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        RefPtr<CharaDef> c(new CharaDef(actions));
-        EXPECT_EQ(c->LoadByName(&anyImage, entry.path().stem().string()), S_OK);
-        EXPECT_FALSE(c->DefaultFrame().entries.empty());
-        ++characters;
-    }
-    EXPECT_GE(characters, 5);
+    folder.Write("Tex/b.png", "image b");
+    folder.Write("Tex/Parts.xml", R"(<P><File path="Tex/b.png">
+        <Plane name="body" x="1" w="8" h="8"/><Plane name="shield" x="70" y="5" w="12" h="14" px="-3"/>
+      </File></P>)");
+    // The file's own File after the source replaces its "body".
+    const std::string xml = R"(<Chara><File src="Tex/Parts.xml"/><File path="Tex/Chara/c.png">
+        <Plane name="body" x="10" w="32" h="48"/></File>
+      <Action name="stop"><Direction min="0" max="2">
+        <Time min="0" max="10"><Plane name="body"/><Plane name="shield" px="1"/></Time>
+      </Direction></Action></Chara>)";
+    RefPtr<CharaDef> c = Load(xml);
+    const CharaTime& frame = c->GetFrameByName("stop", 1.0f, 0);
+    ASSERT_EQ(frame.entries.size(), 2u);
+    EXPECT_EQ(frame.entries[0].plane.x, 10);
+    EXPECT_EQ(frame.entries[0].texture, Image());
+    EXPECT_EQ(frame.entries[1].plane.x, 70);
+    EXPECT_EQ(frame.entries[1].plane.h, 14);
+    EXPECT_EQ(frame.entries[1].plane.px, -2);
+    EXPECT_EQ(frame.entries[1].texture, hub.Images().Get("Tex/b.png").texture);
+    EXPECT_TRUE(frame.entries[1].texture);
+
+    // The source file is read once, whatever number of definitions name it.
+    RefPtr<SharedPlaneSet> parts = hub.PlaneSets().Find("Tex/Parts.xml");
+    ASSERT_TRUE(parts);
+    folder.Write("Tex/Parts.xml", "<P/>");
+    Load(xml);
+    EXPECT_EQ(hub.PlaneSets().Find("Tex/Parts.xml"), parts);
 }
 
 class CharaCacheTest : public CharaDefTest {
 protected:
-    CharaCacheTest() : cache(actions, &textures) { cache.InitSlots(); }
+    CharaCacheTest() : cache(actions)
+    {
+        cache.SetDevice(device.get());
+        cache.InitSlots();
+    }
     CharaCache cache;
 };
 

@@ -1,5 +1,6 @@
 #include "resources/ImageCache.h"
 #include "resources/PlaneSetCache.h"
+#include "resources/PolyCache.h"
 #include "resources/ResourceHub.h"
 
 #include "tests/support/FakeImages.h"
@@ -7,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
+#include <vector>
 
 namespace vorn2 {
 namespace {
@@ -19,11 +23,22 @@ protected:
     {
         folder.Write("Tex/a.png", "image");
         folder.Write("Tex/p.xml", "<R><File path='Tex/a.png'><Plane name='a' x='3'/></File></R>");
+        WriteModel("tree", 5);
+        WriteModel("rock", 1);
         SetGameFolder(folder.Path());
         hub.SetDevice(device.get());
         hub.Images().SetLoader(images.Loader());
     }
     void TearDown() override { SetGameFolder("."); }
+
+    // A textured one-fan model whose top is at height z.
+    void WriteModel(const std::string& name, int z)
+    {
+        const std::string top = std::to_string(z);
+        folder.Write("Poly/" + name + ".xml", "<M tex='Tex/a.png'><Poly type='fan'>"
+                                              "<V x='0' y='0' z='0'/><V x='1' y='0' z='0'/><V x='0' y='1' z='" +
+                                                  top + "'/></Poly></M>");
+    }
 
     template <typename Found>
     bool Await(Found found)
@@ -129,6 +144,96 @@ TEST_F(ResourceCachesTest, PlaneSetsLoadOncePerPathAndOutliveAClear)
     ASSERT_TRUE(second);
     second->Find(plane, "a");
     EXPECT_EQ(plane.x, 4);
+}
+
+TEST_F(ResourceCachesTest, ModelIdsStayWithTheirNamesAndModelsLoadOnceUntilCleared)
+{
+    PolyCache& cache = hub.Polys();
+    EXPECT_EQ(cache.GetId("tree"), 1);
+    EXPECT_EQ(cache.GetId("rock"), 2);
+    EXPECT_EQ(cache.GetId("tree"), 1);
+
+    RefPtr<PolyModel> tree = cache.Get(1);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->Top(), 5.0f);
+    EXPECT_TRUE(tree->Texture());
+    EXPECT_EQ(tree->Texture(), hub.Images().Find("Tex/a.png").texture); // through the image cache
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Poly" / "tree.poly"));
+    WriteModel("tree", 7);
+    std::filesystem::remove(folder.Path() / "Poly" / "tree.poly");
+    EXPECT_EQ(cache.Get(1), tree);
+    EXPECT_EQ(cache.GetByName("tree"), tree);
+    EXPECT_FALSE(cache.Load("tree"));
+    EXPECT_EQ(cache.GetByName("rock")->Top(), 1.0f);
+
+    cache.Clear();
+    EXPECT_FALSE(cache.Find(1));
+    EXPECT_EQ(tree->RefCount(), 1); // the holder's reference outlived the clear
+    EXPECT_EQ(tree->Top(), 5.0f);
+    EXPECT_EQ(cache.GetId("tree"), 1);
+    RefPtr<PolyModel> again = cache.Get(1);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Top(), 7.0f);
+    EXPECT_EQ(cache.GetId("bush"), 3); // ids go on after a clear
+}
+
+TEST_F(ResourceCachesTest, ModelsThatDoNotLoadGiveNullAndAreTriedAgain)
+{
+    PolyCache& cache = hub.Polys();
+    for (int id : {0, -1, 1, 99})
+        EXPECT_FALSE(cache.Get(id)) << id; // no name has these ids yet
+    EXPECT_FALSE(cache.LoadById(1));
+
+    EXPECT_FALSE(cache.GetByName("bush"));
+    const int32_t bush = cache.GetId("bush");
+    EXPECT_EQ(bush, 1); // a name gets its id even when its model does not load
+    WriteModel("bush", 2);
+    RefPtr<PolyModel> model = cache.Get(bush);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->Top(), 2.0f);
+
+    folder.Write("Poly/broken.xml", "<M><V x='1'/></M>"); // no part
+    EXPECT_FALSE(cache.GetByName("broken"));
+    EXPECT_FALSE(cache.GetByName(""));
+}
+
+TEST_F(ResourceCachesTest, ModelPreloadsRunOnTheLoaderThread)
+{
+    hub.Polys().Push("tree");
+    const int32_t tree = hub.Polys().GetId("tree");
+    ASSERT_TRUE(Await([&] { return bool(hub.Polys().Find(tree)); }));
+    auto threads = images.Threads(); // the model's texture was loaded with it
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
+    EXPECT_EQ(hub.Polys().GetId("tree"), 1);
+}
+
+TEST_F(ResourceCachesTest, ModelIdsAgreeAcrossThreads)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 64; ++i)
+        names.push_back("m" + std::to_string(i));
+    constexpr int Threads = 4;
+    std::vector<std::vector<int32_t>> seen(Threads, std::vector<int32_t>(names.size()));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<size_t> order(names.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::shuffle(order.begin(), order.end(), std::mt19937(t));
+            for (size_t i : order)
+                seen[t][i] = hub.Polys().GetId(names[i]);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<int32_t> ids = seen[0];
+    for (int t = 1; t < Threads; ++t)
+        EXPECT_EQ(seen[t], ids);
+    std::sort(ids.begin(), ids.end());
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(ids[i], static_cast<int32_t>(i + 1));
 }
 
 } // namespace

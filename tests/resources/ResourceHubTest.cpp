@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 namespace vorn2 {
 namespace {
 
@@ -143,6 +146,8 @@ TEST_F(ResourceHubTest, ClearAllEmptiesTheCachesOnly)
     WriteSystemFiles();
     folder.Write("Event/e.xml", "<Event/>");
     folder.Write("Tex/Face/F.xml", "<F><File path='Tex/System/System.png'><Plane name='default'/></File></F>");
+    folder.Write("Tex/Chara/c.xml", "<C><File path='Tex/System/System.png'><Plane name='a'/></File></C>");
+    folder.Write("Poly/m.xml", "<M tex='Tex/System/System.png'><Poly><V/></Poly></M>");
     ResourceHub hub;
     hub.Images().SetLoader(images.Loader());
     ASSERT_EQ(hub.Load(device.get()), S_OK);
@@ -151,6 +156,10 @@ TEST_F(ResourceHubTest, ClearAllEmptiesTheCachesOnly)
     ASSERT_TRUE(face.texture);
     ASSERT_FALSE(hub.Xml().Get("Event/e.xml").IsEmpty());
     ASSERT_TRUE(hub.PlaneSets().Get("System/SystemPlane.xml"));
+    RefPtr<CharaDef> chara;
+    ASSERT_TRUE(hub.GetCharaDef("c", chara));
+    const int32_t model = hub.Polys().GetId("m");
+    ASSERT_TRUE(hub.Polys().Get(model));
     int loads = images.Loads();
 
     EXPECT_TRUE(hub.ClearAll());
@@ -158,6 +167,8 @@ TEST_F(ResourceHubTest, ClearAllEmptiesTheCachesOnly)
     EXPECT_FALSE(hub.PlaneSets().Find("System/SystemPlane.xml"));
     EXPECT_FALSE(hub.Images().Find("Tex/System/System.png").texture);
     EXPECT_EQ(hub.Faces().FindSet("F"), nullptr);
+    EXPECT_FALSE(hub.Charas().Find("c"));
+    EXPECT_FALSE(hub.Polys().Find(model));
     EXPECT_EQ(hub.GetSystemMsg("poormoney"), "no money");
     TexRect cursor;
     hub.SystemPlanes().Find(cursor, "cursor");
@@ -166,6 +177,109 @@ TEST_F(ResourceHubTest, ClearAllEmptiesTheCachesOnly)
     hub.Faces().GetFace(face, "F");
     EXPECT_TRUE(face.texture);
     EXPECT_EQ(images.Loads(), loads + 1);
+    RefPtr<CharaDef> charaAgain;
+    EXPECT_TRUE(hub.GetCharaDef("c", charaAgain));
+    EXPECT_NE(charaAgain, chara);
+    EXPECT_TRUE(hub.Polys().Get(model));
+}
+
+TEST_F(ResourceHubTest, CharacterDefinitionsGetTheirSlotsOnceLoaded)
+{
+    WriteSystemFiles();
+    folder.Write("Tex/Chara/c.xml", "<C><File path='Tex/System/System.png'><Plane name='a'/></File>"
+                                    "<Action name='damege'><Direction min='0' max='2'/></Action></C>");
+    ResourceHub hub;
+    hub.Images().SetLoader(images.Loader());
+    EXPECT_EQ(hub.Charas().SlotIndex("damege"), -1);
+    ASSERT_EQ(hub.Load(device.get()), S_OK);
+    EXPECT_EQ(hub.Charas().SlotIndex("damege"), 4);
+
+    RefPtr<CharaDef> held;
+    ASSERT_TRUE(hub.GetCharaDef("c", held));
+    EXPECT_EQ(held->SlotAction(4), hub.ActionNames().Find("damege"));
+    EXPECT_EQ(held->SlotAction(7), hub.ActionNames().Find("damege"));
+    EXPECT_EQ(held->SlotAction(0), 0);
+    RefPtr<CharaDef> previous = held;
+    EXPECT_FALSE(hub.GetCharaDef("missing", held));
+    EXPECT_FALSE(held);
+    EXPECT_EQ(previous->RefCount(), 2); // the cache's and this one: the out value let go of its own
+}
+
+TEST_F(ResourceHubTest, NamesThatClimbOutOfTheGameFolderLoadNothing)
+{
+    // Valid files just outside the game folder.
+    folder.Write("game/Tex/System/System.png", "image");
+    folder.Write("x.xml", "<C><File path='Tex/System/System.png'><Plane name='a'/></File></C>");
+    folder.Write("Poly/x.xml", "<M><Poly><V/></Poly></M>");
+    SetGameFolder(folder.Path() / "game");
+    ResourceHub hub;
+    hub.SetDevice(device.get());
+    hub.Images().SetLoader(images.Loader());
+    hub.Charas().InitSlots();
+    ASSERT_TRUE(hub.Images().Get("Tex/System/System.png").texture);
+
+    RefPtr<CharaDef> chara;
+    EXPECT_FALSE(hub.GetCharaDef("../../../x", chara));
+    EXPECT_FALSE(hub.Polys().GetByName("../../Poly/x"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Poly" / "x.poly"));
+}
+
+TEST_F(ResourceHubTest, TheSampleGamesModelsAndCharacters)
+{
+    namespace fs = std::filesystem;
+    // A copy, as models are compiled next to their sources.
+    fs::copy(fs::path(VORN2_SOURCE_DIR) / "game", folder.Path(), fs::copy_options::recursive);
+    ResourceHub hub;
+    hub.Images().SetLoader(images.Loader());
+    ASSERT_EQ(hub.Load(device.get()), S_OK);
+
+    std::map<std::string, RefPtr<PolyModel>> models;
+    for (const auto& entry : fs::directory_iterator(folder.Path() / "Poly")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        RefPtr<PolyModel> source = hub.Polys().GetByName(name);
+        ASSERT_TRUE(source);
+        EXPECT_FALSE(source->Parts().empty());
+        EXPECT_GT(source->Radius(), 0.0f);
+        EXPECT_EQ(bool(source->Texture()), !source->TextureName().empty());
+        ASSERT_TRUE(fs::exists(entry.path().parent_path() / (name + ".poly")));
+        models[name] = source;
+    }
+    EXPECT_GE(models.size(), 2u);
+
+    int characters = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path() / "Tex" / "Chara")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        RefPtr<CharaDef> chara;
+        ASSERT_TRUE(hub.GetCharaDef(name, chara));
+        ASSERT_FALSE(chara->DefaultFrame().entries.empty());
+        EXPECT_TRUE(chara->DefaultFrame().entries[0].texture);
+        EXPECT_NE(chara->SlotAction(0), 0);
+        EXPECT_NE(chara->SlotAction(3), 0);
+        ++characters;
+    }
+    EXPECT_GE(characters, 5);
+
+    // The compiled models read back as the sources built them.
+    hub.ClearAll();
+    for (const auto& [name, source] : models) {
+        SCOPED_TRACE(name);
+        fs::remove(folder.Path() / "Poly" / (name + ".xml"));
+        RefPtr<PolyModel> compiled = hub.Polys().GetByName(name);
+        ASSERT_TRUE(compiled);
+        EXPECT_NE(compiled, source);
+        EXPECT_EQ(compiled->Parts().size(), source->Parts().size());
+        EXPECT_EQ(compiled->Radius(), source->Radius());
+        EXPECT_EQ(compiled->Top(), source->Top());
+        EXPECT_EQ(compiled->Bottom(), source->Bottom());
+        EXPECT_EQ(compiled->Bounds().right, source->Bounds().right);
+        EXPECT_EQ(bool(compiled->Texture()), bool(source->Texture()));
+    }
 }
 
 TEST_F(ResourceHubTest, TheFirstHubAliveIsTheApplicationsHub)
