@@ -47,11 +47,6 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display";
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's software rasteriser leaves allocations behind after drawing
-        // from vertex arrays, with stacks the leak checker cannot unwind.
-        GTEST_SKIP() << "drawn in the normal build only";
-#endif
         WindowSettings settings;
         settings.title = "model test";
         settings.clientWidth = Width;
