@@ -46,6 +46,7 @@ const char* const ChangeScript = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Param name="gold_count" com="+" val="5"/>
   <Param name="leader_title" com="" val="隊長"/>
   <UserData><Get item="21"/><Get item="21"/></UserData>
+  <UserData><Member pason="garde" job="knight" lev="4" inpaty="1"/></UserData>
 </List>
 )";
 
@@ -137,6 +138,8 @@ TEST_F(HarnessTest, ScriptChangesAppearInTheDump)
         "\"leader_title\": \"隊長\"",
         "\"21\": 2",
         "\"stage\": \"北の砦\"",
+        "\"name\": \"garde\"",
+        "\"pason\": \"garde\",\n      \"job\": \"knight\",\n      \"level\": 4",
     };
     for (const char* text : expected)
         EXPECT_NE(dump.find(text), std::string::npos) << text << "\n" << dump;
