@@ -66,5 +66,40 @@ void BM_CachedPlaneSetAndFaceLookups(benchmark::State& state)
 }
 BENCHMARK(BM_CachedPlaneSetAndFaceLookups);
 
+// The same plane files with their images read and decoded by the image
+// cache's own loader into null-backend textures: every run starts from empty
+// caches, so the figure is what start-up and a cache clear pay.
+void BM_LoadSamplePlaneFilesAndDecodeImages(benchmark::State& state)
+{
+    SetGameFolder(VORN2_SOURCE_DIR "/game");
+    std::unique_ptr<NullGfxDevice> device = tests::MakeNullDevice();
+    ResourceHub hub;
+    hub.SetDevice(device.get());
+    size_t planes = 0;
+    size_t texels = 0;
+    for (auto _ : state) {
+        hub.PlaneSets().Clear();
+        hub.Images().Clear();
+        planes = 0;
+        for (const char* path : SamplePlaneFiles) {
+            RefPtr<SharedPlaneSet> set = hub.PlaneSets().Get(path);
+            if (!set) {
+                state.SkipWithError(path);
+                return;
+            }
+            planes += set->Planes().size();
+        }
+    }
+    for (const char* path : {"Tex/System/System.png", "Tex/Face/Face.png", "Tex/Chara/Chara.png"}) {
+        TexRect image = hub.Images().Find(path);
+        texels += static_cast<size_t>(image.w) * static_cast<size_t>(image.h);
+    }
+    state.counters["planes"] = static_cast<double>(planes);
+    state.counters["texels"] = static_cast<double>(texels);
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(state.iterations() * std::size(SamplePlaneFiles)),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LoadSamplePlaneFilesAndDecodeImages)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace vorn2

@@ -46,6 +46,8 @@ Application::~Application()
 {
     // Members tearing down must not reach a half-destroyed application.
     theApplication = nullptr;
+    if (GetCanvasResources() == &canvasResources)
+        SetCanvasResources(nullptr);
     if (GameClock::Current() == &clock)
         GameClock::SetCurrent(nullptr);
 }
@@ -139,6 +141,7 @@ HRESULT Application::Init(MainWindow* window)
     SplashScope data(splash, Utf8ToCp932("データ読み込み中"));
     if (FAILED(result = resources.Load(display.Device())))
         return result;
+    SetCanvasResources(&canvasResources);
     stateServices.SetTables(&resources.Items(), &resources.Jobs(), &resources.Pasons());
     stateServices.SetItemManager(&items);
 

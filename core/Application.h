@@ -12,6 +12,7 @@
 #include "events/KeyEvents.h"
 #include "graphics/D3DObject.h"
 #include "graphics/Display.h"
+#include "resources/HubCanvasResources.h"
 #include "resources/ResourceHub.h"
 #include "sound/BgmPlayer.h"
 #include "sound/SoundEffects.h"
@@ -109,6 +110,7 @@ private:
     GameClock clock;
     InstanceGuard instanceGuard;
     ResourceHub resources;
+    HubCanvasResources canvasResources{resources};
     Config config;
     D3DObject d3d;
     Display display;

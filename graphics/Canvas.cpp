@@ -1,5 +1,6 @@
 #include "graphics/Canvas.h"
 
+#include "graphics/CharaDef.h"
 #include "graphics/Quad.h"
 
 #include <algorithm>
@@ -395,6 +396,44 @@ HRESULT Canvas::DrawAttachment(const Quad* quad, float x, float y, const Plane& 
         corners[i] = {moved.x, moved.y, moved.z, corner.u, corner.v};
     }
     return GfxResultCode(DrawQuad(*d, quad->texture, corners));
+}
+
+HRESULT Canvas::DrawCharaFrame(const CharaTime& frame, float x, float y, const Quad* attachment, float scale)
+{
+    for (const PlaneEntry& entry : frame.entries) {
+        const Plane& plane = entry.plane;
+        if (entry.attach) {
+            if (attachment)
+                DrawAttachment(attachment, x + scale * static_cast<float>(plane.px),
+                               y + scale * static_cast<float>(plane.py), plane, scale);
+            continue;
+        }
+        TexPlane picture;
+        static_cast<Plane&>(picture) = plane;
+        picture.texture = entry.texture;
+        DrawPlane(picture, x, y, scale);
+    }
+    return S_OK;
+}
+
+HRESULT Canvas::DrawCharaAction(const CharaDef* definition, float x, float y, const std::string& action, float angle,
+                                uint32_t time, const Quad* attachment, float scale)
+{
+    if (!definition)
+        return E_POINTER;
+    return DrawCharaFrame(definition->GetFrameByName(action, angle, time), x, y, attachment, scale);
+}
+
+HRESULT Canvas::DrawCharaFitted(const std::string& name, const Rect& rect, bool fit)
+{
+    CanvasResources* resources = GetCanvasResources();
+    RefPtr<CharaDef> definition;
+    if (!resources || !resources->FindCharaDef(name, definition) || !definition)
+        return E_FAIL;
+    float x = static_cast<float>((rect.left + rect.right) / 2);
+    float y = static_cast<float>(rect.bottom);
+    float scale = CharaFitScale(definition->Size(), definition->Hight(), rect, fit);
+    return DrawCharaAction(definition.Get(), x, y, "image", CharaImageAngle, 0, nullptr, scale);
 }
 
 HRESULT Canvas::DrawSkillIcon(int skillId, int level, float x, float y)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RefCounted.h"
 #include "core/Result.h"
 #include "graphics/Geometry.h"
 #include "graphics/Plane.h"
@@ -8,11 +9,14 @@
 #include "platform/gfx/GfxDevice.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vorn2 {
 
+class CharaDef;
 class Quad;
+struct CharaTime;
 
 // Offset in pixels added to x and y of every 2D point. Returns the value it
 // replaces (a change means window textures must be painted again).
@@ -37,6 +41,9 @@ public:
     virtual bool FindSkillPlanes(int skillId, TexRect& base, TexRect& icon) = 0;
     virtual TexRect FindLevelPlane(int level) = 0;
     virtual int MaxSkillLevel() = 0;
+    // The character definition of the name, loaded on a miss; definition
+    // drops what it held and takes the result (null when it does not load).
+    virtual bool FindCharaDef(const std::string& name, RefPtr<CharaDef>& definition) = 0;
 };
 
 void SetCanvasResources(CanvasResources* resources);
@@ -121,10 +128,20 @@ private:
     float inverseHeight = 0.0f;
 };
 
-// The canvas with the program's pictures: system planes, planes, carried
-// items and skill icons.
+// A character's still image standing in a rectangle (see Canvas::DrawCharaFitted).
+struct CharaImage {
+    std::string name;
+    Rect rect;
+    bool fit = false;
+};
+
+// The canvas with the program's pictures: system planes, planes, character
+// frames, carried items and skill icons.
 class Canvas : public CanvasBase {
 public:
+    // The still image of a character's definition.
+    static constexpr float CharaImageAngle = 1.25f;
+
     HRESULT DrawSystemPlane(std::string_view name, float x, float y);
     HRESULT DrawTexRect(const TexRect& rect, float x, float y);
     // The system plane "break" or "cursor" stretched over the rectangle.
@@ -136,6 +153,18 @@ public:
     // A carried item's quad placed, turned and mirrored as the frame's
     // attachment entry says; S_FALSE without quad.
     HRESULT DrawAttachment(const Quad* quad, float x, float y, const Plane& entry, float scale);
+    // Every plane of the frame in order about (x, y); the attachment entry
+    // places the carried item's quad, when one is given, at its own offset.
+    // A plane that fails is passed over; S_OK.
+    HRESULT DrawCharaFrame(const CharaTime& frame, float x, float y, const Quad* attachment, float scale);
+    // The frame of the action for the angle and time; E_POINTER without definition.
+    HRESULT DrawCharaAction(const CharaDef* definition, float x, float y, const std::string& action, float angle,
+                            uint32_t time, const Quad* attachment, float scale);
+    // The character's "image" standing on the middle of the rectangle's
+    // bottom edge, made smaller to fit it when fit is set; E_FAIL when the
+    // definition does not load.
+    HRESULT DrawCharaFitted(const std::string& name, const Rect& rect, bool fit);
+    HRESULT DrawCharaImage(const CharaImage& image) { return DrawCharaFitted(image.name, image.rect, image.fit); }
     // The skill type's base, the skill's icon and the level mark (level
     // limited to the highest skill level) in the base's bottom-right corner;
     // S_FALSE for an unlisted skill.

@@ -1,5 +1,8 @@
 #include "graphics/View.h"
 
+#include "core/TransformSaver.h"
+#include "graphics/Quad.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -185,6 +188,17 @@ Vec3 View::WorldToScreenOffset(const Vec3& offset, const Vec3& base) const
 float View::PixelsPerUnit(const Vec3& point) const
 {
     return WorldToScreen({point.x + 0.5f, point.y, point.z}).x - WorldToScreen({point.x - 0.5f, point.y, point.z}).x;
+}
+
+HRESULT View::DrawBillboard(const Quad& quad, const Vec3& position)
+{
+    if (!device)
+        return E_FAIL;
+    Matrix matrix = tilt;
+    matrix.Translate(position.x, position.y, position.z);
+    TransformSaver world(*device, GfxTransform::World);
+    world.Set(ToGfxMatrix(matrix));
+    return quad.DrawFan(device.get());
 }
 
 } // namespace vorn2

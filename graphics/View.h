@@ -5,6 +5,8 @@
 
 namespace vorn2 {
 
+class Quad;
+
 Matrix ToMatrix(const GfxMatrix& matrix);
 GfxMatrix ToGfxMatrix(const Matrix& matrix);
 
@@ -37,6 +39,10 @@ public:
     // An offset stood upright towards the camera, added to base and projected.
     Vec3 WorldToScreenOffset(const Vec3& offset, const Vec3& base) const;
     float PixelsPerUnit(const Vec3& point) const;
+    // The quad stood upright toward the tilted camera, its bottom centre at
+    // the position; the world transform is put back afterwards. E_FAIL
+    // without device.
+    HRESULT DrawBillboard(const Quad& quad, const Vec3& position);
 
     const Vec3& Target() const { return target; }
     float Distance() const { return distance; }

@@ -131,6 +131,18 @@ protected:
     std::vector<std::string> trace;
 };
 
+TEST_F(ApplicationTest, CanvasDrawsFromTheLoadedHubWhileTheApplicationLives)
+{
+    CanvasResources* resources = GetCanvasResources();
+    ASSERT_NE(resources, nullptr);
+    TexRect cursor = resources->FindSystemPlane("cursor");
+    EXPECT_EQ(cursor.x, 1);
+    EXPECT_EQ(cursor.w, 32);
+    EXPECT_TRUE(cursor.texture);
+    app.reset();
+    EXPECT_EQ(GetCanvasResources(), nullptr);
+}
+
 TEST_F(ApplicationTest, FramesStartAtMostEveryTwentyMillisecondsOfGameTime)
 {
     struct Step {

@@ -1,6 +1,7 @@
 #include "graphics/Canvas.h"
 
 #include "GraphicsTestSupport.h"
+#include "graphics/CharaDef.h"
 #include "graphics/Quad.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,11 @@ public:
         return levelPlane;
     }
     int MaxSkillLevel() override { return maxLevel; }
+    bool FindCharaDef(const std::string&, RefPtr<CharaDef>& definition) override
+    {
+        definition.Reset();
+        return false;
+    }
 
     std::map<std::string, TexRect> planes;
     std::map<std::string, TexRect> images;
@@ -399,6 +405,58 @@ TEST_F(CanvasTest, SystemPlanesAndCarriedItems)
     tests::ExpectMatrixNear(draw.world, ToGfxMatrix(canvas.BaseWorld())); // placed on the CPU
     // Scaled to 16 x 8 above its anchor, mirrored, then a quarter turn: 8 wide, 16 high.
     ExpectBox(PixelBox(draw), 50, 52, 58, 68);
+    canvas.End();
+}
+
+TEST_F(CanvasTest, CharacterFramesDrawTheirPlanesAndTheCarriedItemAtTheAttachmentPoint)
+{
+    auto device = MakeNullDevice();
+    TextureRef sheet = MakeTexture(*device, 64, 64);
+    CharaTime frame;
+    frame.entries.push_back({Plane{0, 0, 8, 4, 3, -2, 0.0f}, sheet, false});
+    frame.entries.push_back({Plane{0, 0, 8, 4, 5, -10, 0.0f}, nullptr, true});
+    frame.entries.push_back({Plane{0, 0, -8, 4, -3, -2, 0.0f}, sheet, false}); // as a mirrored direction has it
+    Texture wrapped;
+    wrapped.Attach(sheet);
+    Quad item;
+    item.Build(Plane{0, 0, 8, 4, 0, 0, 0.0f}, wrapped);
+
+    struct Case {
+        const char* name;
+        const Quad* attachment;
+        std::vector<Box> boxes;
+        std::vector<float> xOfFirstTexel;
+    };
+    const Case cases[] = {
+        {"with a carried item", &item, {{98, 188, 114, 196}, {102, 172, 118, 180}, {86, 188, 102, 196}}, {98, 102, 102}},
+        {"without", nullptr, {{98, 188, 114, 196}, {86, 188, 102, 196}}, {98, 102}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas;
+        ASSERT_EQ(canvas.BeginBackBuffer(device.get()), S_OK);
+        device->ClearRecords();
+        ASSERT_EQ(canvas.DrawCharaFrame(frame, 100, 200, c.attachment, 2.0f), S_OK);
+        ASSERT_EQ(device->Draws().size(), c.boxes.size());
+        for (size_t i = 0; i < c.boxes.size(); ++i) {
+            const Box& b = c.boxes[i];
+            ExpectBox(PixelBox(device->Draws()[i]), b.left, b.top, b.right, b.bottom);
+            EXPECT_NEAR(PixelCorners(device->Draws()[i], 640, 480, -0.5f)[0].x, c.xOfFirstTexel[i], 1e-3) << i;
+        }
+        canvas.End();
+    }
+
+    // A plane that cannot be drawn is passed over; no definition is refused.
+    Canvas canvas;
+    ASSERT_EQ(canvas.BeginBackBuffer(device.get()), S_OK);
+    CharaTime broken;
+    broken.entries.push_back({Plane{0, 0, 8, 4, 0, 0, 0.0f}, nullptr, false});
+    broken.entries.push_back(frame.entries[0]);
+    device->ClearRecords();
+    EXPECT_EQ(canvas.DrawCharaFrame(broken, 100, 200, nullptr, 2.0f), S_OK);
+    EXPECT_EQ(device->Draws().size(), 1u);
+    EXPECT_EQ(canvas.DrawCharaAction(nullptr, 0, 0, "image", 1.25f, 0, nullptr, 1.0f), E_POINTER);
+    EXPECT_EQ(canvas.DrawCharaFitted("anyone", Rect{0, 0, 10, 10}, true), E_FAIL);
     canvas.End();
 }
 

@@ -1,5 +1,7 @@
 #include "core/GameClock.h"
 #include "graphics/Display.h"
+#include "graphics/Quad.h"
+#include "graphics/Texture.h"
 #include "platform/Clock.h"
 #include "support/NullGraphics.h"
 #include "xml/XmlNode.h"
@@ -7,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace vorn2 {
 namespace {
@@ -70,6 +74,52 @@ TEST_F(DisplayTest, CameraAndProjectionNumbers)
     display.SetCamera(100.0f, 10.0f);
     display.SetProjection(1.0f);
     EXPECT_FLOAT_EQ(display.Projection().m[2][2], 150.0f / 100.0f);
+}
+
+TEST_F(DisplayTest, BillboardsStandUprightTowardTheCamera)
+{
+    TextureRef sheet;
+    ASSERT_EQ(device->CreateTexture(64, 64, GfxFormat::Argb8888, GfxUsage::Texture, sheet), GfxStatus::Ok);
+    Texture wrapped;
+    wrapped.Attach(sheet);
+    Quad quad;
+    quad.Build(Plane{0, 0, 32, 48, 0, 0, 0.0f}, wrapped);
+    const Vec3 position{10.0f, 20.0f, 5.0f};
+
+    for (float angle : {30.0f, 60.0f, 0.0f}) {
+        SCOPED_TRACE(angle);
+        display.SetCamera(300.0f, angle);
+        GfxMatrix worldBefore = device->GetTransform(GfxTransform::World);
+        device->ClearRecords();
+        ASSERT_EQ(display.DrawBillboard(quad, position), S_OK);
+        ASSERT_EQ(device->Draws().size(), 1u);
+        const NullGfxDraw& draw = device->Draws()[0];
+        EXPECT_EQ(draw.texture, sheet);
+        EXPECT_EQ(std::memcmp(device->GetTransform(GfxTransform::World).m, worldBefore.m, sizeof worldBefore.m), 0);
+
+        Matrix world = ToMatrix(draw.world);
+        Matrix view = ToMatrix(draw.view);
+        Vec3 anchor = world.TransformCoord({0.0f, 0.0f, 0.0f});
+        EXPECT_NEAR(anchor.x, position.x, 1e-4);
+        EXPECT_NEAR(anchor.y, position.y, 1e-4);
+        EXPECT_NEAR(anchor.z, position.z, 1e-4);
+        // Seen from the camera the quad is its full 32 x 48, every corner at one depth.
+        std::vector<Vec3> seen;
+        for (size_t i = 0; i < draw.vertices.size() / sizeof(GfxVertexPosUv); ++i) {
+            GfxVertexPosUv v;
+            std::memcpy(&v, draw.vertices.data() + i * sizeof v, sizeof v);
+            seen.push_back(view.TransformCoord(world.TransformCoord({v.x, v.y, v.z})));
+        }
+        ASSERT_EQ(seen.size(), 4u);
+        for (const Vec3& corner : seen)
+            EXPECT_NEAR(corner.z, seen[0].z, 1e-3);
+        EXPECT_NEAR(std::fabs(seen[1].x - seen[0].x), 32.0f, 1e-3);
+        EXPECT_NEAR(std::fabs(seen[3].y - seen[0].y), 48.0f, 1e-3);
+        EXPECT_NEAR(seen[1].y, seen[0].y, 1e-3); // the top edge stays level
+    }
+
+    View detached;
+    EXPECT_EQ(detached.DrawBillboard(quad, position), E_FAIL);
 }
 
 TEST_F(DisplayTest, WorldAndScreenRoundTrip)
