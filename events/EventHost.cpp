@@ -6,7 +6,7 @@ namespace vorn2 {
 
 bool EventHost::RunSlashCommand(std::string_view text)
 {
-    return SlashCommand(*this).Execute(text);
+    return SlashCommand().Execute(text);
 }
 
 } // namespace vorn2

@@ -68,13 +68,14 @@ TEST(RefPtr, ClearReturnsTheCountLeft)
 TEST(RefPtr, AssigningTheHeldObjectKeepsItAlive)
 {
     int destroyed = 0;
+    int otherDestroyed = 0; // outlives the holder, whose destructor counts here
     RefPtr<Tracked> holder(new Tracked(destroyed));
     holder.Assign(holder.Get());
-    holder = holder;
+    const RefPtr<Tracked>& same = holder;
+    holder = same;
     EXPECT_EQ(destroyed, 0);
     EXPECT_EQ(holder->RefCount(), 1);
 
-    int otherDestroyed = 0;
     holder = new Tracked(otherDestroyed);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(otherDestroyed, 0);
