@@ -87,6 +87,21 @@ HRESULT LoadPlaneFile(Map& entries, const XmlNode& root, bool keep, CopyFrom cop
     return entries.size() > countBefore ? S_OK : E_FAIL;
 }
 
+// Loads a plane file into either kind of set, refusing a file that is already
+// being loaded further up the chain of `src` references.
+template <typename Set>
+HRESULT LoadSetFile(Set& set, GfxDevice* device, std::string_view path, bool keep)
+{
+    FileLoadScope scope(path);
+    if (!scope.Entered())
+        return E_FAIL;
+    XmlNode root;
+    HRESULT result = root.Load(path);
+    if (FAILED(result))
+        return result;
+    return set.Load(device, root, keep);
+}
+
 } // namespace
 
 void ReadRectAttrs(const XmlNode& element, Plane& plane)
@@ -128,14 +143,7 @@ HRESULT PlaneSet::Load(GfxDevice*, const XmlNode& root, bool keep)
 
 HRESULT PlaneSet::LoadFile(GfxDevice* device, std::string_view path, bool keep)
 {
-    FileLoadScope scope(path);
-    if (!scope.Entered())
-        return E_FAIL;
-    XmlNode root;
-    HRESULT result = root.Load(path);
-    if (FAILED(result))
-        return result;
-    return Load(device, root, keep);
+    return LoadSetFile(*this, device, path, keep);
 }
 
 void PlaneSet::Find(TexPlane& plane, const std::string& name) const
@@ -173,14 +181,7 @@ HRESULT RectPlaneSet::Load(GfxDevice*, const XmlNode& root, bool keep)
 
 HRESULT RectPlaneSet::LoadFile(GfxDevice* device, std::string_view path, bool keep)
 {
-    FileLoadScope scope(path);
-    if (!scope.Entered())
-        return E_FAIL;
-    XmlNode root;
-    HRESULT result = root.Load(path);
-    if (FAILED(result))
-        return result;
-    return Load(device, root, keep);
+    return LoadSetFile(*this, device, path, keep);
 }
 
 void RectPlaneSet::Find(TexRect& rect, const std::string& name) const

@@ -149,39 +149,33 @@ HRESULT Texture::LoadFileSquare(GfxDevice* device, std::string_view path)
 
 HRESULT Texture::LoadImage(GfxDevice* device, const GfxImage& image)
 {
-    if (!device)
-        return E_POINTER;
-    Reset();
-    if (image.width == 0 || image.height == 0 || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4)
-        return E_INVALIDARG;
-    GfxStatus status =
-        device->CreateTexture(image.width, image.height, GfxFormat::Argb8888, GfxUsage::Texture, texture);
-    if (status != GfxStatus::Ok || !texture) {
-        texture.reset();
-        return status != GfxStatus::Ok ? GfxResultCode(status) : E_FAIL;
-    }
-    HRESULT result = FillFrom(image);
-    if (FAILED(result)) {
-        Reset();
-        return result;
-    }
-    ReadDesc();
-    info = {image.width, image.height, GfxFormat::Argb8888};
-    return S_OK;
+    HRESULT result = CreateFilled(device, image, image.width, image.height);
+    if (SUCCEEDED(result))
+        info = {image.width, image.height, GfxFormat::Argb8888};
+    return result;
 }
 
 HRESULT Texture::LoadImageSquare(GfxDevice* device, const GfxImage& image)
 {
     if (!SquareTextures())
         return LoadImage(device, image);
+    uint32_t width = image.width;
+    uint32_t height = image.height;
+    if (device)
+        AdjustSize(device, &width, &height);
+    HRESULT result = CreateFilled(device, image, width, height);
+    if (SUCCEEDED(result))
+        info = {desc.width, desc.height, GfxFormat::Argb8888};
+    return result;
+}
+
+HRESULT Texture::CreateFilled(GfxDevice* device, const GfxImage& image, uint32_t width, uint32_t height)
+{
     if (!device)
         return E_POINTER;
     Reset();
     if (image.width == 0 || image.height == 0 || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4)
         return E_INVALIDARG;
-    uint32_t width = image.width;
-    uint32_t height = image.height;
-    AdjustSize(device, &width, &height);
     GfxStatus status = device->CreateTexture(width, height, GfxFormat::Argb8888, GfxUsage::Texture, texture);
     if (status != GfxStatus::Ok || !texture) {
         texture.reset();
@@ -193,7 +187,6 @@ HRESULT Texture::LoadImageSquare(GfxDevice* device, const GfxImage& image)
         return result;
     }
     ReadDesc();
-    info = {desc.width, desc.height, GfxFormat::Argb8888};
     return S_OK;
 }
 

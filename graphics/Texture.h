@@ -108,6 +108,8 @@ public:
 
 private:
     void Reset();
+    // A plain texture of the given size holding the picture at its top left.
+    HRESULT CreateFilled(GfxDevice* device, const GfxImage& image, uint32_t width, uint32_t height);
     HRESULT FillFrom(const GfxImage& image);
     void ReadDesc();
 
