@@ -1,5 +1,4 @@
-#include "platform/gfx/gl/GlGfx.h"
-#include "platform/window/Window.h"
+#include "support/GlTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -11,40 +10,17 @@ namespace {
 constexpr uint32_t Width = 64;
 constexpr uint32_t Height = 48;
 
-class GlGfx : public testing::Test {
+class GlGfx : public testing::Test, protected tests::GlTestDevice {
 protected:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display";
-        WindowSettings settings;
-        settings.title = "gl test";
-        settings.clientWidth = Width;
-        settings.clientHeight = Height;
-        settings.resizable = false;
-        settings.minimumWidth = settings.minimumHeight = 0;
-        std::string error;
-        window = Window::Create(settings, error);
-        ASSERT_NE(window, nullptr) << error;
-        system = CreateGlGfxSystem();
-        ASSERT_NE(system, nullptr);
-        GfxPresentParams params;
-        params.window = window->NativeHandle();
-        params.autoDepthStencil = true;
-        params.depthFormat = GfxFormat::Depth24X8;
-        ASSERT_EQ(system->CreateDevice(GfxDeviceKind::Hardware, GfxVertexProcessing::Hardware, params, device),
-                  GfxStatus::Ok);
+        ASSERT_EQ(OpenGl(Width, Height, true), "");
         ASSERT_EQ(device->GetViewport().width, Width);
         ASSERT_EQ(device->GetViewport().height, Height);
         device->SetRenderState(GfxRenderState::Lighting, 0);
         device->SetRenderState(GfxRenderState::CullMode, GfxCullNone);
-    }
-
-    void TearDown() override
-    {
-        device.reset();
-        system.reset();
-        window.reset();
     }
 
     static uint32_t Pixel(const GfxImage& image, uint32_t x, uint32_t y)
@@ -75,9 +51,6 @@ protected:
                   GfxStatus::Ok);
     }
 
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GfxSystem> system;
-    std::unique_ptr<GfxDevice> device;
 };
 
 TEST_F(GlGfx, ClearsAndDrawsATransformedTriangleReadBackTopDown)

@@ -1,8 +1,7 @@
 #include "graphics/PolyModel.h"
 
 #include "platform/DataPath.h"
-#include "platform/gfx/gl/GlGfx.h"
-#include "platform/window/Window.h"
+#include "tests/support/GlTestDevice.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -41,29 +40,13 @@ const char* const LitModel = R"(<Model tex="Tex/t.png">
   </Poly>
 </Model>)";
 
-class PolyModelRender : public testing::Test {
+class PolyModelRender : public testing::Test, protected tests::GlTestDevice {
 protected:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display";
-        WindowSettings settings;
-        settings.title = "model test";
-        settings.clientWidth = Width;
-        settings.clientHeight = Height;
-        settings.resizable = false;
-        settings.minimumWidth = settings.minimumHeight = 0;
-        std::string error;
-        window = Window::Create(settings, error);
-        ASSERT_NE(window, nullptr) << error;
-        system = CreateGlGfxSystem();
-        ASSERT_NE(system, nullptr);
-        GfxPresentParams params;
-        params.window = window->NativeHandle();
-        params.autoDepthStencil = true;
-        params.depthFormat = GfxFormat::Depth24X8;
-        ASSERT_EQ(system->CreateDevice(GfxDeviceKind::Hardware, GfxVertexProcessing::Hardware, params, device),
-                  GfxStatus::Ok);
+        ASSERT_EQ(OpenGl(Width, Height, true), "");
         saved = GameFolder();
         SetGameFolder(folder.Path());
     }
@@ -71,9 +54,6 @@ protected:
     void TearDown() override
     {
         SetGameFolder(saved);
-        device.reset();
-        system.reset();
-        window.reset();
     }
 
     static uint32_t Pixel(const GfxImage& image, uint32_t x, uint32_t y)
@@ -84,9 +64,6 @@ protected:
 
     tests::TempFolder folder;
     std::filesystem::path saved;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GfxSystem> system;
-    std::unique_ptr<GfxDevice> device;
 };
 
 TEST_F(PolyModelRender, LitTexturedModelLandsOnItsPixels)

@@ -3,8 +3,8 @@
 #include "graphics/FontManager.h"
 #include "graphics/ImageLoader.h"
 #include "platform/DataPath.h"
-#include "platform/gfx/gl/GlGfx.h"
-#include "platform/window/Window.h"
+
+#include "support/GlTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -64,27 +64,13 @@ void DrawNinePart(Canvas& canvas, const TextureRef& texture, int corner, const R
                                             Rect{xd[column], yd[row], xd[column + 1], yd[row + 1]});
 }
 
-class Render2dGl : public testing::Test {
+class Render2dGl : public testing::Test, protected tests::GlTestDevice {
 protected:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display";
-        WindowSettings settings;
-        settings.title = "2d test";
-        settings.clientWidth = ScreenWidth;
-        settings.clientHeight = ScreenHeight;
-        settings.resizable = false;
-        settings.minimumWidth = settings.minimumHeight = 0;
-        std::string error;
-        window = Window::Create(settings, error);
-        ASSERT_NE(window, nullptr) << error;
-        system = CreateGlGfxSystem();
-        ASSERT_NE(system, nullptr);
-        GfxPresentParams params;
-        params.window = window->NativeHandle();
-        ASSERT_EQ(system->CreateDevice(GfxDeviceKind::Hardware, GfxVertexProcessing::Hardware, params, device),
-                  GfxStatus::Ok);
+        ASSERT_EQ(OpenGl(ScreenWidth, ScreenHeight, false), "");
         previousFolder = GameFolder();
         SetGameFolder(std::filesystem::path(VORN2_SOURCE_DIR) / "game");
         previousAdjust = SetPixelAdjust(-0.5f);
@@ -96,14 +82,8 @@ protected:
             return;
         SetPixelAdjust(previousAdjust);
         SetGameFolder(previousFolder);
-        device.reset();
-        system.reset();
-        window.reset();
     }
 
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GfxSystem> system;
-    std::unique_ptr<GfxDevice> device;
     std::filesystem::path previousFolder;
     float previousAdjust = 0.0f;
 };
