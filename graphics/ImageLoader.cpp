@@ -250,20 +250,28 @@ struct JpegReader {
     jpeg_decompress_struct info;
     jpeg_error_mgr errors;
     std::jmp_buf failure;
-    bool truncated = false;
     GfxImage* image = nullptr;
     std::vector<uint8_t>* row = nullptr;
 };
+
+// The library's working memory (whole-image coefficients of multi-scan
+// pictures) within the budget of the largest picture's pixels; a picture
+// that needs more is refused instead of swapped out.
+constexpr long JpegMemoryLimit = static_cast<long>(MaxImageSide) * MaxImageSide * 4;
 
 void OnJpegError(j_common_ptr info)
 {
     std::longjmp(reinterpret_cast<JpegReader*>(info->client_data)->failure, 1);
 }
 
+// Data that ends early is refused at once: the library would otherwise go on
+// making up every remaining row, which a few bytes claiming a huge picture
+// turn into seconds of work.
 void OnJpegMessage(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<JpegReader*>(info->client_data)->truncated = true;
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+        OnJpegError(info);
 }
 
 bool ReadJpeg(JpegReader& reader, const uint8_t* bytes, size_t size)
@@ -291,7 +299,7 @@ bool ReadJpeg(JpegReader& reader, const uint8_t* bytes, size_t size)
         }
     }
     jpeg_finish_decompress(&info);
-    return !reader.truncated;
+    return true;
 }
 
 HRESULT DecodeJpeg(const uint8_t* bytes, size_t size, GfxImage& image)
@@ -305,6 +313,7 @@ HRESULT DecodeJpeg(const uint8_t* bytes, size_t size, GfxImage& image)
     reader.errors.emit_message = OnJpegMessage;
     jpeg_create_decompress(&reader.info);
     reader.info.client_data = &reader;
+    reader.info.mem->max_memory_to_use = JpegMemoryLimit;
     bool read = ReadJpeg(reader, bytes, size);
     jpeg_destroy_decompress(&reader.info);
     return read ? S_OK : Refuse(image);

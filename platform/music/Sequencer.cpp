@@ -70,8 +70,15 @@ void Sequencer::DispatchDueEvents()
 
 void Sequencer::JumpToLoopStart()
 {
-    // The fraction of a sample that ran past the end carries over.
-    position_ = static_cast<double>(loopStart_) + (position_ - static_cast<double>(song_->Length()));
+    // The fraction of a sample that ran past the end carries over. At a very
+    // fast tempo one sample may span the loop many times: whole laps within
+    // one sample are dropped, or they would be replayed one by one.
+    const double length = static_cast<double>(song_->Length());
+    const double lap = length - static_cast<double>(loopStart_);
+    double over = position_ - length;
+    if (over >= lap)
+        over = std::fmod(over, lap);
+    position_ = static_cast<double>(loopStart_) + over;
     nextEvent_ = loopEvent_;
     tempo_ = loopTempo_;
 }

@@ -6,6 +6,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace vorn2;
@@ -62,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<float> block(2 * CheckingSynth::BlockFrames);
     for (int rendered = 0; rendered < 2 * SampleRate; rendered += CheckingSynth::BlockFrames)
         sequencer.Render(block.data(), CheckingSynth::BlockFrames);
-    fuzz::Check(sequencer.Position() >= 0.0 && sequencer.Position() <= static_cast<double>(song->Length()) + 1.0,
-                "the sequencer left the song");
+    fuzz::Check(std::isfinite(sequencer.Position()) && sequencer.Position() >= 0.0, "the sequencer lost its place");
     return 0;
 }

@@ -93,6 +93,29 @@ TEST(Sequencer, RepeatsFromTheLoopStartForEver)
     }
 }
 
+// At a tempo of one microsecond a quarter one frame spans the 8-unit loop
+// thousands of times; the laps within a frame are not replayed one by one.
+TEST(Sequencer, AFrameSpanningManyLapsPlaysTheLoopOnce)
+{
+    MidiBytes bytes(1, 96);
+    bytes.Track({{0, MidiBytes::Tempo(1)}, {95, {0x90, 64, 100}}, {1, MidiBytes::EndOfTrack()}});
+    auto song = MidiSong::Parse(bytes.Bytes());
+    ASSERT_TRUE(song);
+    ASSERT_EQ(song->Length(), 768);
+
+    RecordingSynth synth;
+    Sequencer sequencer(synth, Rate);
+    sequencer.Play(song, 760);
+    std::vector<float> buffer(2);
+    for (int frame = 0; frame < 10; ++frame)
+        sequencer.Render(buffer.data(), 1);
+    EXPECT_EQ(synth.frame, 10);
+    EXPECT_GE(synth.notes.size(), 1u);
+    EXPECT_LE(synth.notes.size(), 11u);
+    EXPECT_GE(sequencer.Position(), 760.0);
+    EXPECT_LT(sequencer.Position(), 768.0 + 17415.0);
+}
+
 TEST(Sequencer, StopAndReplaceResetTheSynthAndRestartFromTheBeginning)
 {
     RecordingSynth synth;
