@@ -131,11 +131,13 @@ HRESULT PolyPart::ParseXml(GfxDevice* device, TextureSource* textures, int32_t s
 
     ReadXmlVertices(device, element, vertices);
 
+    // Without any vertex to name, triangles are not read: the compiled file
+    // would hold indices its reader rightly refuses.
+    const int32_t sourceCount = vertices.Count() > 0 ? vertices.Count() : sharedCount;
     XmlNodeList list;
-    if (SUCCEEDED(list.Select(element, "I")) && list.Count() > 0 &&
+    if (sourceCount > 0 && SUCCEEDED(list.Select(element, "I")) && list.Count() > 0 &&
         triangles.CreateFilledIndices(device, list.Count())) {
-        int32_t sourceCount = vertices.Count() > 0 ? vertices.Count() : sharedCount;
-        int32_t last = std::clamp(sourceCount - 1, 0, 0xFFFF);
+        int32_t last = std::min(sourceCount - 1, 0xFFFF);
         auto limit = [last](int32_t index) { return static_cast<uint16_t>(std::clamp(index, 0, last)); };
         MeshBufferLock lock(triangles);
         for (int i = 0; i < list.Count(); ++i) {

@@ -298,6 +298,19 @@ TEST_F(PolyModelTest, TriangleIndicesAreLimitedToTheVerticesDrawnFrom)
     EXPECT_EQ(Load("idx")->Parts()[1].Triangles().Count(), 1); // and its compiled file is accepted
 }
 
+TEST_F(PolyModelTest, TrianglesWithoutAnyVertexAreNotRead)
+{
+    WriteSource("bare", R"(<M><Poly type="strip"><V/><V/><V/></Poly><Poly><I a="0" b="1" c="2"/></Poly></M>)");
+    RefPtr<PolyModel> model = Load("bare");
+    ASSERT_EQ(model->Parts().size(), 2u);
+    EXPECT_EQ(model->Parts()[1].Triangles().Count(), 0);
+    // The compiled file is read back, not refused and compiled again.
+    fs::remove(folder.Path() / "Poly" / "bare.xml");
+    RefPtr<PolyModel> compiled = Load("bare");
+    ASSERT_EQ(compiled->Parts().size(), 2u);
+    EXPECT_EQ(compiled->Parts()[0].Vertices().Count(), 3);
+}
+
 TEST_F(PolyModelTest, BoundsAlwaysHoldTheOrigin)
 {
     WriteSource("high", R"(<M><Poly type="fan"><V x="11" y="12" z="3"/><V x="15" y="12" z="4"/>
