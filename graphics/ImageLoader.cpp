@@ -282,6 +282,12 @@ bool ReadJpeg(JpegReader& reader, const uint8_t* bytes, size_t size)
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !AcceptableSize(info.image_width, info.image_height))
         return false;
+    // Huffman-coded data spends at least a bit on every block of the first
+    // component, so a file with fewer bits is cut short: it is refused before
+    // the library sets up (and clears) buffers for the whole picture.
+    const uint64_t blocks = (uint64_t{info.image_width} + 7) / 8 * ((uint64_t{info.image_height} + 7) / 8);
+    if (!info.arith_code && blocks > uint64_t{size} * 8)
+        return false;
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     if (info.output_components != 3)
