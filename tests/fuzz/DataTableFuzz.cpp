@@ -58,17 +58,34 @@ void ReadSkills(PictureSource& pictures)
     }
 }
 
+struct World {
+    fuzz::HubGame hub;
+    HubPictures pictures{hub.hub, hub.device.get()};
+};
+
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
 } // namespace
+
+// Set-up outside the timed inputs: a timeout then measures the reader alone.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheWorld();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz::HubGame world;
-    static HubPictures pictures(world.hub, world.device.get());
-    world.game.Write(InputPath, data, size);
+    World& world = TheWorld();
+    world.hub.game.Write(InputPath, data, size);
 
-    ReadItems(pictures);
+    ReadItems(world.pictures);
     ReadJobsAndPersons();
-    ReadSkills(pictures);
-    world.Forget();
+    ReadSkills(world.pictures);
+    world.hub.Forget();
     return 0;
 }

@@ -11,11 +11,24 @@ namespace {
 
 constexpr const char* InputPath = "System/FuzzPlane.xml";
 
+fuzz::HubGame& TheWorld()
+{
+    static fuzz::HubGame world;
+    return world;
+}
+
 } // namespace
+
+// Set-up outside the timed inputs: a timeout then measures the reader alone.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheWorld();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz::HubGame world;
+    fuzz::HubGame& world = TheWorld();
     world.game.Write(InputPath, data, size);
 
     PlaneSet planes;

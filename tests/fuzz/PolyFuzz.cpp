@@ -36,11 +36,24 @@ std::string Compiled(PolyModel& model)
     return out.Bytes();
 }
 
+AnyTexture& Textures()
+{
+    static AnyTexture textures(Device());
+    return textures;
+}
+
 } // namespace
+
+// Set-up outside the timed inputs: a timeout then measures the reader alone.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Textures();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static AnyTexture textures(Device());
+    AnyTexture& textures = Textures();
     NullGfxDevice& device = Device();
 
     RefPtr<PolyModel> model(new PolyModel);

@@ -6,9 +6,26 @@
 
 using namespace vorn2;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+fuzz::ScratchGame& TheGame()
 {
     static fuzz::ScratchGame game(false);
+    return game;
+}
+
+} // namespace
+
+// Set-up outside the timed inputs: a timeout then measures the reader alone.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheGame();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::ScratchGame& game = TheGame();
     game.Write("Sound/fuzz.wav", data, size);
 
     WaveFile wave;
