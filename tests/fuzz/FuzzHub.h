@@ -12,15 +12,6 @@
 
 namespace vorn2::fuzz {
 
-// A null device that makes textures up to the common 4096 pixels a side.
-inline std::unique_ptr<NullGfxDevice> MakeNullDevice()
-{
-    GfxCaps caps;
-    caps.maxTextureWidth = 4096;
-    caps.maxTextureHeight = 4096;
-    return std::make_unique<NullGfxDevice>(GfxPresentParams{}, GfxDisplayMode{640, 480, 60, GfxFormat::Xrgb8888}, caps);
-}
-
 // A copy of the sample game with a resource hub on a null device. Images are
 // not decoded here (they have a target of their own): an existing file becomes
 // a small blank texture.

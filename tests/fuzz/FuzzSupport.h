@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/DiskFile.h"
+#include "platform/DiskFile.h"
 #include "platform/DataPath.h"
+#include "platform/gfx/null/NullGfx.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -26,6 +28,15 @@ inline void Check(bool holds, const char* what)
 {
     if (!holds)
         Fail(what);
+}
+
+// A null device that makes textures up to the common 4096 pixels a side.
+inline std::unique_ptr<NullGfxDevice> MakeNullDevice()
+{
+    GfxCaps caps;
+    caps.maxTextureWidth = 4096;
+    caps.maxTextureHeight = 4096;
+    return std::make_unique<NullGfxDevice>(GfxPresentParams{}, GfxDisplayMode{640, 480, 60, GfxFormat::Xrgb8888}, caps);
 }
 
 // A compiled file held in memory: reads come from the input, writes gather in

@@ -3,7 +3,7 @@
 // compiles to the same bytes.
 
 #include "graphics/PolyModel.h"
-#include "tests/fuzz/FuzzHub.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "xml/XmlNode.h"
 
 #include <memory>
