@@ -234,6 +234,9 @@ HRESULT DecodePng(const uint8_t* bytes, size_t size, GfxImage& image)
         return Refuse(image);
     }
     png.format = PNG_FORMAT_RGBA;
+    // Without a colour space chunk the library takes 16-bit samples for linear
+    // light; pictures of this kind are sRGB like 8-bit ones.
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     Allocate(image, png.width, png.height);
     if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
         png_image_free(&png);

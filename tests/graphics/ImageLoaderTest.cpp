@@ -263,6 +263,82 @@ uint32_t Crc32(const uint8_t* data, size_t size)
     return ~crc;
 }
 
+void PutBigEndian(Bytes& out, uint32_t value, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A PNG of 16-bit samples (colour type 6: RGBA; 2: RGB) with no colour space
+// chunk, its data in stored (uncompressed) deflate blocks.
+Bytes MakePng16(uint32_t width, uint32_t height, uint8_t colourType, const std::vector<uint16_t>& samples)
+{
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const Bytes& data) {
+        PutBigEndian(png, static_cast<uint32_t>(data.size()), 4);
+        Bytes typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        png.insert(png.end(), typed.begin(), typed.end());
+        PutBigEndian(png, Crc32(typed.data(), typed.size()), 4);
+    };
+    Bytes header;
+    PutBigEndian(header, width, 4);
+    PutBigEndian(header, height, 4);
+    header.insert(header.end(), {16, colourType, 0, 0, 0});
+    chunk("IHDR", header);
+
+    Bytes raw;
+    const size_t perRow = samples.size() / height;
+    for (uint32_t y = 0; y < height; ++y) {
+        raw.push_back(0); // no filter
+        for (size_t i = 0; i < perRow; ++i)
+            PutBigEndian(raw, samples[y * perRow + i], 2);
+    }
+    Bytes zlib = {0x78, 0x01, 0x01}; // one final stored block
+    zlib.push_back(static_cast<uint8_t>(raw.size()));
+    zlib.push_back(static_cast<uint8_t>(raw.size() >> 8));
+    zlib.push_back(static_cast<uint8_t>(~raw.size()));
+    zlib.push_back(static_cast<uint8_t>(~raw.size() >> 8));
+    zlib.insert(zlib.end(), raw.begin(), raw.end());
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBigEndian(zlib, b << 16 | a, 4);
+    chunk("IDAT", zlib);
+    chunk("IEND", {});
+    return png;
+}
+
+// Without a colour space chunk a 16-bit picture holds the same sRGB values as
+// an 8-bit one, only finer: each 8-bit value v is stored as v * 257.
+TEST(ImageLoader, DecodesSixteenBitPngToItsOwnEightBitValues)
+{
+    auto wide = [](std::initializer_list<int> values) {
+        std::vector<uint16_t> out;
+        for (int v : values)
+            out.push_back(static_cast<uint16_t>(v * 257));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::vector<Pixel> pixels;
+    } cases[] = {
+        {"RGBA", MakePng16(3, 1, 6, wide({128, 64, 200, 255, 0, 255, 30, 255, 17, 99, 230, 128})),
+         {{0, 0, 128, 64, 200, 255}, {1, 0, 0, 255, 30, 255}, {2, 0, 17, 99, 230, 128}}},
+        {"RGB", MakePng16(1, 2, 2, wide({1, 128, 254, 77, 33, 180})),
+         {{0, 0, 1, 128, 254, 255}, {0, 1, 77, 33, 180, 255}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GfxImage image;
+        ASSERT_EQ(DecodeImage(c.file.data(), c.file.size(), image), S_OK);
+        ExpectPixels(image, c.pixels, 0);
+    }
+}
+
 TEST(ImageLoader, RefusesHostileHeaders)
 {
     std::vector<std::pair<const char*, Bytes>> files;
