@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::HubGame& world = TheWorld();
     world.game.Write(InputPath, data, size);
 
-    PlaneSet planes;
-    RectPlaneSet rects;
+    PlaneSet planes(&world.hub.PlaneSets());
+    RectPlaneSet rects(&world.hub.PlaneSets());
     const HRESULT planeResult = planes.LoadFile(world.device.get(), InputPath, false);
     const HRESULT rectResult = rects.LoadFile(world.device.get(), InputPath, false);
     world.Forget();
