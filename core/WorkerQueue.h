@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -104,7 +105,12 @@ private:
             item = std::move(queue_.front());
             queue_.pop_front();
         }
-        Process(item);
+        // A request that throws fails alone, as one that reports failure
+        // does: it leaves nothing behind and the thread goes on.
+        try {
+            Process(item);
+        } catch (const std::exception&) {
+        }
         return true;
     }
 
