@@ -77,6 +77,15 @@ public:
         return true;
     }
 
+    // Drops what is queued and ends the thread once its current step is done;
+    // for owners whose objects the steps use go before the queue does.
+    // Synchronous loads on the caller's thread still work afterwards.
+    void Shutdown()
+    {
+        ClearQueue();
+        Stop();
+    }
+
     // Handles one request. Runs on the queue's thread for queued items, and
     // on the caller's thread when a cache loads synchronously.
     virtual void Process(const Item& item) = 0;

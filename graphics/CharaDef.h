@@ -28,7 +28,7 @@ struct PlaneEntry {
     bool attach = false;
     // Built from plane and texture at the first request; whoever changes
     // either drops it. Main thread only.
-    mutable RefPtr<SpriteQuad> quad;
+    mutable RefPtr<SpriteQuad> quad{};
 
     const RefPtr<SpriteQuad>& GetQuad() const;
 };
