@@ -1,6 +1,6 @@
 #include "graphics/ImageLoader.h"
 
-#include "core/DiskFile.h"
+#include "platform/DiskFile.h"
 #include "platform/DataPath.h"
 
 #include <csetjmp>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "state/FormationPlacer.h"
 #include "state/GameData.h"
-#include "terrain/FormationPlacer.h"
 
 namespace vorn2 {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/DiskFile.h"
-#include "core/Result.h"
-#include "state/ByteStream.h"
+#include "base/ByteStream.h"
+#include "base/Result.h"
+#include "platform/DiskFile.h"
 #include "state/GameState.h"
 
 namespace vorn2 {

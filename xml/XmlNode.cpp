@@ -1,8 +1,8 @@
 #include "xml/XmlNode.h"
 
-#include "core/DiskFile.h"
-#include "core/Text.h"
-#include "core/Value.h"
+#include "base/Text.h"
+#include "base/Value.h"
+#include "platform/DiskFile.h"
 #include "platform/DataPath.h"
 #include "xml/XmlDocument.h"
 

@@ -1,9 +1,9 @@
 #include "xml/XslTemplate.h"
 
-#include "core/DiskFile.h"
-#include "core/StringHelpers.h"
-#include "core/Text.h"
+#include "base/StringHelpers.h"
+#include "base/Text.h"
 #include "platform/DataPath.h"
+#include "platform/DiskFile.h"
 #include "xml/XmlDocument.h"
 
 #include <libxml/parser.h>

@@ -1,6 +1,6 @@
 #include "platform/music/MidiSong.h"
 
-#include "core/DiskFile.h"
+#include "platform/DiskFile.h"
 
 #include <algorithm>
 

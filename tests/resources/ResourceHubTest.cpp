@@ -1,7 +1,7 @@
 #include "resources/ResourceHub.h"
 
-#include "core/Text.h"
-#include "data/ItemManager.h"
+#include "base/Text.h"
+#include "roster/ItemManager.h"
 #include "tests/support/FakeImages.h"
 #include "tests/support/StartupData.h"
 #include "tests/support/TempFolder.h"

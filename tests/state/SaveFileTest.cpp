@@ -1,6 +1,6 @@
 #include "state/GameData.h"
 
-#include "core/DiskFile.h"
+#include "platform/DiskFile.h"
 #include "state/SaveFile.h"
 
 #include <gtest/gtest.h>
