@@ -14,6 +14,7 @@
 #include "graphics/PlaneSetCache.h"
 #include "graphics/PolyCache.h"
 #include "platform/gfx/GfxDevice.h"
+#include "terrain/LandTypeTable.h"
 #include "xml/XmlCache.h"
 
 #include <map>
@@ -66,6 +67,7 @@ public:
     CharaCache& Charas() { return charaCache; }
     FaceLibrary& Faces() { return faceLibrary; }
     PolyCache& Polys() { return polyCache; }
+    const LandTypeTable& LandTypes() const { return landTypeTable; }
 
     // Ends every cache's loader thread, dropping its queue; the owner calls
     // it before the device and the sounds the loaders use are destroyed.
@@ -86,7 +88,8 @@ private:
     CharaCache charaCache;
     FaceLibrary faceLibrary;
     PolyCache polyCache;
-    // LandTypeTable and LogicCache go here, in that order.
+    LandTypeTable landTypeTable;
+    // LogicCache goes here.
     std::map<std::string, std::string> systemMessages;
 };
 
