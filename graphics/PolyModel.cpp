@@ -131,12 +131,12 @@ HRESULT PolyPart::ParseXml(GfxDevice* device, TextureSource* textures, int32_t s
 
     ReadXmlVertices(device, element, vertices);
 
-    // Without any vertex to name, triangles are not read: the compiled file
-    // would hold indices its reader rightly refuses.
-    const int32_t sourceCount = vertices.Count() > 0 ? vertices.Count() : sharedCount;
     XmlNodeList list;
-    if (sourceCount > 0 && SUCCEEDED(list.Select(element, "I")) && list.Count() > 0 &&
-        triangles.CreateFilledIndices(device, list.Count())) {
+    const bool indexed = SUCCEEDED(list.Select(element, "I")) && list.Count() > 0;
+    // Without any vertex the indices could name nothing, and the reader
+    // refuses a part whose indices lie outside its vertex source.
+    const int32_t sourceCount = vertices.Count() > 0 ? vertices.Count() : sharedCount;
+    if (indexed && sourceCount > 0 && triangles.CreateFilledIndices(device, list.Count())) {
         int32_t last = std::min(sourceCount - 1, 0xFFFF);
         auto limit = [last](int32_t index) { return static_cast<uint16_t>(std::clamp(index, 0, last)); };
         MeshBufferLock lock(triangles);
@@ -146,7 +146,7 @@ HRESULT PolyPart::ParseXml(GfxDevice* device, TextureSource* textures, int32_t s
                                    limit(node.GetAttrInt("c"))};
         }
     }
-    if (type == PolyTypeNone && triangles.Count() > 0)
+    if (type == PolyTypeNone && indexed)
         type = PolyTypeIndexed;
     ComputeNormals();
     if (triangles.Count() > 0)
