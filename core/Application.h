@@ -3,6 +3,7 @@
 #include "battle/Battle.h"
 #include "core/ApplicationEventHost.h"
 #include "core/ApplicationServices.h"
+#include "core/ApplicationWindowHost.h"
 #include "core/Config.h"
 #include "core/GameClock.h"
 #include "core/InstanceGuard.h"
@@ -119,7 +120,8 @@ private:
     ApplicationEventHost eventHost{*this};
     EventEngine events{&eventHost};
     ItemManager items;
-    GameWindowManager windows;
+    ApplicationWindowHost windowHost{*this};
+    GameWindowManager windows{windowHost};
     Battle battle;
     WorldMap worldMap;
     std::string systemName;
@@ -137,6 +139,7 @@ private:
     bool quit = false;
 
     friend class ApplicationEventHost;
+    friend class ApplicationWindowHost;
     friend Display* GetDisplay();
     friend GameData* GetGameData();
     friend Battle* GetBattle();
