@@ -275,8 +275,9 @@ TEST_F(ApplicationTest, SetModeResetsInOrderAndSetsTheModeFlag)
         EXPECT_FALSE(GetWindowManager()->IsOpen(open)) << "windows closed";
         auto* field = dynamic_cast<FieldWindow*>(GetWindowManager()->FindWindow("none"));
         EXPECT_EQ(field != nullptr, c.mode >= 0);
-        if (field)
+        if (field) {
             EXPECT_EQ(field->BoundMode(), c.mode);
+        }
         std::vector<std::string> expected;
         for (const char* call : {"Battle::Clear", "WorldMap::Reset"})
             expected.push_back(call);
