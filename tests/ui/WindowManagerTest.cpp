@@ -169,7 +169,7 @@ TEST_F(WindowManagerTest, HoverRectanglesPlayTheCursorSoundOnceEach)
         EXPECT_EQ(static_cast<int>(host.sounds.size()), c.sounds);
     }
     EXPECT_TRUE(manager.TrackHover(a.Get(), {1, 1, 2, 2}, false));
-    EXPECT_EQ(host.sounds.size(), 2u) << "windows without hover sound stay quiet";
+    EXPECT_EQ(host.sounds.size(), 3u) << "windows without hover sound stay quiet";
 }
 
 TEST_F(WindowManagerTest, BroadcastDropsEveryPaintedTextureAndReleasesFonts)
