@@ -1,4 +1,4 @@
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "support/TempFolder.h"
 #include "platform/DataPath.h"

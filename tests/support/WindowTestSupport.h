@@ -61,16 +61,18 @@ public:
 };
 
 // The game as the windows and the event engine see it, on a 640 x 480 null
-// device, with a game clock the test sets and scripts held in memory.
+// device unless the test gives another, with a game clock the test sets and
+// scripts held in memory.
 class FakeWindowHost : public WindowHost, public EventHost {
 public:
-    FakeWindowHost() : device(MakeNullDevice()), engine(this) {}
+    FakeWindowHost() : nullDevice(MakeNullDevice()), device(nullDevice.get()), engine(this) {}
 
-    GfxDevice* Device() override { return device.get(); }
+    GfxDevice* Device() override { return device; }
     void ScreenSize(int& width, int& height) override
     {
-        width = 640;
-        height = 480;
+        GfxPresentParams params = device->GetPresentParams();
+        width = static_cast<int>(params.backBufferWidth);
+        height = static_cast<int>(params.backBufferHeight);
     }
     double Now() override { return now; }
     const MouseEvent& Mouse() override { return mouse; }
@@ -105,7 +107,8 @@ public:
     bool SetMode(int) override { return false; }
     bool IsRollBelow(int) override { return false; }
 
-    std::unique_ptr<NullGfxDevice> device;
+    std::unique_ptr<NullGfxDevice> nullDevice;
+    GfxDevice* device;
     EventEngine engine;
     GameData game;
     ItemTable items;
