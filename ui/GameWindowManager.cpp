@@ -8,6 +8,7 @@
 #include "ui/Help.h"
 #include "ui/WindowFactory.h"
 #include "ui/WindowHost.h"
+#include "xml/XmlNode.h"
 
 #include <algorithm>
 
@@ -159,6 +160,24 @@ bool GameWindowManager::StartTutorial(std::string_view kind)
         return false;
     helpTarget = window;
     Host().Events().RunFile(TutorialScript);
+    return true;
+}
+
+bool GameWindowManager::RunTutorialCommand(const XmlNode& element)
+{
+    std::string check = element.GetAttr("check");
+    if (check == "drop") {
+        helpTarget.Reset();
+        return true;
+    }
+    if (check.empty())
+        return false;
+    const char* kind = helpTarget ? helpTarget->ClassName() : FieldWindow::KindName;
+    if (check != (kind ? kind : ""))
+        return false;
+    if (check == FieldWindow::KindName)
+        helpTarget.Reset();
+    Host().Events().RunChildren(element);
     return true;
 }
 

@@ -59,6 +59,11 @@ public:
     bool ShowItemHelp(int itemId, const Rect& source);
     // The window kind under explanation ("none": the field window), then the tutorial script.
     bool StartTutorial(std::string_view kind);
+    // The event element Tutorial. With "check": "drop" forgets the target;
+    // another kind must be the target's ("none": no target, then forgotten)
+    // for the children to run. Without it a tutorial balloon explains the
+    // target; false while balloons are not built.
+    bool RunTutorialCommand(const XmlNode& element);
     BaseWindow* HelpTarget() const { return helpTarget.Get(); }
     void SetHelpTarget(BaseWindow* window) { helpTarget = window; }
 

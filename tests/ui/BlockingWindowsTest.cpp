@@ -167,6 +167,35 @@ TEST_F(BlockingWindowsTest, KeysWhileAMessageWaits)
     EXPECT_EQ(manager.HelpTarget(), nullptr) << "no field window open";
 }
 
+TEST_F(BlockingWindowsTest, TutorialChecksSelectTheExplanationForTheTarget)
+{
+    struct Case {
+        const char* name;
+        const char* target; // null: none
+        const char* check;
+        bool result;
+        bool ran;
+        bool targetKept;
+    };
+    const Case cases[] = {
+        {"the target's kind runs its children", "Status", "Status", true, true, true},
+        {"another kind runs nothing", "Status", "Money", false, false, true},
+        {"none without a target runs and forgets", nullptr, "none", true, true, false},
+        {"none with a target runs nothing", "Status", "none", false, false, true},
+        {"drop forgets the target only", "Status", "drop", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<tests::TestWindow> target(c.target ? new tests::TestWindow(c.target) : nullptr);
+        manager.SetHelpTarget(target.Get());
+        log.clear();
+        XmlNode element = tests::ParseXml(std::string("<Tutorial check='") + c.check + "'><Note id='x'/></Tutorial>");
+        EXPECT_EQ(manager.RunTutorialCommand(element), c.result);
+        EXPECT_EQ(!log.empty(), c.ran);
+        EXPECT_EQ(manager.HelpTarget() != nullptr, c.target && c.targetKept);
+    }
+}
+
 TEST_F(BlockingWindowsTest, AClosedWindowGivesTheBattleBackAtOnce)
 {
     RefPtr<tests::TestWindow> message = Message("Msg");
