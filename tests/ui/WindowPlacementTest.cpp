@@ -175,6 +175,13 @@ TEST_F(WindowSkinTest, UnlistedNumbersFallBackAndTheFrameSetsTheClientRectangle)
     ASSERT_EQ(skin.Load(host.Device(), 7), S_OK);
     EXPECT_EQ(skin.Width(), 48u) << "an unlisted number takes the smallest";
     EXPECT_FALSE(skin.ReadFileList(tests::ParseXml("<Window/>")));
+    EXPECT_TRUE(manager.ReadConfig(tests::ParseXml("<Window msgwait='250.5'><File path='a.png'/></Window>")));
+    EXPECT_EQ(manager.MessageWait(), 250.5);
+    EXPECT_EQ(skin.Files().at(0), "a.png") << "the first File is skin 0 again";
+    EXPECT_EQ(skin.Files().size(), 3u);
+    manager.ReadConfig(tests::ParseXml("<Window/>"));
+    EXPECT_EQ(manager.MessageWait(), 0.0) << "missing: clicks close messages at once";
+    skin.ReadFileList(tests::ParseXml("<Window><File path='Tex/Window/Skin0.png'/></Window>"));
 
     Rect rb = skin.PlaneRect("rb");
     EXPECT_EQ(rb.right, 48) << "the later plane of a name wins";
