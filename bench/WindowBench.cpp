@@ -1,9 +1,11 @@
-#include "core/MouseEvent.h"
-#include "core/Text.h"
+#include "platform/MouseEvent.h"
+#include "base/Text.h"
 #include "data/ItemTable.h"
 #include "data/SkillTable.h"
 #include "events/EventEngine.h"
 #include "graphics/Canvas.h"
+#include "graphics/ImageCache.h"
+#include "graphics/PlaneSetCache.h"
 #include "platform/DataPath.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "state/GameData.h"
@@ -46,11 +48,14 @@ public:
     GameData& Game() override { return game; }
     const ItemTable& Items() override { return items; }
     const SkillTable& Skills() override { return skills; }
+    PlaneSources& PlaneFiles() override { return planeFiles; }
     TexRect FindSystemPlane(std::string_view) override { return TexRect(); }
     BattleService& Battle() override { return battle; }
     WorldMapService& WorldMap() override { return world; }
 
     std::unique_ptr<NullGfxDevice> device;
+    ImageCache images;
+    PlaneSetCache planeFiles{images};
     MouseEvent mouse;
     EventEngine engine{nullptr};
     GameData game;

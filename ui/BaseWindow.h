@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/MouseEvent.h"
-#include "core/RefCounted.h"
-#include "core/Result.h"
-#include "core/Value.h"
-#include "graphics/Geometry.h"
+#include "platform/MouseEvent.h"
+#include "base/RefCounted.h"
+#include "base/Result.h"
+#include "base/Value.h"
+#include "base/Geometry.h"
 #include "graphics/Texture.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "ui/GameWindowManager.h"
 
-#include "core/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "data/ItemTable.h"
 #include "data/SkillTable.h"
 #include "events/EventEngine.h"

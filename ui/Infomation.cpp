@@ -1,6 +1,6 @@
 #include "ui/Infomation.h"
 
-#include "core/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "graphics/Canvas.h"
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/Geometry.h"
+#include "base/Geometry.h"
 #include "ui/BaseWindow.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "ui/Money.h"
 
-#include "core/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "graphics/Canvas.h"
 #include "state/GameData.h"
 #include "ui/WindowHost.h"

@@ -1,7 +1,7 @@
 #include "ui/WindowCommands.h"
 
-#include "core/StringHelpers.h"
-#include "core/Value.h"
+#include "base/StringHelpers.h"
+#include "base/Value.h"
 #include "ui/GameWindowManager.h"
 #include "ui/WindowHost.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RefCounted.h"
+#include "base/RefCounted.h"
 #include "graphics/Plane.h"
 
 #include <atomic>
@@ -14,6 +14,7 @@ class EventEngine;
 class GameData;
 class GfxDevice;
 class ItemTable;
+class PlaneSources;
 class SkillTable;
 struct MouseEvent;
 
@@ -86,6 +87,8 @@ public:
     virtual GameData& Game() = 0;
     virtual const ItemTable& Items() = 0;
     virtual const SkillTable& Skills() = 0;
+    // Where plane files find their images (the message balloon planes).
+    virtual PlaneSources& PlaneFiles() = 0;
     // A plane of System/SystemPlane.xml; empty without texture when absent.
     virtual TexRect FindSystemPlane(std::string_view name) = 0;
     virtual BattleService& Battle() = 0;

@@ -8,7 +8,7 @@
 
 namespace vorn2 {
 
-WindowManager::WindowManager(WindowHost& host) : host(host) {}
+WindowManager::WindowManager(WindowHost& host) : host(host), messagePlanes(&host.PlaneFiles()) {}
 
 WindowManager::~WindowManager() = default;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/MouseEvent.h"
-#include "core/RefCounted.h"
-#include "core/Result.h"
-#include "core/Value.h"
+#include "platform/MouseEvent.h"
+#include "base/RefCounted.h"
+#include "base/Result.h"
+#include "base/Value.h"
 #include "graphics/FontManager.h"
 #include "graphics/PlaneSet.h"
 #include "ui/BaseWindow.h"

@@ -1,5 +1,5 @@
-#include "core/Application.h"
-#include "core/PlatformMainWindow.h"
+#include "app/Application.h"
+#include "app/PlatformMainWindow.h"
 #include "graphics/Canvas.h"
 #include "ui/BaseWindow.h"
 #include "platform/DataPath.h"

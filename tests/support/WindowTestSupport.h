@@ -1,11 +1,12 @@
 #pragma once
 
-#include "core/MouseEvent.h"
+#include "platform/MouseEvent.h"
 #include "data/ItemTable.h"
 #include "data/SkillTable.h"
 #include "events/EventEngine.h"
 #include "events/EventHost.h"
 #include "graphics/Canvas.h"
+#include "graphics/PlaneSet.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "state/GameData.h"
 #include "support/FakeImages.h"
@@ -60,6 +61,13 @@ public:
     std::vector<std::string> log;
 };
 
+// Plane files that never find an image or another plane file.
+class NoPlaneFiles : public PlaneSources {
+public:
+    std::shared_ptr<GfxTexture> ImageTexture(const std::string&) override { return nullptr; }
+    RefPtr<SharedPlaneSet> PlaneSetFile(const std::string&) override { return nullptr; }
+};
+
 // The game as the windows and the event engine see it, on a 640 x 480 null
 // device unless the test gives another, with a game clock the test sets and
 // scripts held in memory.
@@ -86,6 +94,7 @@ public:
     GameData& Game() override { return game; }
     const ItemTable& Items() override { return items; }
     const SkillTable& Skills() override { return skills; }
+    PlaneSources& PlaneFiles() override { return noPlaneFiles; }
     TexRect FindSystemPlane(std::string_view name) override
     {
         auto found = planes.find(std::string(name));
@@ -108,6 +117,7 @@ public:
     bool IsRollBelow(int) override { return false; }
 
     std::unique_ptr<NullGfxDevice> nullDevice;
+    NoPlaneFiles noPlaneFiles;
     GfxDevice* device;
     EventEngine engine;
     GameData game;

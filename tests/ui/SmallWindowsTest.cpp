@@ -1,6 +1,6 @@
 #include "support/WindowTestSupport.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 #include "ui/Help.h"
 #include "ui/Infomation.h"
 #include "ui/Money.h"
