@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ApplicationEventHost.h"
+#include "app/ApplicationLandServices.h"
 #include "app/ApplicationServices.h"
 #include "app/ApplicationWindowHost.h"
 #include "app/Config.h"
@@ -95,6 +96,9 @@ public:
     KeyEvents& GetKeyEvents() { return keyEvents; }
     BgmPlayer& GetBgm() { return bgm; }
     InstanceGuard& GetInstanceGuard() { return instanceGuard; }
+    ResourceHub& GetResources() { return resources; }
+    SoundEffects& SoundEffectsObject() { return soundEffects; }
+    Splash* GetSplash() const { return splash; }
 
 private:
     void ChooseTextureFormats();
@@ -117,6 +121,7 @@ private:
     Display display;
     BgmPlayer bgm;
     SoundEffects soundEffects;
+    ApplicationLandServices landServices{*this};
     ApplicationEventHost eventHost{*this};
     EventEngine events{&eventHost};
     ItemManager items;
