@@ -160,7 +160,7 @@ HRESULT Application::Init(MainWindow* window)
     SplashScope system(splash, Utf8ToCp932("システム初期化中"));
     if (FAILED(result = battle.Init(display)))
         return result;
-    if (FAILED(result = windows.Init(display.Device())))
+    if (FAILED(result = windows.Init(display.Device(), config.texno)))
         return result;
     if (FAILED(result = worldMap.Load(display)))
         return result;

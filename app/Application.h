@@ -3,6 +3,7 @@
 #include "app/ApplicationEventHost.h"
 #include "app/ApplicationLandServices.h"
 #include "app/ApplicationServices.h"
+#include "app/ApplicationWindowHost.h"
 #include "app/Config.h"
 #include "app/InstanceGuard.h"
 #include "base/Result.h"
@@ -124,7 +125,8 @@ private:
     ApplicationEventHost eventHost{*this};
     EventEngine events{&eventHost};
     ItemManager items;
-    GameWindowManager windows;
+    ApplicationWindowHost windowHost{*this};
+    GameWindowManager windows{windowHost};
     Battle battle;
     WorldMap worldMap;
     std::string systemName;
@@ -142,6 +144,7 @@ private:
     bool quit = false;
 
     friend class ApplicationEventHost;
+    friend class ApplicationWindowHost;
     friend Display* GetDisplay();
     friend GameData* GetGameData();
     friend Battle* GetBattle();

@@ -1,6 +1,7 @@
 #include "app/ApplicationEventHost.h"
 
 #include "app/Application.h"
+#include "ui/WindowCommands.h"
 
 #include <string>
 
@@ -34,6 +35,15 @@ int ApplicationEventHost::BlockingWindowCount()
 bool ApplicationEventHost::SetMode(int mode)
 {
     return app.SetMode(mode);
+}
+
+bool ApplicationEventHost::RunSlashCommand(std::string_view text)
+{
+    // The window group runs here until the slash-command language dispatches its groups.
+    constexpr std::string_view windowGroup = "window/";
+    if (text.starts_with(windowGroup))
+        return RunWindowCommand(app.windows, text.substr(windowGroup.size()));
+    return EventHost::RunSlashCommand(text);
 }
 
 bool ApplicationEventHost::IsRollBelow(int n)

@@ -20,6 +20,7 @@ public:
     int BlockingWindowCount() override;
     bool SetMode(int mode) override;
     bool IsRollBelow(int n) override;
+    bool RunSlashCommand(std::string_view text) override;
 
     BattleLand& CommandBattleLand() override;
     LandScape& CommandActiveLand() override;

@@ -238,7 +238,7 @@ bool Application::PostInputRefresh()
 
 bool Application::PostCloseWindow()
 {
-    if (windows.IsBlockingEmpty() || !hwnd)
+    if (!windows.HasBlocking() || !hwnd)
         return false;
     hwnd->PostRightDoubleClick();
     return true;

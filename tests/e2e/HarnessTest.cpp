@@ -133,7 +133,10 @@ TEST_F(HarnessTest, StartsTheSampleGameAndAdvancesGameTime)
     std::string dump = ReadFile(Out("start.json"));
     // Event/GameStart.xml ran: its money, stage, one-shot flag, variable and items.
     for (const char* expected : {"\"mode\": -1", "\"game_time\": 60", "\"money\": 1500", "\"stage\": \"旅立ちの村\"",
-                                 "\"flags\": [\n    \"opening\"\n  ]", "\"chapter\": 1", "\"20\": 1"})
+                                 "\"flags\": [\n    \"opening\"\n  ]", "\"chapter\": 1", "\"20\": 1",
+                                 // and opened the money display in the bottom-right corner
+                                 "\"kind\": \"Money\",\n      \"name\": \"Money\",\n      \"layer\": 0",
+                                 "\"rect\": [\n        440,\n        432,\n        200,\n        48\n      ]"})
         EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
 }
 

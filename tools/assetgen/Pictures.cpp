@@ -407,6 +407,13 @@ bool WriteSystemPlanes(const std::filesystem::path& out) {
   DrawDigitStrip(image, 148, MakeRgba(100, 255, 120));
   DrawDigitStrip(image, 160, MakeRgba(255, 90, 80));
   DrawDigitStrip(image, 172, MakeRgba(210, 120, 255));
+  // party hit-point window: hp, hp at the escape mark, mp, mp with hp, a star, the down mark
+  const Rgba partyBars[4] = {MakeRgba(80, 220, 100), MakeRgba(240, 200, 60), MakeRgba(70, 140, 255),
+                             MakeRgba(170, 110, 240)};
+  for (int i = 0; i < 4; ++i) image.VerticalGradient(i * 64, 188, 64, 8, partyBars[i], Mix(partyBars[i], kInk, 1, 2));
+  DrawStar(image, 8, 208, 7, MakeRgba(255, 220, 60));
+  image.Line(19, 203, 29, 213, MakeRgba(220, 40, 40), 3);
+  image.Line(29, 203, 19, 213, MakeRgba(220, 40, 40), 3);
   return Save(image, out, "Tex/System/System.png");
 }
 
@@ -486,10 +493,28 @@ bool WriteSkillPlanes(const std::filesystem::path& out) {
 }
 
 bool WriteWindowSkins(const std::filesystem::path& out) {
-  Image blue(48, 48), brown(48, 48);
+  Image blue(48, 48), brown(48, 48), green(48, 48);
   DrawSkinFrame(blue, MakeRgba(30, 40, 90, 220), MakeRgba(200, 210, 240));
   DrawSkinFrame(brown, MakeRgba(70, 50, 30, 220), MakeRgba(230, 200, 140));
-  return Save(blue, out, "Tex/Window/Skin0.png") && Save(brown, out, "Tex/Window/Skin1.png");
+  DrawSkinFrame(green, MakeRgba(20, 70, 40, 220), MakeRgba(180, 235, 190));
+  // Message balloons: a white box cut in 16-pixel parts, and its tails
+  // pointing down ("fuki"), left ("fuki_l") and up ("fuki_t") in the right column.
+  const Rgba paper = MakeRgba(255, 255, 250, 235);
+  const Rgba ink = MakeRgba(40, 40, 40);
+  Image balloon(64, 48);
+  balloon.FillRect(2, 2, 44, 44, paper);
+  balloon.FrameRect(0, 0, 48, 48, ink, 2);
+  balloon.FillTriangle(50, 0, 62, 0, 56, 15, paper);
+  balloon.Line(50, 0, 56, 15, ink, 2);
+  balloon.Line(62, 0, 56, 15, ink, 2);
+  balloon.FillTriangle(63, 18, 63, 30, 48, 24, paper);
+  balloon.Line(63, 18, 48, 24, ink, 2);
+  balloon.Line(63, 30, 48, 24, ink, 2);
+  balloon.FillTriangle(50, 47, 62, 47, 56, 32, paper);
+  balloon.Line(50, 47, 56, 32, ink, 2);
+  balloon.Line(62, 47, 56, 32, ink, 2);
+  return Save(blue, out, "Tex/Window/Skin0.png") && Save(brown, out, "Tex/Window/Skin1.png") &&
+         Save(green, out, "Tex/Window/Skin2.png") && Save(balloon, out, "Tex/Window/MsgWnd.png");
 }
 
 bool WriteModelTextures(const std::filesystem::path& out) {
