@@ -223,9 +223,12 @@ void Display::Shake(float amplitude, double duration)
 
 HRESULT Display::SetZoomScale(float newScale, bool immediate)
 {
-    if (!(newScale > 0.0f) || !std::isfinite(newScale))
+    // A scale so large or so small that its zoom factor is not a normal
+    // number would put the camera at a distance of 0 or infinity.
+    float zoomFactor = 1.0f / newScale;
+    if (!(newScale > 0.0f) || !std::isnormal(zoomFactor))
         return E_INVALIDARG;
-    baseZoom = 1.0f / newScale;
+    baseZoom = zoomFactor;
     if (immediate) {
         zoom = baseZoom;
         ApplyCameraViewport();
