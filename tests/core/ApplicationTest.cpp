@@ -1,4 +1,5 @@
 #include "core/Application.h"
+#include "core/GameStartup.h"
 #include "core/MainWindow.h"
 #include "core/StandInTrace.h"
 #include "core/Text.h"
@@ -694,6 +695,48 @@ TEST_F(LoadSystemTest, SettingsChannelOpensOnlyOnceStartUpHasFinished)
     EXPECT_TRUE(std::filesystem::exists(paths.socketFile));
     app.GetInstanceGuard().Poll();
     EXPECT_TRUE(window.calls.empty());
+}
+
+TEST_F(LoadSystemTest, FailedStartNamesTheStepAndItsMissingFile)
+{
+    folder.Write("System/System.xml", MinimalSystem);
+    struct Case {
+        const char* removed;
+        const char* expected; // the whole reason, after the result code
+    };
+    const Case cases[] = {
+        {"System/WaveDefine.xml", "the sound effects could not start (0x80004005): missing System/WaveDefine.xml"},
+        {"System/BGMDefine.xml",
+         "the background music could not start (0x80004005): missing System/BGMDefine.xml"},
+        {"Data/TypeName.xml", "the data files could not start (0x80004005): missing Data/TypeName.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removed);
+        tests::WriteStartupData(folder);
+        std::filesystem::remove(folder.Path() / c.removed);
+        FakeWindow window;
+        StartupOptions options;
+        options.screenWindow = false;
+        options.graphics = [] { return std::unique_ptr<GfxSystem>(std::make_unique<NullGfxSystem>()); };
+        options.chooseWindow = [&](PlatformMainWindow*) -> MainWindow* {
+            GetResourceHub()->Images().SetLoader(images.Loader());
+            return &window;
+        };
+        RunningGame game;
+        std::string error;
+        EXPECT_EQ(StartGame(options, game, error), StartupOutcome::InitFailed);
+        EXPECT_EQ(error, c.expected);
+        EXPECT_FALSE(game.app);
+    }
+    // A step whose files are all there but unreadable says which it read.
+    tests::WriteStartupData(folder);
+    folder.Write("System/WaveDefine.xml", "<WaveDefine>");
+    Application app;
+    tests::UseNullSystem(app.GetD3D());
+    GetResourceHub()->Images().SetLoader(images.Loader());
+    FakeWindow window;
+    EXPECT_TRUE(FAILED(app.Init(&window)));
+    EXPECT_EQ(app.InitFailure(), "the sound effects could not start (0x80004005) reading System/WaveDefine.xml");
 }
 
 TEST_F(LoadSystemTest, ElementsGoToTheirOwnersAndInitChoosesTextureFormats)
