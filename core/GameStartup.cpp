@@ -2,7 +2,6 @@
 
 #include "platform/window/Window.h"
 
-
 namespace vorn2 {
 
 StartupOutcome StartGame(const StartupOptions& options, RunningGame& game, std::string& error)
@@ -16,7 +15,7 @@ StartupOutcome StartGame(const StartupOptions& options, RunningGame& game, std::
         error = "another copy runs on this game folder";
         outcome = StartupOutcome::AnotherCopyRuns;
     } else if (!game.app->LoadSystem("System/System.xml")) {
-        error = "System/System.xml cannot be read or names no game";
+        error = "System/System.xml cannot be read or has no name";
         outcome = StartupOutcome::SystemFileRefused;
     } else if (options.screenWindow) {
         WindowSettings settings;

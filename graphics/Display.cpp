@@ -225,10 +225,9 @@ HRESULT Display::SetZoomScale(float newScale, bool immediate)
 {
     // A scale so large or so small that its zoom factor is not a normal
     // number would put the camera at a distance of 0 or infinity.
-    float zoomFactor = 1.0f / newScale;
-    if (!(newScale > 0.0f) || !std::isnormal(zoomFactor))
+    if (!(newScale > 0.0f) || !std::isnormal(1.0f / newScale))
         return E_INVALIDARG;
-    baseZoom = zoomFactor;
+    baseZoom = 1.0f / newScale;
     if (immediate) {
         zoom = baseZoom;
         ApplyCameraViewport();
