@@ -2,7 +2,7 @@
 
 // Stand-in until the lands land: only what the application calls.
 
-#include "graphics/Geometry.h"
+#include "base/Geometry.h"
 
 namespace vorn2 {
 
