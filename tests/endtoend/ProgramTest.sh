@@ -87,6 +87,15 @@ echo "$info" | grep -q "Width: 640" || fail "width: $info"
 echo "$info" | grep -q "Height: 480" || fail "height: $info"
 echo "$info" | grep -q "星降りの谷" || fail "title: $info"
 
+# The game listens for settings once its start-up has finished; a copy
+# started before then finds nobody and exits at once.
+listening=
+for _ in $(seq 300); do
+  "$settings" --game "$game" front 1 2>/dev/null && { listening=1; break; }
+  sleep 0.1
+done
+[ -n "$listening" ] || fail "the game never listened for settings"
+
 # A second copy exits at once with 0 and leaves the first running.
 (cd "$game" && timeout 10 "$vorn2")
 status=$?
