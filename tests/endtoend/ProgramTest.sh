@@ -22,6 +22,25 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+# The window of the game started last ($first).
+find_window() {
+  window=
+  for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --pid "$first" --name "Vorn2" 2>/dev/null | head -1)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The game listens for settings once its start-up has finished.
+wait_listening() {
+  for _ in $(seq 300); do
+    "$settings" --game "$1" front 1 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # No game folder: both message texts on stderr and a failure status.
 mkdir "$work/empty"
 # Without a display the boxes cannot wait for a click; stderr still has them.
@@ -56,13 +75,8 @@ for sizes in "abc -5:640 480" "100000 0:${screen% *} 480"; do
   grep -q "width=\"${configured% *}\"" "$odd/System/config.xml" || fail "config.xml not rewritten"
   (cd "$odd" && exec "$vorn2") &
   first=$!
-  window=
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --pid "$first" --name "Vorn2" 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window for configured size $configured"
+  wait_listening "$odd" || fail "the game on configured size $configured never finished starting"
+  find_window || fail "no window for configured size $configured"
   size=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
   [ "$size" = "$expected" ] || fail "configured $configured gave $size, not $expected"
   kill "$first"
@@ -72,29 +86,12 @@ done
 
 (cd "$game" && exec "$vorn2") &
 first=$!
-find_window() {
-  window=
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --pid "$first" --name "Vorn2" 2>/dev/null | head -1)
-    [ -n "$window" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_listening "$game" || fail "the game never listened for settings"
 find_window || fail "no window"
 info=$(xwininfo -id "$window")
 echo "$info" | grep -q "Width: 640" || fail "width: $info"
 echo "$info" | grep -q "Height: 480" || fail "height: $info"
 echo "$info" | grep -q "星降りの谷" || fail "title: $info"
-
-# The game listens for settings once its start-up has finished; a copy
-# started before then finds nobody and exits at once.
-listening=
-for _ in $(seq 300); do
-  "$settings" --game "$game" front 1 2>/dev/null && { listening=1; break; }
-  sleep 0.1
-done
-[ -n "$listening" ] || fail "the game never listened for settings"
 
 # A second copy exits at once with 0 and leaves the first running.
 (cd "$game" && timeout 10 "$vorn2")
