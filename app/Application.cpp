@@ -40,6 +40,9 @@ Application::Application()
     GameClock::SetCurrent(&clock);
     gameData.InstallVariableExpansion();
     config.Load();
+    battle.GetBattleLand().SetServices(&landServices);
+    worldMap.GetLand().SetServices(&landServices);
+    RegisterLandCommands(events, eventHost);
     mode = -1;
 }
 
@@ -290,7 +293,7 @@ bool Application::SetMode(int newMode)
         gameData.SetFlag("m_battle", 1);
     else if (mode == 2)
         gameData.SetFlag("m_event", 1);
-    display.SetBounds(GetActiveLand().bounds);
+    display.SetBounds(GetActiveLand().Bounds());
     windows.ShowFieldWindow(mode);
     battle.SetMode(mode);
     worldMap.OnModeChange(mode);

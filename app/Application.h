@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ApplicationEventHost.h"
+#include "app/ApplicationLandServices.h"
 #include "app/ApplicationServices.h"
 #include "app/Config.h"
 #include "app/InstanceGuard.h"
@@ -97,6 +98,9 @@ public:
     KeyEvents& GetKeyEvents() { return keyEvents; }
     BgmPlayer& GetBgm() { return bgm; }
     InstanceGuard& GetInstanceGuard() { return instanceGuard; }
+    ResourceHub& GetResources() { return resources; }
+    SoundEffects& SoundEffectsObject() { return soundEffects; }
+    Splash* GetSplash() const { return splash; }
 
 private:
     void ChooseTextureFormats();
@@ -122,6 +126,7 @@ private:
     Display display;
     BgmPlayer bgm;
     SoundEffects soundEffects;
+    ApplicationLandServices landServices{*this};
     ApplicationEventHost eventHost{*this};
     EventEngine events{&eventHost};
     ItemManager items;

@@ -70,8 +70,7 @@ HRESULT ResourceHub::Load(GfxDevice* device)
     if (FAILED(result = systemPlanes.LoadFile(device, SystemPlanePath, false)))
         return failed(result, {SystemPlanePath});
     charaCache.InitSlots();
-    // LandTypeTable::Load (returning its failure) runs here.
-    return S_OK;
+    return landTypeTable.Load();
 }
 
 bool ResourceHub::ClearAll()

@@ -14,6 +14,7 @@
 #include "graphics/PlaneSetCache.h"
 #include "graphics/PolyCache.h"
 #include "platform/gfx/GfxDevice.h"
+#include "terrain/LandTypeTable.h"
 #include "xml/XmlCache.h"
 
 #include <map>
@@ -69,6 +70,7 @@ public:
     CharaCache& Charas() { return charaCache; }
     FaceLibrary& Faces() { return faceLibrary; }
     PolyCache& Polys() { return polyCache; }
+    const LandTypeTable& LandTypes() const { return landTypeTable; }
 
 private:
     // Members in construction order; tables and caches whose types do not
@@ -85,7 +87,8 @@ private:
     CharaCache charaCache;
     FaceLibrary faceLibrary;
     PolyCache polyCache;
-    // LandTypeTable and LogicCache go here, in that order.
+    LandTypeTable landTypeTable;
+    // LogicCache goes here.
     std::map<std::string, std::string> systemMessages;
     std::vector<const char*> failedFiles;
 };
