@@ -70,7 +70,9 @@ HRESULT ResourceHub::Load(GfxDevice* device)
     if (FAILED(result = systemPlanes.LoadFile(device, SystemPlanePath, false)))
         return failed(result, {SystemPlanePath});
     charaCache.InitSlots();
-    return landTypeTable.Load();
+    if (FAILED(result = landTypeTable.Load()))
+        return failed(result, {"Data/LandType.xml", "Data/MovType.xml"});
+    return S_OK;
 }
 
 bool ResourceHub::ClearAll()
