@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn2 {
 
@@ -48,6 +49,8 @@ public:
 
     bool LoadSystem(std::string_view path);
     HRESULT Init(MainWindow* window);
+    // Which step of the last Init failed and why; empty after a success.
+    const std::string& InitFailure() const { return initFailure; }
     int Tick();
     HRESULT Render();
     bool SetMode(int newMode);
@@ -102,6 +105,9 @@ public:
 
 private:
     void ChooseTextureFormats();
+    // Records the failure of a step of Init with the data files it reads,
+    // naming those that are missing, and returns the result.
+    HRESULT InitFailed(HRESULT result, std::string_view step, const std::vector<const char*>& dataFiles = {});
     void ToggleFullscreen();
     int WaitForInput(int milliseconds);
 
@@ -142,6 +148,7 @@ private:
 
     Splash* splash = nullptr;
     bool quit = false;
+    std::string initFailure;
 
     friend class ApplicationEventHost;
     friend class ApplicationWindowHost;

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/GameStartup.h"
 #include "app/MainWindow.h"
 #include "base/StandInTrace.h"
 #include "base/Text.h"
@@ -404,8 +405,7 @@ TEST_F(ApplicationTest, KeysGoToBindingsThenBattleThenWindowsThenProgramKeys)
          false},
         {"F2 enters full screen", 0, false, false, 113, false, true, {}, {"EnterFullscreen"}, false},
         {"F2 repeating does nothing", 0, false, false, 113, true, false, {}, {}, false},
-        {"F5 releases resources and activates", 0, false, false, 116, false, true, {"window notify 3"},
-         {"Restore"}, false},
+        {"F5 releases resources and activates", 0, false, false, 116, false, true, {"window notify 3"}, {}, false},
         {"other keys are not handled", 0, false, false, 80, false, false, {}, {}, false},
     };
     folder.Write("Event/KeyA.xml", "<Event flg='keya'/>");
@@ -417,7 +417,7 @@ TEST_F(ApplicationTest, KeysGoToBindingsThenBattleThenWindowsThenProgramKeys)
         app->SetMode(c.mode);
         app->Mouse().dragging = c.dragging;
         if (c.fullscreen)
-            app->OnSize(WindowSizeKind::Maximised, 1280, 1024);
+            app->OnSize(WindowSizeKind::Fullscreen, 1280, 1024);
         else
             app->OnSize(WindowSizeKind::Restored, 640, 480);
         ASSERT_EQ(app->IsFullscreen(), c.fullscreen);
@@ -448,9 +448,12 @@ TEST_F(ApplicationTest, LockedWindowNeverChangesItsMode)
 
 TEST_F(ApplicationTest, SizeChangesResetTheDevice)
 {
-    app->OnSize(WindowSizeKind::Maximised, 1280, 1024);
+    // Full screen takes the size of the screen the window covers now, not
+    // the desktop the game started on (1280 x 1024).
+    app->OnSize(WindowSizeKind::Fullscreen, 1920, 1080);
     EXPECT_TRUE(app->IsFullscreen());
-    EXPECT_EQ(device->GetViewport().width, 1280u);
+    EXPECT_EQ(device->GetViewport().width, 1920u);
+    EXPECT_EQ(device->GetViewport().height, 1080u);
     EXPECT_FALSE(device->GetPresentParams().windowed);
     app->OnSize(WindowSizeKind::Restored, 800, 600);
     EXPECT_FALSE(app->IsFullscreen());
@@ -472,6 +475,45 @@ TEST_F(ApplicationTest, SizeChangesResetTheDevice)
         EXPECT_EQ(window.calls, std::vector<std::string>{"SetOuterSize 320 240"});
         EXPECT_EQ(boxes.boxes, std::vector<std::string>{Utf8ToCp932(std::string("メッセージ|") + c.text)});
     }
+
+    // Any other failure is not dropped silently either.
+    boxes.boxes.clear();
+    window.calls.clear();
+    device->FailResets(1, GfxStatus::Failed);
+    testing::internal::CaptureStderr();
+    app->OnSize(WindowSizeKind::Restored, 1000, 700);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not be reset to 1000 x 700"), std::string::npos) << said;
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(window.calls.empty());
+}
+
+TEST_F(ApplicationTest, WindowMaximisedByTheWindowManagerStaysAWindow)
+{
+    app->OnSize(WindowSizeKind::Maximised, 1600, 900);
+    EXPECT_FALSE(app->IsFullscreen());
+    EXPECT_TRUE(device->GetPresentParams().windowed);
+    EXPECT_EQ(device->GetViewport().width, 1600u);
+    EXPECT_EQ(device->GetViewport().height, 900u);
+    // The camera follows the new size: its distance from the height, the
+    // projection's aspect from both.
+    const Display& display = app->GetDisplayObject();
+    EXPECT_FLOAT_EQ(display.Distance(), 900.0f * display.Scale() * display.Zoom());
+    EXPECT_FLOAT_EQ(display.Projection().m[0][0], display.Projection().m[1][1] * 900.0f / 1600.0f);
+
+    // Getting the focus back leaves a maximised window as it is; only a
+    // minimised one is restored.
+    window.calls.clear();
+    app->Activate(true);
+    EXPECT_TRUE(window.calls.empty());
+    window.minimised = true;
+    app->Activate(true);
+    EXPECT_EQ(window.calls, std::vector<std::string>{"Restore"});
+    window.minimised = false;
+
+    // Esc in a window ends the program.
+    EXPECT_TRUE(app->OnKeyDown(27, false));
+    EXPECT_TRUE(app->QuitRequested());
 }
 
 TEST_F(ApplicationTest, SettingsMessagesChangeTheRunningGame)
@@ -691,6 +733,69 @@ TEST_F(LoadSystemTest, RefusalsAndRootAttributes)
         EXPECT_EQ(app.NoEx(), c.noex);
         EXPECT_EQ(app.Mirror(), c.mirror);
     }
+}
+
+TEST_F(LoadSystemTest, SettingsChannelOpensOnlyOnceStartUpHasFinished)
+{
+    folder.Write("System/System.xml", MinimalSystem);
+    InstancePaths paths = InstancePathsIn(RuntimeFolder(), GameFolder());
+    Application app;
+    tests::UseNullSystem(app.GetD3D());
+    GetResourceHub()->Images().SetLoader(images.Loader());
+    ASSERT_TRUE(app.GetInstanceGuard().IsFirst());
+    ASSERT_TRUE(app.LoadSystem("System/System.xml"));
+    // A copy started meanwhile finds nobody listening, so it neither waits
+    // for an answer nor brings the starting copy to the front.
+    EXPECT_FALSE(std::filesystem::exists(paths.socketFile));
+    InstanceGuard later;
+    EXPECT_FALSE(later.IsFirst());
+    FakeWindow window;
+    ASSERT_EQ(app.Init(&window), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(paths.socketFile));
+    app.GetInstanceGuard().Poll();
+    EXPECT_TRUE(window.calls.empty());
+}
+
+TEST_F(LoadSystemTest, FailedStartNamesTheStepAndItsMissingFile)
+{
+    folder.Write("System/System.xml", MinimalSystem);
+    struct Case {
+        const char* removed;
+        const char* expected; // the whole reason, after the result code
+    };
+    const Case cases[] = {
+        {"System/WaveDefine.xml", "the sound effects could not start (0x80004005): missing System/WaveDefine.xml"},
+        {"System/BGMDefine.xml",
+         "the background music could not start (0x80004005): missing System/BGMDefine.xml"},
+        {"Data/TypeName.xml", "the data files could not start (0x80004005): missing Data/TypeName.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removed);
+        tests::WriteStartupData(folder);
+        std::filesystem::remove(folder.Path() / c.removed);
+        FakeWindow window;
+        StartupOptions options;
+        options.screenWindow = false;
+        options.graphics = [] { return std::unique_ptr<GfxSystem>(std::make_unique<NullGfxSystem>()); };
+        options.chooseWindow = [&](PlatformMainWindow*) -> MainWindow* {
+            GetResourceHub()->Images().SetLoader(images.Loader());
+            return &window;
+        };
+        RunningGame game;
+        std::string error;
+        EXPECT_EQ(StartGame(options, game, error), StartupOutcome::InitFailed);
+        EXPECT_EQ(error, c.expected);
+        EXPECT_FALSE(game.app);
+    }
+    // A step whose files are all there but unreadable says which it read.
+    tests::WriteStartupData(folder);
+    folder.Write("System/WaveDefine.xml", "<WaveDefine>");
+    Application app;
+    tests::UseNullSystem(app.GetD3D());
+    GetResourceHub()->Images().SetLoader(images.Loader());
+    FakeWindow window;
+    EXPECT_TRUE(FAILED(app.Init(&window)));
+    EXPECT_EQ(app.InitFailure(), "the sound effects could not start (0x80004005) reading System/WaveDefine.xml");
 }
 
 TEST_F(LoadSystemTest, ElementsGoToTheirOwnersAndInitChoosesTextureFormats)
