@@ -144,14 +144,14 @@ void PathFinder::ExpandNode(PathNode& node, Frontier& next)
     const PathObstacle& obstacle = *node.obstacle;
     // The offset is 1.2 sizes in world units, outside the model-space footprint.
     const float offset = CornerOffsetFactor * size_ / obstacle.Scale();
-    const RectF footprint = obstacle.Footprint();
+    const RectF& footprint = obstacle.Footprint();
     const float left = footprint.left - offset;
     const float top = footprint.top - offset;
     const float right = footprint.right + offset;
     const float bottom = footprint.bottom + offset;
     const Vec3 corners[] = {{left, top, 0.0f}, {left, bottom, 0.0f}, {right, top, 0.0f}, {right, bottom, 0.0f}};
     for (const Vec3& corner : corners)
-        TryNode(obstacle.ModelToWorld(corner), node.position, &obstacle, next, node);
+        TryNode(obstacle.World().TransformCoord(corner), node.position, &obstacle, next, node);
 
     if (TryNode(goal_, node.position, &obstacle, next, node)) {
         const PathNode& reached = *next.back();

@@ -9,11 +9,12 @@ namespace vorn2 {
 // takes model space to the world.
 class PathObstacle {
 public:
-    virtual Vec3 Position() const = 0;
+    virtual const Vec3& Position() const = 0;
     virtual float Scale() const = 0;
     // Minimum x and y in left and top, maximum x and y in right and bottom.
-    virtual RectF Footprint() const = 0;
-    virtual Vec3 ModelToWorld(const Vec3& model) const = 0;
+    virtual const RectF& Footprint() const = 0;
+    // Model space to world space.
+    virtual const Matrix& World() const = 0;
 
 protected:
     ~PathObstacle() = default;

@@ -28,10 +28,10 @@ public:
         radius_ = std::sqrt(farX * farX + farY * farY);
     }
 
-    Vec3 Position() const override { return position_; }
+    const Vec3& Position() const override { return position_; }
     float Scale() const override { return scale_; }
-    RectF Footprint() const override { return footprint_; }
-    Vec3 ModelToWorld(const Vec3& model) const override { return world_.TransformCoord(model); }
+    const RectF& Footprint() const override { return footprint_; }
+    const Matrix& World() const override { return world_; }
 
     bool Hit(const Vec3& point, float radius) const
     {
