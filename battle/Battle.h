@@ -4,7 +4,7 @@
 
 #include "core/Result.h"
 #include "core/StandInTrace.h"
-#include "terrain/LandScape.h"
+#include "terrain/BattleLand.h"
 #include "xml/XmlNode.h"
 
 #include <string>

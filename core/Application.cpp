@@ -269,7 +269,7 @@ bool Application::SetMode(int newMode)
         gameData.SetFlag("m_battle", 1);
     else if (mode == 2)
         gameData.SetFlag("m_event", 1);
-    display.SetBounds(GetActiveLand().bounds);
+    display.SetBounds(GetActiveLand().Bounds());
     windows.ShowFieldWindow(mode);
     battle.SetMode(mode);
     worldMap.OnModeChange(mode);

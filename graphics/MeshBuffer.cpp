@@ -201,6 +201,43 @@ bool MeshBuffer::CopyIndicesFrom(const MeshBuffer& source, int32_t minimum)
     return CopyFrom(source, minimum, TriangleSize);
 }
 
+bool MeshBuffer::AppendTriangle(GfxDevice* device, const MeshTriangle& triangle)
+{
+    constexpr int32_t Growth = 16;
+    if (capacity == 0 || !storage) {
+        if (!CreateIndices(device, Growth))
+            return false;
+    } else if (count >= capacity) {
+        MeshBuffer larger;
+        if (!larger.CopyIndicesFrom(*this, count + Growth))
+            return false;
+        *this = std::move(larger);
+    }
+    MeshBufferLock lock(*this);
+    if (!lock.Data())
+        return false;
+    lock.Triangles()[count] = triangle;
+    ++count;
+    return true;
+}
+
+bool MeshBuffer::RemoveTriangle(const MeshTriangle& triangle)
+{
+    const MeshTriangle* triangles = Triangles();
+    if (!triangles)
+        return false;
+    const MeshTriangle* end = triangles + count;
+    const MeshTriangle* found = std::find(triangles, end, triangle);
+    if (found == end)
+        return false;
+    const auto index = static_cast<size_t>(found - triangles);
+    MeshBufferLock lock(*this);
+    MeshTriangle* records = lock.Triangles();
+    std::memmove(records + index, records + index + 1, (static_cast<size_t>(count) - index - 1) * TriangleSize);
+    --count;
+    return true;
+}
+
 const GfxVertexBuffer* MeshBuffer::DeviceVertices()
 {
     if (!storage || storage->recordSize != VertexSize)

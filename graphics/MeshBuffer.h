@@ -20,6 +20,8 @@ static_assert(sizeof(MeshVertex) == 32);
 // One triangle: three 16-bit vertex indices (6 bytes).
 struct MeshTriangle {
     uint16_t a, b, c;
+
+    bool operator==(const MeshTriangle&) const = default;
 };
 static_assert(sizeof(MeshTriangle) == 6);
 
@@ -63,6 +65,14 @@ public:
     // on the source's device. A source without records empties this one.
     bool CopyVerticesFrom(const MeshBuffer& source, int32_t minimum);
     bool CopyIndicesFrom(const MeshBuffer& source, int32_t minimum);
+
+    // Appends one triangle: an empty list first gets room for 16, a full one
+    // is remade 16 larger with its triangles. False, nothing appended, when
+    // a buffer cannot be made.
+    bool AppendTriangle(GfxDevice* device, const MeshTriangle& triangle);
+    // Removes the first equal triangle (the same indices in the same order),
+    // the later ones moving down; false when there is none.
+    bool RemoveTriangle(const MeshTriangle& triangle);
 
     int32_t Capacity() const { return capacity; }
     int32_t Count() const { return count; }
