@@ -4,6 +4,7 @@
 
 #include "core/Result.h"
 #include "core/StandInTrace.h"
+#include "graphics/Display.h"
 #include "terrain/BattleLand.h"
 #include "xml/XmlNode.h"
 
@@ -21,10 +22,10 @@ public:
         TraceStandIn("Battle::LoadConfig");
         return true;
     }
-    HRESULT Init(Display&)
+    HRESULT Init(Display& display)
     {
         TraceStandIn("Battle::Init");
-        return S_OK;
+        return land.Init(display.Device());
     }
     void Update() { TraceStandIn("Battle::Update"); }
     void Draw(Display&, MouseEvent&) { TraceStandIn("Battle::Draw"); }

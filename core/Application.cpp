@@ -39,6 +39,9 @@ Application::Application()
     GameClock::SetCurrent(&clock);
     gameData.InstallVariableExpansion();
     config.Load();
+    battle.GetBattleLand().SetServices(&landServices);
+    worldMap.GetLand().SetServices(&landServices);
+    RegisterLandCommands(events, eventHost);
     mode = -1;
 }
 

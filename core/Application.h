@@ -2,6 +2,7 @@
 
 #include "battle/Battle.h"
 #include "core/ApplicationEventHost.h"
+#include "core/ApplicationLandServices.h"
 #include "core/ApplicationServices.h"
 #include "core/Config.h"
 #include "core/GameClock.h"
@@ -94,6 +95,9 @@ public:
     KeyEvents& GetKeyEvents() { return keyEvents; }
     BgmPlayer& GetBgm() { return bgm; }
     InstanceGuard& GetInstanceGuard() { return instanceGuard; }
+    ResourceHub& GetResources() { return resources; }
+    SoundEffects& SoundEffectsObject() { return soundEffects; }
+    Splash* GetSplash() const { return splash; }
 
 private:
     void ChooseTextureFormats();
@@ -116,6 +120,7 @@ private:
     Display display;
     BgmPlayer bgm;
     SoundEffects soundEffects;
+    ApplicationLandServices landServices{*this};
     ApplicationEventHost eventHost{*this};
     EventEngine events{&eventHost};
     ItemManager items;

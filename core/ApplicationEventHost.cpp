@@ -41,4 +41,19 @@ bool ApplicationEventHost::IsRollBelow(int n)
     return app.worldMap.IsRollBelow(n);
 }
 
+BattleLand& ApplicationEventHost::CommandBattleLand()
+{
+    return app.battle.GetBattleLand();
+}
+
+LandScape& ApplicationEventHost::CommandActiveLand()
+{
+    return app.GetActiveLand();
+}
+
+Display& ApplicationEventHost::CommandDisplay()
+{
+    return app.display;
+}
+
 } // namespace vorn2

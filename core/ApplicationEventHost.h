@@ -1,6 +1,7 @@
 #pragma once
 
 #include "events/EventHost.h"
+#include "terrain/LandCommands.h"
 
 namespace vorn2 {
 
@@ -8,7 +9,7 @@ class Application;
 
 // The application as the event language sees it: each call forwards to the
 // subsystem that owns the answer.
-class ApplicationEventHost : public EventHost {
+class ApplicationEventHost : public EventHost, public LandCommandTargets {
 public:
     explicit ApplicationEventHost(Application& app) : app(app) {}
 
@@ -19,6 +20,10 @@ public:
     int BlockingWindowCount() override;
     bool SetMode(int mode) override;
     bool IsRollBelow(int n) override;
+
+    BattleLand& CommandBattleLand() override;
+    LandScape& CommandActiveLand() override;
+    Display& CommandDisplay() override;
 
 private:
     Application& app;

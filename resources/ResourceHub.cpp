@@ -68,8 +68,7 @@ HRESULT ResourceHub::Load(GfxDevice* device)
     if (FAILED(result))
         return result;
     charaCache.InitSlots();
-    // LandTypeTable::Load (returning its failure) runs here.
-    return S_OK;
+    return landTypeTable.Load();
 }
 
 bool ResourceHub::ClearAll()

@@ -14,6 +14,7 @@
 #include "resources/NameRegistry.h"
 #include "resources/PlaneSetCache.h"
 #include "resources/PolyCache.h"
+#include "terrain/LandTypeTable.h"
 #include "xml/XmlCache.h"
 
 #include <map>
@@ -66,6 +67,7 @@ public:
     CharaCache& Charas() { return charaCache; }
     FaceLibrary& Faces() { return faceLibrary; }
     PolyCache& Polys() { return polyCache; }
+    const LandTypeTable& LandTypes() const { return landTypeTable; }
 
 private:
     // Members in construction order; tables and caches whose types do not
@@ -82,7 +84,8 @@ private:
     CharaCache charaCache;
     FaceLibrary faceLibrary;
     PolyCache polyCache;
-    // LandTypeTable and LogicCache go here, in that order.
+    LandTypeTable landTypeTable;
+    // LogicCache goes here.
     std::map<std::string, std::string> systemMessages;
 };
 

@@ -371,23 +371,30 @@ int BattleLand::RaiseVertex(int vertex, float dz)
     const int moved = AddHeight(vertex, dz);
     if (moved <= 0)
         return moved;
-    // The pull spreads as a recursion would: each moved vertex checks its
-    // neighbours in ascending order, a neighbour it moves first finishing
-    // its own spread; a work list keeps deep spreads off the call stack.
+    // The pull spreads depth first: each moved vertex checks its neighbours
+    // in ascending order, a neighbour it moves first finishing its own
+    // spread. A vertex never pulls one of the chain that moved it, so the
+    // raised vertex keeps its height; the work list keeps deep spreads off
+    // the call stack.
     struct Frame {
         int vertex;
         std::vector<int> neighbours;
         size_t next;
     };
+    std::vector<bool> inChain(static_cast<size_t>(VertexCount()), false);
     std::vector<Frame> work;
     work.push_back({vertex, NeighbourSet(vertex), 0});
+    inChain[static_cast<size_t>(vertex)] = true;
     while (!work.empty()) {
         Frame& frame = work.back();
         if (frame.next >= frame.neighbours.size()) {
+            inChain[static_cast<size_t>(frame.vertex)] = false;
             work.pop_back();
             continue;
         }
         const int neighbour = frame.neighbours[frame.next++];
+        if (inChain[static_cast<size_t>(neighbour)])
+            continue;
         const MeshVertex* vertices = Vertices().Vertices();
         const float diff = vertices[neighbour].z - vertices[frame.vertex].z;
         float change = 0.0f;
@@ -395,8 +402,10 @@ int BattleLand::RaiseVertex(int vertex, float dz)
             change = slopeLimit - diff;
         else if (diff < -slopeLimit)
             change = -diff - slopeLimit;
-        if (change != 0.0f && AddHeight(neighbour, change) > 0)
+        if (change != 0.0f && AddHeight(neighbour, change) > 0) {
             work.push_back({neighbour, NeighbourSet(neighbour), 0});
+            inChain[static_cast<size_t>(neighbour)] = true;
+        }
     }
     return moved;
 }

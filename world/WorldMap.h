@@ -4,6 +4,7 @@
 
 #include "core/Result.h"
 #include "core/StandInTrace.h"
+#include "graphics/Display.h"
 #include "terrain/LandScape.h"
 #include "xml/XmlNode.h"
 
@@ -20,10 +21,10 @@ public:
         TraceStandIn("WorldMap::LoadConfig");
         return true;
     }
-    HRESULT Load(Display&)
+    HRESULT Load(Display& display)
     {
         TraceStandIn("WorldMap::Load");
-        return S_OK;
+        return land.Init(display.Device());
     }
     void Tick() { TraceStandIn("WorldMap::Tick"); }
     void Draw(Display&) { TraceStandIn("WorldMap::Draw"); }

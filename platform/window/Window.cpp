@@ -471,4 +471,14 @@ void SetMessageBoxHandler(MessageBoxHandler handler)
     BoxHandler() = std::move(handler);
 }
 
+bool IsShiftKeyDown()
+{
+    return (SDL_GetModState() & KMOD_SHIFT) != 0;
+}
+
+void CaptureMouse(bool capture)
+{
+    SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
 } // namespace vorn2

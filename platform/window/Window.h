@@ -146,6 +146,11 @@ private:
     std::unique_ptr<State> state;
 };
 
+// Whether a Shift key is held now.
+bool IsShiftKeyDown();
+// Keeps the mouse reporting to the program's window while a drag leaves it.
+void CaptureMouse(bool capture);
+
 enum class MessageBoxIcon { Warning, Error, Information };
 
 // Shows a modal message box without an owner (the texts are code page 932)

@@ -253,13 +253,15 @@ TEST_F(ApplicationTest, SetModeResetsInOrderAndSetsTheModeFlag)
 
 TEST_F(ApplicationTest, ModeChangeBoundsTheCameraByTheActiveLand)
 {
-    GetWorldMap()->GetLand().bounds = {0, 0, 500, 400};
-    GetBattleLand()->bounds = {-50, -50, 50, 50};
+    ASSERT_EQ(GetBattleLand()->CreateFlat(10, 4, 48, 48), S_OK);
+    ASSERT_EQ(GetBattleLand()->Save("Land/World.lnd"), S_OK);
+    ASSERT_EQ(GetWorldMap()->GetLand().Load("Land/World.lnd"), S_OK);
+    ASSERT_EQ(GetBattleLand()->CreateFlat(2, 1, 48, 48), S_OK);
     app->SetMode(0);
-    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 500.0f);
+    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 480.0f);
     EXPECT_EQ(&app->GetActiveLand(), &GetWorldMap()->GetLand());
     app->SetMode(-1);
-    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 50.0f);
+    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 96.0f);
     EXPECT_EQ(&app->GetActiveLand(), static_cast<LandScape*>(GetBattleLand()));
 }
 

@@ -70,6 +70,17 @@ const char* const RandomScript = R"(<?xml version="1.0" encoding="UTF-8"?>
 </List>
 )";
 
+// Loads the sample battle land and places objects of three kinds on it.
+const char* const LandScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <Land path="Land/Field.lnd"/>
+  <Poly type="block" name="rock" x="200" y="200"/>
+  <Poly type="glass" name="wall" x="400" y="300"/>
+  <Poly name="rock" x="100" y="100"/>
+  <Poly type="block" name="nothing" x="100" y="300"/>
+</List>
+)";
+
 struct RunResult {
     int exitCode = -1;
     std::string errors;
@@ -89,6 +100,7 @@ protected:
         folder.Write("game/Event/Change.xml", ChangeScript);
         folder.Write("game/Event/Other.xml", OtherScript);
         folder.Write("game/Event/Random.xml", RandomScript);
+        folder.Write("game/Event/Land.xml", LandScript);
     }
 
     RunResult Run(const std::vector<std::string>& arguments)
@@ -122,6 +134,18 @@ TEST_F(HarnessTest, StartsTheSampleGameAndAdvancesGameTime)
     // Event/GameStart.xml ran: its money, stage, one-shot flag, variable and items.
     for (const char* expected : {"\"mode\": -1", "\"game_time\": 60", "\"money\": 1500", "\"stage\": \"旅立ちの村\"",
                                  "\"flags\": [\n    \"opening\"\n  ]", "\"chapter\": 1", "\"20\": 1"})
+        EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
+}
+
+TEST_F(HarnessTest, TheActiveLandAppearsInTheDump)
+{
+    RunResult run = Run({"--dump", Out("none.json"), "--run", "Event/Land.xml", "--dump", Out("land.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(ReadFile(Out("none.json")).find("\"land\": null"), std::string::npos);
+    const std::string dump = ReadFile(Out("land.json"));
+    for (const char* expected : {"\"path\": \"Land/Field.lnd\"", "\"cols\": 32", "\"rows\": 12",
+                                 "\"grass\": 384", "\"block\": 1", "\"glass\": 1", "\"bridge\": 0",
+                                 "\"other\": 1"})
         EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
 }
 

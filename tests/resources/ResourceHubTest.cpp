@@ -121,6 +121,15 @@ TEST_F(ResourceHubTest, TablesLoadInOrderAndStopAtTheFirstFailure)
         EXPECT_EQ(hub.Items().Get(1).ref.kind, 1) << "tables before the failing one are loaded";
         EXPECT_TRUE(hub.Pasons().Pasons().empty());
     }
+    WriteTableFiles();
+    std::filesystem::remove(folder.Path() / "Data/MovType.xml");
+    {
+        ResourceHub hub;
+        hub.Images().SetLoader(images.Loader());
+        EXPECT_LT(hub.Load(device.get()), 0);
+        EXPECT_FALSE(hub.SystemPlanes().Rects().empty()) << "the land types load last";
+        EXPECT_EQ(hub.LandTypes().GetTypeName(1), "grass");
+    }
 }
 
 TEST_F(ResourceHubTest, TheSampleGamesTables)

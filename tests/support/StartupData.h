@@ -13,6 +13,8 @@ inline void WriteTableFiles(TempFolder& folder)
                                   "</File><Item id='1' type='sword'/></Item>");
     folder.Write("Data/Job.xml", "<Job><Job name='default'/></Job>");
     folder.Write("Data/PasonFiles.xml", "<PasonFiles/>");
+    folder.Write("Data/LandType.xml", "<LandType><Type type='grass' num='1'/></LandType>");
+    folder.Write("Data/MovType.xml", "<MovType><MoveType name='default'/></MovType>");
 }
 
 // Every data file start-up reads besides System/System.xml, nearly empty;

@@ -1,7 +1,7 @@
 # Runs the asset generator into OUTPUT and compares every file it wrote with
 # the file of the same path below GAME.
 file(REMOVE_RECURSE ${OUTPUT})
-execute_process(COMMAND ${GENERATOR} ${OUTPUT} RESULT_VARIABLE result)
+execute_process(COMMAND ${GENERATOR} ${SOURCE_GAME} ${OUTPUT} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the generator failed with ${result}")
 endif()

@@ -505,4 +505,36 @@ bool WriteModelTextures(const std::filesystem::path& out) {
   return Save(image, out, "Tex/Poly/House.png");
 }
 
+// Ground textures that tile: a base colour with a scatter of darker and
+// lighter specks from a fixed pattern, and the editor's cursor.
+bool WriteLandTextures(const std::filesystem::path& out) {
+  struct Ground {
+    const char* path;
+    Rgba base;
+    Rgba dark;
+    Rgba light;
+  };
+  const Ground grounds[] = {
+      {"Tex/Land/grass.png", MakeRgba(88, 150, 64), MakeRgba(60, 118, 44), MakeRgba(130, 184, 90)},
+      {"Tex/Land/rock.png", MakeRgba(132, 128, 120), MakeRgba(96, 92, 86), MakeRgba(170, 166, 158)},
+      {"Tex/Land/sand.png", MakeRgba(214, 196, 140), MakeRgba(186, 166, 112), MakeRgba(236, 222, 176)},
+      {"Tex/Land/water.png", MakeRgba(52, 96, 170), MakeRgba(36, 72, 140), MakeRgba(96, 140, 210)},
+  };
+  bool ok = true;
+  for (const Ground& ground : grounds) {
+    Image image(64, 64, ground.base);
+    uint32_t seed = 12345;
+    for (int i = 0; i < 160; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const int x = static_cast<int>((seed >> 8) % 64);
+      const int y = static_cast<int>((seed >> 16) % 64);
+      image.FillRect(x, y, 2, 2, (seed >> 24) % 2 ? ground.dark : ground.light);
+    }
+    ok = Save(image, out, ground.path) && ok;
+  }
+  Image cursor(32, 32, MakeRgba(255, 255, 255, 96));
+  cursor.FrameRect(0, 0, 32, 32, MakeRgba(255, 224, 64), 3);
+  return Save(cursor, out, "Tex/Poly/cursor.png") && ok;
+}
+
 } // namespace vorn2

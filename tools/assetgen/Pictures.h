@@ -15,5 +15,6 @@ bool WriteItemIcons(const std::filesystem::path& out);
 bool WriteSkillPlanes(const std::filesystem::path& out);
 bool WriteWindowSkins(const std::filesystem::path& out);
 bool WriteModelTextures(const std::filesystem::path& out);
+bool WriteLandTextures(const std::filesystem::path& out);
 
 } // namespace vorn2

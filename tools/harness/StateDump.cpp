@@ -162,12 +162,54 @@ void WriteGameState(Application&, JsonWriter& json)
     WriteMembers(json, game.HiddenMembers());
 }
 
+// The active land; null while it has no mesh.
+void WriteLand(Application& app, JsonWriter& json)
+{
+    const LandScape& land = app.GetActiveLand();
+    json.Key("land");
+    if (land.TriangleCount() == 0) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    json.Key("path");
+    WriteText(json, land.Path());
+    json.Key("cols");
+    json.Int(land.Header().cols);
+    json.Key("rows");
+    json.Int(land.Header().rows);
+    json.Key("cell");
+    json.BeginArray();
+    json.Float(land.Header().cellWidth);
+    json.Float(land.Header().cellHeight);
+    json.EndArray();
+    json.Key("groups");
+    json.BeginObject();
+    for (const auto& [name, group] : land.Groups()) {
+        json.Key(Cp932ToUtf8(name));
+        json.Int(group.triangles.Count());
+    }
+    json.EndObject();
+    json.Key("objects");
+    json.BeginObject();
+    const std::pair<const char*, const LandObjectList*> lists[] = {{"block", &land.BlockObjects()},
+                                                                    {"glass", &land.GlassObjects()},
+                                                                    {"bridge", &land.BridgeObjects()},
+                                                                    {"other", &land.OtherObjects()}};
+    for (const auto& [name, list] : lists) {
+        json.Key(name);
+        json.Int(list->Count());
+    }
+    json.EndObject();
+    json.EndObject();
+}
+
 using SectionWriter = void (*)(Application&, JsonWriter&);
 
 // One writer a part of the game, in dump order; the window manager, the
 // battle and the world map add theirs ("windows", "battle", "world") here
 // once they hold state of their own.
-constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState};
+constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState, WriteLand};
 
 } // namespace
 

@@ -1,0 +1,60 @@
+#include "terrain/LandCommands.h"
+
+#include "events/EventEngine.h"
+#include "events/ScriptCommand.h"
+#include "graphics/Display.h"
+#include "terrain/BattleLand.h"
+
+#include <memory>
+
+namespace vorn2 {
+
+namespace {
+
+class LandCommand : public ScriptCommand {
+public:
+    explicit LandCommand(LandCommandTargets& targets) : targets(targets) {}
+
+    bool Execute(const VarXmlNode& element, EventHost&) override
+    {
+        BattleLand& land = targets.CommandBattleLand();
+        Display& display = targets.CommandDisplay();
+        // A land that does not load is not reported; the camera is still pointed.
+        land.Load(element.GetAttr("path").c_str());
+        if (&targets.CommandActiveLand() == &land)
+            display.SetBounds(land.Bounds());
+        Vec3 point{element.GetAttrFloat("x"), element.GetAttrFloat("y"), 0.0f};
+        if (point.x == 0.0f && point.y == 0.0f)
+            point = land.GetCentre();
+        display.SetTarget(point.x, point.y, 0.0f);
+        return true;
+    }
+    const char* Name() const override { return "Land"; }
+
+private:
+    LandCommandTargets& targets;
+};
+
+class PolyCommand : public ScriptCommand {
+public:
+    explicit PolyCommand(LandCommandTargets& targets) : targets(targets) {}
+
+    bool Execute(const VarXmlNode& element, EventHost&) override
+    {
+        return targets.CommandActiveLand().PlaceObject(element);
+    }
+    const char* Name() const override { return "Poly"; }
+
+private:
+    LandCommandTargets& targets;
+};
+
+} // namespace
+
+void RegisterLandCommands(EventEngine& engine, LandCommandTargets& targets)
+{
+    engine.Register(std::make_unique<LandCommand>(targets));
+    engine.Register(std::make_unique<PolyCommand>(targets));
+}
+
+} // namespace vorn2
