@@ -8,11 +8,8 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/gfx/null/NullGfx.h"
-#include "terrain/BattleLand.h"
-#include "terrain/LandServices.h"
 #include "tests/support/FakePathLand.h"
-#include "xml/XmlNode.h"
+#include "tests/terrain/TerrainTestSupport.h"
 
 namespace vorn2 {
 
@@ -220,28 +217,6 @@ TEST(PathFinder, EscapesFromAnObjectsOrigin)
     EXPECT_TRUE(route.back().Equal({300, 200, 0}));
 }
 
-// A flat square model with the footprint (-10, -10, 10, 10).
-class BoxModels : public LandServices {
-public:
-    explicit BoxModels(GfxDevice& device) : device(device) {}
-
-    RefPtr<PolyModel> GetModel(const std::string& name) override
-    {
-        if (name != "box")
-            return {};
-        XmlNode root;
-        RefPtr<PolyModel> model(new PolyModel);
-        if (root.LoadXml(R"(<M><Poly type="fan"><V x="-10" y="-10" z="0"/><V x="10" y="-10" z="0"/>)"
-                         R"(<V x="10" y="10" z="0"/><V x="-10" y="10" z="0"/></Poly></M>)") != S_OK ||
-            model->ParseXml(&device, nullptr, root) != S_OK)
-            return {};
-        return model;
-    }
-
-private:
-    GfxDevice& device;
-};
-
 // Blocking and glass objects of a land turn the route; others do not.
 TEST(PathFinder, UsesTheBlockingObjectsOfALand)
 {
@@ -257,10 +232,11 @@ TEST(PathFinder, UsesTheBlockingObjectsOfALand)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        NullGfxDevice device({}, GfxDisplayMode{640, 480, 60, GfxFormat::Xrgb8888}, GfxCaps{});
-        BoxModels models(device);
-        BattleLand land(&models);
-        ASSERT_EQ(land.Init(&device), S_OK);
+        const auto device = tests::MakeLandDevice();
+        tests::FakeLandServices services(device.get());
+        services.AddModel("box", tests::SquareModelXml(10));
+        BattleLand land(&services);
+        ASSERT_EQ(land.Init(device.get()), S_OK);
         ASSERT_EQ(land.CreateFlat(12, 10, 48, 48), S_OK);
         XmlNode element;
         ASSERT_EQ(element.LoadXml(std::string(R"(<Poly name="box" x="200" y="200" type=")") + c.type + R"("/>)"),
