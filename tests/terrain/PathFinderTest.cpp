@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/support/FakePathLand.h"
+#include "tests/terrain/FakePathLand.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
 namespace vorn2 {

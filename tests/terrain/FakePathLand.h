@@ -1,6 +1,6 @@
 #pragma once
 
-// A flat land of box-footprint blocks for path-finder tests and benchmarks.
+// A flat land of box-footprint blocks for path-finder tests.
 // A block is hit as a placed object is: a 3D reach test against its bounding
 // radius, then the footprint grown by the circle in model space.
 
