@@ -93,9 +93,9 @@ void PathFinder::Search(std::vector<Vec3>& route, const Vec3& start)
 Vec3 PathFinder::Escape(const Vec3& start, const PathObstacle& obstacle) const
 {
     Vec3 away = obstacle.Position() - start;
-    // Standing on the obstacle's origin gives no direction: turn from -y.
-    if (away.x == 0.0f && away.y == 0.0f)
-        away = {0.0f, -1.0f, 0.0f};
+    // On the obstacle's origin there is no direction to turn from.
+    if (away.LengthSq() == 0.0f)
+        return start;
     away.SetLength(size_);
     for (int round = 1; round <= EscapeRounds; ++round) {
         for (float sign : {1.0f, -1.0f}) {

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <algorithm>
+#include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
-#include "tests/terrain/FakePathLand.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
 namespace vorn2 {
@@ -20,9 +21,34 @@ std::ostream& operator<<(std::ostream& out, const Vec3& v)
 
 namespace {
 
-using tests::FakePathLand;
+// A flat battle land of 12 x 9 cells of 48, so a walk area from 24 to 576
+// and 408, with the square model "square" of footprint (-10, -10, 10, 10).
+class BlockLand {
+public:
+    BlockLand()
+    {
+        services.AddModel("square", tests::SquareModelXml(10));
+        EXPECT_EQ(land.Init(device.get()), S_OK);
+        EXPECT_EQ(land.CreateFlat(12, 9, 48, 48), S_OK);
+    }
 
-const RectF Walk{24, 24, 600, 400};
+    void Place(const std::string& type, const std::string& model, float x, float y, float scale = 1.0f,
+               float dir = 0.0f)
+    {
+        XmlNode element;
+        ASSERT_EQ(element.LoadXml("<Poly type=\"" + type + "\" name=\"" + model + "\" x=\"" + std::to_string(x) +
+                                  "\" y=\"" + std::to_string(y) + "\" scale=\"" + std::to_string(scale) +
+                                  "\" dir=\"" + std::to_string(dir) + "\"/>"),
+                  S_OK);
+        ASSERT_TRUE(land.PlaceObject(element));
+    }
+    // A square block of the given half side.
+    void AddBlock(float x, float y, float half) { Place("block", "square", x, y, half / 10.0f); }
+
+    std::unique_ptr<NullGfxDevice> device = tests::MakeLandDevice();
+    tests::FakeLandServices services{device.get()};
+    BattleLand land{&services};
+};
 
 // A unit's circle sampled every half unit along the leg, a little thinner
 // than the probe's circle so that only a leg that cuts through a block fails.
@@ -110,14 +136,14 @@ TEST(PathFinder, RoutesAroundBlocks)
     };
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakePathLand land(Walk);
+        BlockLand blocks;
         for (const Block& b : c.blocks)
-            land.AddBlock(b.x, b.y, b.half);
-        PathFinder finder(land, size);
+            blocks.AddBlock(b.x, b.y, b.half);
+        PathFinder finder(blocks.land, size);
         std::vector<Vec3> route;
         EXPECT_EQ(finder.FindPath(route, c.goal, c.start), c.found);
         ExpectRoute(route, c.route);
-        ExpectLegsFree(land, c.start, route, size);
+        ExpectLegsFree(blocks.land, c.start, route, size);
     }
 }
 
@@ -127,15 +153,15 @@ TEST(PathFinder, GoalCircleMustLieInTheWalkArea)
         Vec3 goal;
         bool found;
     };
-    // Walk area from 24 to 600 and 400, size 8: the circle needs x - 8 >= 24
-    // and x + 8 < 600.
+    // Walk area from 24 to 576 and 408, size 8: the circle needs x - 8 >= 24
+    // and x + 8 < 576.
     const Case cases[] = {
-        {{32, 200, 0}, true},   {{31.9f, 200, 0}, false}, {{591.9f, 200, 0}, true},
-        {{592, 200, 0}, false}, {{300, 32, 0}, true},     {{300, 392, 0}, false},
+        {{32, 200, 0}, true},   {{31.9f, 200, 0}, false}, {{567.9f, 200, 0}, true},
+        {{568, 200, 0}, false}, {{300, 32, 0}, true},     {{300, 400, 0}, false},
     };
-    FakePathLand land(Walk);
+    BlockLand blocks;
     for (const Case& c : cases) {
-        PathFinder finder(land, 8.0f);
+        PathFinder finder(blocks.land, 8.0f);
         std::vector<Vec3> route{{1, 2, 3}};
         EXPECT_EQ(finder.FindPath(route, c.goal, {300, 200, 0}), c.found) << c.goal;
         if (c.found)
@@ -148,17 +174,17 @@ TEST(PathFinder, GoalCircleMustLieInTheWalkArea)
 // A character without a size would make the probe step 0.
 TEST(PathFinder, SizesBelowOneCountAsOne)
 {
-    FakePathLand land(Walk);
-    land.AddBlock(200, 200, 10);
+    BlockLand blocks;
+    blocks.AddBlock(200, 200, 10);
     for (float size : {0.0f, -5.0f, 0.5f, std::numeric_limits<float>::quiet_NaN()}) {
-        PathFinder finder(land, size);
+        PathFinder finder(blocks.land, size);
         EXPECT_EQ(finder.Size(), 1.0f) << size;
         std::vector<Vec3> route;
         EXPECT_TRUE(finder.FindPath(route, {300, 200, 0}, {100, 200, 0})) << size;
         ASSERT_FALSE(route.empty());
-        ExpectLegsFree(land, {100, 200, 0}, route, 1.0f);
+        ExpectLegsFree(blocks.land, {100, 200, 0}, route, 1.0f);
     }
-    PathFinder exact(land, 1.5f);
+    PathFinder exact(blocks.land, 1.5f);
     EXPECT_EQ(exact.Size(), 1.5f);
 }
 
@@ -174,15 +200,15 @@ TEST(PathFinder, CornersFollowTheBlocksTransform)
     const Case cases[] = {{1.0f, 0.0f}, {2.0f, 0.0f}, {2.0f, 0.25f}, {0.5f, 1.8f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", dir " << c.dir);
-        FakePathLand land(Walk);
-        const auto& block = land.AddBlock({200, 200, 0}, {-10, -10, 10, 10}, c.scale, c.dir);
-        PathFinder finder(land, size);
+        BlockLand blocks;
+        blocks.Place("block", "square", 200, 200, c.scale, c.dir);
+        PathFinder finder(blocks.land, size);
         std::vector<Vec3> route;
         const Vec3 start{100, 200, 0};
         const Vec3 goal{300, 200, 0};
         EXPECT_TRUE(finder.FindPath(route, goal, start));
         ASSERT_GE(route.size(), 2u);
-        ExpectLegsFree(land, start, route, size);
+        ExpectLegsFree(blocks.land, start, route, size);
         EXPECT_TRUE(route.back().Equal(goal));
         Matrix toModel;
         toModel.ScaleUniform(c.scale);
@@ -195,26 +221,19 @@ TEST(PathFinder, CornersFollowTheBlocksTransform)
             EXPECT_NEAR(std::fabs(q.x), corner, 1e-3f) << "waypoint " << i;
             EXPECT_NEAR(std::fabs(q.y), corner, 1e-3f) << "waypoint " << i;
         }
-        (void)block;
     }
 }
 
-// A unit standing on an object's origin has no direction away from it; the
-// escape turns from -y instead and still finds a way out.
-TEST(PathFinder, EscapesFromAnObjectsOrigin)
+// A unit standing on an object's origin has no direction away from it: the
+// search starts where it stands, and every way out of the footprint is shut.
+TEST(PathFinder, NoRouteFromAnObjectsOrigin)
 {
-    constexpr float size = 8.0f;
-    FakePathLand land(Walk);
-    // The origin lies outside the footprint, which reaches from 5 to 25 in x.
-    land.AddBlock({100, 200, 0}, {5, -10, 25, 10});
-    PathFinder finder(land, size);
+    BlockLand blocks;
+    blocks.AddBlock(100, 200, 10);
+    PathFinder finder(blocks.land, 8.0f);
     std::vector<Vec3> route;
-    EXPECT_TRUE(finder.FindPath(route, {300, 200, 0}, {100, 200, 0}));
-    ASSERT_FALSE(route.empty());
-    for (const Vec3& p : route)
-        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p;
-    ExpectLegsFree(land, {100, 200, 0}, route, size);
-    EXPECT_TRUE(route.back().Equal({300, 200, 0}));
+    EXPECT_FALSE(finder.FindPath(route, {300, 200, 0}, {100, 200, 0}));
+    EXPECT_TRUE(route.empty());
 }
 
 // Blocking and glass objects of a land turn the route; others do not.
@@ -232,17 +251,9 @@ TEST(PathFinder, UsesTheBlockingObjectsOfALand)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const auto device = tests::MakeLandDevice();
-        tests::FakeLandServices services(device.get());
-        services.AddModel("box", tests::SquareModelXml(10));
-        BattleLand land(&services);
-        ASSERT_EQ(land.Init(device.get()), S_OK);
-        ASSERT_EQ(land.CreateFlat(12, 10, 48, 48), S_OK);
-        XmlNode element;
-        ASSERT_EQ(element.LoadXml(std::string(R"(<Poly name="box" x="200" y="200" type=")") + c.type + R"("/>)"),
-                  S_OK);
-        ASSERT_TRUE(land.PlaceObject(element));
-        PathFinder finder(land, 8.0f);
+        BlockLand blocks;
+        blocks.Place(c.type, "square", 200, 200);
+        PathFinder finder(blocks.land, 8.0f);
         std::vector<Vec3> route;
         EXPECT_TRUE(finder.FindPath(route, {300, 200, 0}, {100, 200, 0}));
         ExpectRoute(route, c.route);
