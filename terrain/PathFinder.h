@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/RefCounted.h"
-#include "graphics/Geometry.h"
+#include "base/RefCounted.h"
+#include "base/Geometry.h"
 #include "terrain/PathLand.h"
 
 namespace vorn2 {

@@ -1,11 +1,11 @@
-#include "terrain/FormationPlacer.h"
+#include "state/FormationPlacer.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <vector>
 
-#include "state/FixedName.h"
+#include "base/FixedName.h"
 #include "state/PatyRecord.h"
 
 namespace vorn2 {
