@@ -47,7 +47,9 @@ Application::Application()
 
 Application::~Application()
 {
-    // Members tearing down must not reach a half-destroyed application.
+    // Members tearing down must not reach a half-destroyed application, and
+    // no loader may still use the device when the display goes.
+    resources.StopLoaders();
     theApplication = nullptr;
     if (GetCanvasResources() == &canvasResources)
         SetCanvasResources(nullptr);

@@ -109,7 +109,7 @@ private:
     bool initialised = false;
     bool active = true;
     bool fullscreen = false;
-    ApplicationServices stateServices;
+    ApplicationServices stateServices{resources};
     GameData gameData{&stateServices};
     GameClock clock;
     InstanceGuard instanceGuard;

@@ -1,6 +1,7 @@
 #include "app/ApplicationServices.h"
 
 #include "app/Application.h"
+#include "resources/ResourceHub.h"
 
 #include <string>
 
@@ -15,6 +16,17 @@ void ApplicationServices::PlaySound(std::string_view name)
 {
     if (SoundEffects* sounds = GetSoundEffects())
         sounds->Play(name, sounds->ListenerPosition());
+}
+
+void ApplicationServices::PreloadChara(const std::string& name)
+{
+    resources.Charas().Push(name);
+}
+
+float ApplicationServices::CharaSize(const std::string& name)
+{
+    RefPtr<CharaDef> definition;
+    return resources.GetCharaDef(name, definition) ? definition->Size() : 0.0f;
 }
 
 } // namespace vorn2

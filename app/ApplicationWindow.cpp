@@ -138,6 +138,8 @@ HRESULT Application::OnDropFile(const std::string& utf8Path)
 {
     if (hwnd)
         hwnd->RaiseToFront();
+    // A script dropped again after an edit must run as it now reads.
+    resources.Xml().Clear();
     return events.RunFile(DataPathOfDroppedFile(utf8Path));
 }
 

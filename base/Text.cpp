@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace vorn2 {
 
@@ -21,7 +22,9 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    bool Convert(std::string_view input, std::string& output, size_t growth)
+    // A character the target lacks, or a malformed one, becomes "?" and the
+    // conversion goes on; the answer tells whether every character converted.
+    bool Convert(std::string_view input, std::string& output, size_t growth, size_t (*characterWidth)(unsigned char))
     {
         output.clear();
         if (!IsOpen())
@@ -32,9 +35,23 @@ public:
         size_t inLeft = input.size();
         char* out = output.data();
         size_t outLeft = output.size();
-        size_t done = iconv(handle, &in, &inLeft, &out, &outLeft);
+        bool whole = true;
+        while (inLeft > 0) {
+            if (iconv(handle, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1))
+                break;
+            if (errno != EILSEQ && errno != EINVAL)
+                break;
+            whole = false;
+            const size_t skipped = std::min(inLeft, characterWidth(static_cast<unsigned char>(*in)));
+            in += skipped;
+            inLeft -= skipped;
+            // "?" is never wider than the character it stands for.
+            *out++ = '?';
+            --outLeft;
+            iconv(handle, nullptr, nullptr, nullptr, nullptr);
+        }
         output.resize(output.size() - outLeft);
-        return done != static_cast<size_t>(-1) && inLeft == 0;
+        return whole && inLeft == 0;
     }
 
 private:
@@ -42,6 +59,23 @@ private:
 
     iconv_t handle;
 };
+
+// Bytes of the character that a lead byte starts.
+size_t Utf8Width(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    return 1;
+}
+
+size_t Cp932Width(unsigned char lead)
+{
+    return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+}
 
 bool IsAscii(std::string_view text)
 {
@@ -60,7 +94,7 @@ bool Cp932ToUtf8(std::string_view cp932, std::string& utf8)
     }
     thread_local Converter converter("UTF-8", "CP932");
     // A single-byte katakana grows to three UTF-8 bytes, the most any byte does.
-    return converter.Convert(cp932, utf8, 3);
+    return converter.Convert(cp932, utf8, 3, Cp932Width);
 }
 
 bool Utf8ToCp932(std::string_view utf8, std::string& cp932)
@@ -70,7 +104,7 @@ bool Utf8ToCp932(std::string_view utf8, std::string& cp932)
         return true;
     }
     thread_local Converter converter("CP932", "UTF-8");
-    return converter.Convert(utf8, cp932, 1);
+    return converter.Convert(utf8, cp932, 1, Utf8Width);
 }
 
 std::string Cp932ToUtf8(std::string_view cp932)

@@ -6,13 +6,13 @@
 namespace vorn2 {
 
 // Code page 932 is the program's own text encoding; UTF-8 is met only at the
-// edges (XML, fonts, file names). Unconvertible input yields what converted
-// before the fault.
+// edges (XML, fonts, file names). A character the other side lacks becomes
+// "?" and the rest still converts.
 std::string Cp932ToUtf8(std::string_view cp932);
 std::string Utf8ToCp932(std::string_view utf8);
 
-// The same conversions, telling whether the whole input converted (file names
-// must not be cut short silently).
+// The same conversions, telling whether every character converted (a file
+// name with a "?" in it names another file).
 bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);
 bool Utf8ToCp932(std::string_view utf8, std::string& cp932);
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -76,6 +77,15 @@ public:
         return true;
     }
 
+    // Drops what is queued and ends the thread once its current step is done;
+    // for owners whose objects the steps use go before the queue does.
+    // Synchronous loads on the caller's thread still work afterwards.
+    void Shutdown()
+    {
+        ClearQueue();
+        Stop();
+    }
+
     // Handles one request. Runs on the queue's thread for queued items, and
     // on the caller's thread when a cache loads synchronously.
     virtual void Process(const Item& item) = 0;
@@ -104,7 +114,12 @@ private:
             item = std::move(queue_.front());
             queue_.pop_front();
         }
-        Process(item);
+        // A request that throws fails alone, as one that reports failure
+        // does: it leaves nothing behind and the thread goes on.
+        try {
+            Process(item);
+        } catch (const std::exception&) {
+        }
         return true;
     }
 

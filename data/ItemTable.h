@@ -10,6 +10,7 @@
 #include "base/Result.h"
 #include "data/SlotRecords.h"
 #include "graphics/Plane.h"
+#include "graphics/SpriteQuad.h"
 
 namespace vorn2 {
 
@@ -52,24 +53,6 @@ struct ItemRecord {
 };
 
 // One corner of an icon quad: position and texture coordinates.
-struct QuadVertex {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    float u = 0.0f;
-    float v = 0.0f;
-};
-
-// An item icon ready to draw: four corners (top-left, top-right,
-// bottom-right, bottom-left) anchored at the bottom centre, its texture and
-// the plane it was built from.
-class SpriteQuad : public RefCounted {
-public:
-    QuadVertex corners[4];
-    std::shared_ptr<GfxTexture> texture;
-    Plane plane;
-};
-
 // Reads the float attributes hp, mp, atc, def, mag, spd, mov (missing: 0).
 void ReadStats(const XmlNode& node, float (&stats)[StatCount]);
 
@@ -96,7 +79,6 @@ public:
     const ItemRecord& Get(int id) const;
     // The cached icon of the item, built on first request; the table keeps it.
     SpriteQuad* GetIcon(int id);
-    static void BuildIcon(SpriteQuad& quad, const Plane& plane, const std::shared_ptr<GfxTexture>& texture);
 
     const TypeNameEntry& FindTypeName(const std::string& name) const;
     int16_t CategoryOf(const std::string& type) const;

@@ -28,6 +28,7 @@ void Mirror(CharaDirection& direction)
             entry.plane.w = -entry.plane.w;
             entry.plane.px = -entry.plane.px;
             entry.plane.a = -entry.plane.a;
+            entry.quad.Reset();
         }
     }
     direction.as = -direction.as;
@@ -35,6 +36,15 @@ void Mirror(CharaDirection& direction)
 }
 
 } // namespace
+
+const RefPtr<SpriteQuad>& PlaneEntry::GetQuad() const
+{
+    if (!quad) {
+        quad = new SpriteQuad;
+        quad->Build(plane, texture);
+    }
+    return quad;
+}
 
 void AppendSweepFrames(const CharaTime& previous, const CharaTime& next, int32_t step,
                        std::vector<CharaTime>& frames)

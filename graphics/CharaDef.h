@@ -6,6 +6,7 @@
 #include "base/Result.h"
 #include "graphics/Plane.h"
 #include "graphics/PlaneSet.h"
+#include "graphics/SpriteQuad.h"
 #include "platform/gfx/GfxDevice.h"
 #include "sound/ActionSounds.h"
 
@@ -25,6 +26,11 @@ struct PlaneEntry {
     Plane plane;
     std::shared_ptr<GfxTexture> texture;
     bool attach = false;
+    // Built from plane and texture at the first request; whoever changes
+    // either drops it. Main thread only.
+    mutable RefPtr<SpriteQuad> quad{};
+
+    const RefPtr<SpriteQuad>& GetQuad() const;
 };
 
 // One frame, shown for times min <= t < max.
@@ -62,7 +68,8 @@ struct CharaDirectionInfo {
 
 // One character's animations from Tex/Chara/<name>.xml: actions with facing
 // ranges, each a timed sequence of frames. Made, loaded and given its motion
-// slots by the cache; not changed afterwards except for the sound ids.
+// slots by the cache; not changed afterwards except for the sound ids and
+// the cached quads.
 class CharaDef : public RefCounted {
 public:
     static constexpr int SlotCount = 8;

@@ -1,11 +1,11 @@
 #include "graphics/ImageLoader.h"
 
 #include "platform/DataPath.h"
+#include "platform/DiskFile.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <span>
 #include <vector>
 
@@ -419,11 +419,8 @@ HRESULT LoadImageFile(std::string_view cp932Path, GfxImage& image)
     std::filesystem::path path;
     if (!ResolveDataPath(cp932Path, path))
         return Refuse(image);
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return Refuse(image);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    std::vector<uint8_t> bytes;
+    if (FAILED(ReadRegularFile(path, bytes)))
         return Refuse(image);
     return DecodeImage(bytes.data(), bytes.size(), image);
 }

@@ -132,10 +132,12 @@ HRESULT PolyPart::ParseXml(GfxDevice* device, TextureSource* textures, int32_t s
     ReadXmlVertices(device, element, vertices);
 
     XmlNodeList list;
-    if (SUCCEEDED(list.Select(element, "I")) && list.Count() > 0 &&
-        triangles.CreateFilledIndices(device, list.Count())) {
-        int32_t sourceCount = vertices.Count() > 0 ? vertices.Count() : sharedCount;
-        int32_t last = std::clamp(sourceCount - 1, 0, 0xFFFF);
+    const bool indexed = SUCCEEDED(list.Select(element, "I")) && list.Count() > 0;
+    // Without any vertex the indices could name nothing, and the reader
+    // refuses a part whose indices lie outside its vertex source.
+    const int32_t sourceCount = vertices.Count() > 0 ? vertices.Count() : sharedCount;
+    if (indexed && sourceCount > 0 && triangles.CreateFilledIndices(device, list.Count())) {
+        int32_t last = std::min(sourceCount - 1, 0xFFFF);
         auto limit = [last](int32_t index) { return static_cast<uint16_t>(std::clamp(index, 0, last)); };
         MeshBufferLock lock(triangles);
         for (int i = 0; i < list.Count(); ++i) {
@@ -144,7 +146,7 @@ HRESULT PolyPart::ParseXml(GfxDevice* device, TextureSource* textures, int32_t s
                                    limit(node.GetAttrInt("c"))};
         }
     }
-    if (type == PolyTypeNone && triangles.Count() > 0)
+    if (type == PolyTypeNone && indexed)
         type = PolyTypeIndexed;
     ComputeNormals();
     if (triangles.Count() > 0)

@@ -3,6 +3,7 @@
 #include "platform/DataPath.h"
 
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,13 @@ HRESULT DiskFile::Read(void* buffer, size_t count)
     return S_OK;
 }
 
+HRESULT DiskFile::Flush()
+{
+    if (!IsOpen())
+        return E_PENDING;
+    return ::fsync(fd_) == 0 ? S_OK : E_FAIL;
+}
+
 void DiskFile::Close()
 {
     if (fd_ >= 0) {
@@ -129,6 +137,40 @@ HRESULT DiskFile::ReadIndexTriples(void* data, uint32_t count)
 HRESULT DiskFile::ReadVertexArray(void* data, uint32_t count)
 {
     return ReadRecords(*this, data, count, 32);
+}
+
+HRESULT ReadRegularFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes, uint64_t maxBytes)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return E_FAIL;
+    HRESULT result = E_FAIL;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= maxBytes) {
+        try {
+            std::vector<uint8_t> contents(static_cast<size_t>(info.st_size));
+            size_t done = 0;
+            ssize_t got = 1;
+            while (done < contents.size() && got > 0) {
+                got = ::read(fd, contents.data() + done, contents.size() - done);
+                if (got < 0 && errno == EINTR)
+                    got = 1;
+                else if (got > 0)
+                    done += static_cast<size_t>(got);
+            }
+            // A file that shrank while it was read is taken as far as it went.
+            if (got >= 0) {
+                contents.resize(done);
+                bytes = std::move(contents);
+                result = S_OK;
+            }
+        } catch (const std::bad_alloc&) {
+            result = E_OUTOFMEMORY;
+        }
+    }
+    ::close(fd);
+    return result;
 }
 
 uint64_t DiskFile::BytesLeft() const

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace vorn2 {
 
@@ -24,6 +26,10 @@ public:
     // S_OK only when all bytes were moved; E_PENDING without an open file.
     virtual HRESULT Write(const void* buffer, size_t count);
     virtual HRESULT Read(void* buffer, size_t count);
+
+    // Waits until the written bytes are on the disk (a rename after it cannot
+    // leave an empty file behind a power loss); E_PENDING without an open file.
+    virtual HRESULT Flush();
 
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -49,5 +55,14 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Files larger than this are no data file of the game.
+constexpr uint64_t MaxDataFileBytes = uint64_t{256} << 20;
+
+// The whole of a resolved file for the loaders: E_FAIL for anything but a
+// regular file (a folder, a device, a pipe), for a file larger than maxBytes
+// and for a read error; never throws.
+HRESULT ReadRegularFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes,
+                        uint64_t maxBytes = MaxDataFileBytes);
 
 } // namespace vorn2

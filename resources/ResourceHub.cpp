@@ -86,6 +86,15 @@ bool ResourceHub::ClearAll()
     return true;
 }
 
+void ResourceHub::StopLoaders()
+{
+    xmlCache.Shutdown();
+    imageCache.Shutdown();
+    planeSetCache.Shutdown();
+    charaCache.Shutdown();
+    polyCache.Shutdown();
+}
+
 bool ResourceHub::GetCharaDef(const std::string& name, RefPtr<CharaDef>& definition)
 {
     definition = charaCache.Get(name);

@@ -69,6 +69,10 @@ public:
     PolyCache& Polys() { return polyCache; }
     const LandTypeTable& LandTypes() const { return landTypeTable; }
 
+    // Ends every cache's loader thread, dropping its queue; the owner calls
+    // it before the device and the sounds the loaders use are destroyed.
+    void StopLoaders();
+
 private:
     // Members in construction order; tables and caches whose types do not
     // exist yet are marked where they belong.

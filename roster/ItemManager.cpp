@@ -90,6 +90,10 @@ int ItemManager::SetShopItems(std::string_view text)
 
 bool ItemManager::SetEmployList(std::string_view text, const PasonTable& pasons)
 {
+    // The splitter makes one empty token of an empty text, which would read
+    // as "empty the list".
+    if (text.empty())
+        return true;
     StringList tokens;
     tokens.Split(std::string(text).c_str());
     for (size_t i = 0; i < tokens.Count(); ++i) {

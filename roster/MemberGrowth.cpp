@@ -131,12 +131,17 @@ bool MemberGrowth::LearnSkill(const char* name, int levels)
 {
     if (!name)
         return false;
-    const int slot = record_.FindSkill(name);
+    // The lookup uses the name as the slot stores it, or a long name would
+    // take a new slot every time.
+    const std::string stored(CutCp932(name, NameLength));
+    if (stored.empty())
+        return false;
+    const int slot = record_.FindSkill(stored.c_str());
     if (slot < 0) {
         const int free = record_.FindFreeSkillSlot();
         if (levels < 1 || free < 0)
             return false;
-        SetFixedName(record_.skills[free].name, name, NameLength);
+        SetFixedName(record_.skills[free].name, stored, NameLength);
         record_.skills[free].level = static_cast<uint8_t>(std::min(levels, maxSkillLevel));
         return true;
     }

@@ -139,7 +139,9 @@ bool WaveFile::Open(std::string_view path)
 bool WaveFile::Read(std::string_view path)
 {
     std::filesystem::path resolved;
-    if (!ResolveDataPath(path, resolved))
+    // A folder opens as a stream and throws at the first read.
+    std::error_code error;
+    if (!ResolveDataPath(path, resolved) || !std::filesystem::is_regular_file(resolved, error))
         return false;
     file_.open(resolved, std::ios::binary);
     if (!file_)

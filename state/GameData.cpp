@@ -248,13 +248,27 @@ HRESULT GameData::Load(std::string_view path)
     ClearTransientFlags();
     saved_ = std::move(loaded);
     MarkChanged();
+    PreloadMemberCharas();
     return S_OK;
+}
+
+bool GameData::PreloadMemberCharas()
+{
+    std::set<std::string> names;
+    for (const auto& [id, record] : saved_.roster) {
+        std::string name = record.GetCharaName(Services());
+        if (!name.empty())
+            names.insert(std::move(name));
+    }
+    for (const std::string& name : names)
+        Services().PreloadChara(name);
+    return true;
 }
 
 HRESULT GameData::ReadHeader(std::string_view path, SaveVersion* version)
 {
     std::vector<uint8_t> bytes;
-    HRESULT hr = ReadFileContents(path, bytes);
+    HRESULT hr = ReadSaveHead(path, bytes);
     if (FAILED(hr))
         return hr;
     SavedState head;

@@ -83,6 +83,9 @@ public:
     // of it was read, so a failed load changes nothing.
     HRESULT Load(std::string_view path);
     HRESULT ReadHeader(std::string_view path, SaveVersion* version = nullptr);
+    // Queues the character definition of every roster member, each name
+    // once, for loading in the background; true.
+    bool PreloadMemberCharas();
 
     // The save version whose parties have eight slots and no count.
     static constexpr SaveVersion Version10{1, 0, 0};

@@ -131,6 +131,19 @@ bool NamedInAnyPaty(const GameState& game, const std::string& name)
     return game.ExParty().Contains(name.c_str()) || game.FindPatyOf(name.c_str()) >= 0;
 }
 
+// An item going back to a stock that is full would be lost: the change is
+// refused with "stockover" instead.
+bool StockTakesBack(const GameState& game, std::initializer_list<int> ids)
+{
+    for (int id : ids) {
+        if (id > 0 && game.GetItemCount(id) >= MaxItemCount) {
+            game.Services().ShowSystemMsg("stockover");
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool GameData::RemoveMemberById(int id, bool force)
@@ -144,6 +157,9 @@ bool GameData::RemoveMemberById(int id, bool force)
         Services().ShowSystemMsg("lockmember");
         return false;
     }
+    const MemberRecord& member = found->second;
+    if (!StockTakesBack(*this, {member.wep.id, member.body.id, member.acs.id}))
+        return false;
     found->second.ReturnEquipment(*this);
     if (inPaty)
         RemoveFromPaties(name, force);
@@ -201,12 +217,16 @@ bool GameData::UseItem(std::string_view pason, ItemRef ref)
     if (kind == Pow) {
         if (!record.UsePowItem(item, Services()))
             return false;
+        AddItem(ref.id, -1);
     } else {
-        AddItem(record.EquipSlot(kind).id, 1);
+        const int returned = record.EquipSlot(kind).id;
+        if (returned != ref.id && !StockTakesBack(*this, {returned}))
+            return false;
+        AddItem(ref.id, -1);
+        AddItem(returned, 1);
         record.SetEquip(item);
     }
     Services().PlaySound("useitem");
-    AddItem(ref.id, -1);
     return StoreMember(record);
 }
 

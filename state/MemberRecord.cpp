@@ -184,6 +184,11 @@ std::string MemberRecord::GetCharaName(const StateServices& services) const
     return pason.tex.empty() ? GetJob(services).tex : pason.tex;
 }
 
+float MemberRecord::GetCharaSize(StateServices& services) const
+{
+    return services.CharaSize(GetCharaName(services));
+}
+
 std::string MemberRecord::GetEquipTypes(const StateServices& services) const
 {
     std::string types = GetJob(services).equip;

@@ -79,6 +79,8 @@ struct MemberRecord {
     const JobRecord& GetJob(const StateServices& services) const;
     std::string GetMoveTypeName(const StateServices& services) const;
     std::string GetCharaName(const StateServices& services) const;
+    // The display size of that character definition; 0 when it cannot be had.
+    float GetCharaSize(StateServices& services) const;
     // The job's item types, "/", then the person's extra types.
     std::string GetEquipTypes(const StateServices& services) const;
     bool CanEquip(int itemId, const StateServices& services) const;

@@ -1,5 +1,6 @@
 #include "state/PatyRecord.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "state/FormationPlacer.h"
@@ -27,7 +28,7 @@ bool PatyRecord::Clear()
 
 bool PatyRecord::SetTactics(int value)
 {
-    if (value < 0 || value > 3)
+    if (value < 0 || value > MaxTactics)
         return false;
     tactics = value;
     return true;
@@ -213,6 +214,7 @@ bool PatyRecord::Read(ByteReader& in)
     uint32_t n = 0;
     if (!in.GetI32(r.tactics) || !in.GetF32(r.ehp) || !in.GetU32(n) || !ReadSlots(in, n, r.slots))
         return false;
+    r.RestoreRules();
     *this = std::move(r);
     return true;
 }
@@ -222,8 +224,15 @@ bool PatyRecord::ReadVersion10(ByteReader& in)
     PatyRecord r;
     if (!in.GetI32(r.tactics) || !in.GetF32(r.ehp) || !ReadSlots(in, Version10Slots, r.slots))
         return false;
+    r.RestoreRules();
     *this = std::move(r);
     return true;
+}
+
+void PatyRecord::RestoreRules()
+{
+    tactics = std::clamp(tactics, 0, MaxTactics);
+    SetEhp(ehp);
 }
 
 float MemberWeaponLenByName(std::string_view name, const GameData& data)

@@ -35,6 +35,7 @@ struct PatyRecord {
 
     static constexpr float DefaultEhp = 40.0f;
     static constexpr int Version10Slots = 8;
+    static constexpr int32_t MaxTactics = 3;
 
     bool Clear();
     bool SetTactics(int value);
@@ -64,6 +65,9 @@ struct PatyRecord {
 
 private:
     void LeaderToOrigin();
+    // A file may hold any tactics and escape value: both are brought back
+    // within what SetTactics and SetEhp allow.
+    void RestoreRules();
 };
 
 float MemberWeaponLenByName(std::string_view name, const GameData& data);

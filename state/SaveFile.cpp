@@ -1,6 +1,7 @@
 #include "state/SaveFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +13,8 @@ namespace vorn2 {
 
 namespace {
 
+// Version, state block and stage length: what precedes the stage text.
+constexpr size_t SaveHeadFixedBytes = 4 + 296 + 4;
 constexpr size_t MinPartySize = 12;
 constexpr size_t MinPartySize10 = 8 + PatyRecord::Version10Slots * PatySlot::Size;
 
@@ -203,26 +206,45 @@ HRESULT ParseSaveFile(const std::vector<uint8_t>& bytes, SaveVersion current, co
 
 HRESULT ReadFileContents(std::string_view dataPath, std::vector<uint8_t>& bytes)
 {
+    std::filesystem::path resolved;
+    if (!ResolveDataPath(dataPath, resolved))
+        return E_FAIL;
+    return ReadRegularFile(resolved, bytes, MaxSaveFileBytes);
+}
+
+HRESULT ReadSaveHead(std::string_view dataPath, std::vector<uint8_t>& bytes)
+{
     DiskFile file;
     HRESULT hr = file.Open(dataPath, false);
     if (FAILED(hr))
         return hr;
-    std::filesystem::path resolved;
-    std::error_code ec;
-    if (!ResolveDataPath(dataPath, resolved))
-        return E_FAIL;
-    const uintmax_t size = std::filesystem::file_size(resolved, ec);
-    if (ec)
-        return E_FAIL;
-    std::vector<uint8_t> contents(static_cast<size_t>(size));
-    hr = file.Read(contents.data(), contents.size());
+    // A short file is handed on as it is: its version may still be refused.
+    std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(SaveHeadFixedBytes, file.BytesLeft())));
+    hr = file.Read(head.data(), head.size());
     if (FAILED(hr))
         return hr;
-    bytes = std::move(contents);
+    int32_t stageLength = 0;
+    if (head.size() == SaveHeadFixedBytes)
+        std::memcpy(&stageLength, head.data() + head.size() - sizeof stageLength, sizeof stageLength);
+    if (stageLength > 0) {
+        if (static_cast<uint64_t>(stageLength) > file.BytesLeft())
+            return E_FAIL;
+        head.resize(head.size() + static_cast<size_t>(stageLength));
+        hr = file.Read(head.data() + SaveHeadFixedBytes, static_cast<size_t>(stageLength));
+        if (FAILED(hr))
+            return hr;
+    }
+    bytes = std::move(head);
     return S_OK;
 }
 
 HRESULT ReplaceFileContents(std::string_view dataPath, const std::vector<uint8_t>& bytes)
+{
+    DiskFile file;
+    return ReplaceFileContents(dataPath, bytes, file);
+}
+
+HRESULT ReplaceFileContents(std::string_view dataPath, const std::vector<uint8_t>& bytes, DiskFile& file)
 {
     const std::string temporaryPath = std::string(dataPath) + ".tmp";
     std::filesystem::path target;
@@ -232,10 +254,11 @@ HRESULT ReplaceFileContents(std::string_view dataPath, const std::vector<uint8_t
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
 
-    DiskFile file;
     HRESULT hr = file.Open(temporaryPath, true);
     if (SUCCEEDED(hr))
         hr = file.Write(bytes.data(), bytes.size());
+    if (SUCCEEDED(hr))
+        hr = file.Flush();
     file.Close();
     if (SUCCEEDED(hr)) {
         std::filesystem::rename(temporary, target, ec);

@@ -6,6 +6,7 @@
 
 #include "base/ByteStream.h"
 #include "base/Result.h"
+#include "platform/DiskFile.h"
 #include "state/GameState.h"
 
 namespace vorn2 {
@@ -22,9 +23,20 @@ void WriteSaveFile(SaveVersion version, SavedState& state, ByteWriter& out);
 HRESULT ParseSaveFile(const std::vector<uint8_t>& bytes, SaveVersion current, const StateServices& services,
     SaveVersion* version, SavedState& out, bool headOnly);
 
-// Whole-file access for save files at data paths.
+// Far more than any game writes (a full roster is a few hundred kilobytes);
+// a larger file is refused before anything is allocated for it.
+constexpr uint64_t MaxSaveFileBytes = uint64_t{64} << 20;
+
+// Whole-file access for save files at data paths; a file larger than
+// MaxSaveFileBytes or that is no regular file gives E_FAIL.
 HRESULT ReadFileContents(std::string_view dataPath, std::vector<uint8_t>& bytes);
-// Writes beside the target and renames into place; creates a missing folder.
+// Only the head of a save file: version, state block and stage text, as
+// ParseSaveFile reads them with headOnly.
+HRESULT ReadSaveHead(std::string_view dataPath, std::vector<uint8_t>& bytes);
+// Writes beside the target, flushes it to the disk and renames it into
+// place, so a crash leaves the old file or the new one; creates a missing
+// folder. The file object is the one to write through.
 HRESULT ReplaceFileContents(std::string_view dataPath, const std::vector<uint8_t>& bytes);
+HRESULT ReplaceFileContents(std::string_view dataPath, const std::vector<uint8_t>& bytes, DiskFile& file);
 
 } // namespace vorn2

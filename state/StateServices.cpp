@@ -71,4 +71,11 @@ void StateServices::ShowSystemMsg(std::string_view) {}
 
 void StateServices::PlaySound(std::string_view) {}
 
+void StateServices::PreloadChara(const std::string&) {}
+
+float StateServices::CharaSize(const std::string&)
+{
+    return 0.0f;
+}
+
 } // namespace vorn2

@@ -40,6 +40,10 @@ public:
     virtual float ItemLen(int itemId) const;
     virtual void ShowSystemMsg(std::string_view key);
     virtual void PlaySound(std::string_view name);
+    // Character definitions by name: queued for loading in the background;
+    // the display size, 0 when the definition cannot be had.
+    virtual void PreloadChara(const std::string& name);
+    virtual float CharaSize(const std::string& name);
 
 private:
     struct EmptyTables;

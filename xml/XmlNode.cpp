@@ -2,15 +2,15 @@
 
 #include "base/Text.h"
 #include "base/Value.h"
+#include "platform/DiskFile.h"
 #include "platform/DataPath.h"
 #include "xml/XmlDocument.h"
 
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -114,14 +114,8 @@ int32_t HexDigit(char c)
     return -1;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
+void IgnoreLibraryMessage(void*, const char*, ...) {}
+void IgnoreStructuredMessage(void*, xmlErrorPtr) {}
 
 } // namespace
 
@@ -133,6 +127,12 @@ void InitXml()
         // The data files declare Shift_JIS but are written in code page 932,
         // which adds the NEC and IBM characters and keeps "\" and "~" ASCII.
         xmlAddEncodingAlias("CP932", "Shift_JIS");
+        // Failures come back as results naming nothing on the console; the
+        // library's own messages would go to standard error on any thread.
+        xmlSetGenericErrorFunc(nullptr, IgnoreLibraryMessage);
+        xmlThrDefSetGenericErrorFunc(nullptr, IgnoreLibraryMessage);
+        xmlSetStructuredErrorFunc(nullptr, IgnoreStructuredMessage);
+        xmlThrDefSetStructuredErrorFunc(nullptr, IgnoreStructuredMessage);
     });
 }
 
@@ -161,12 +161,12 @@ HRESULT XmlNode::Load(std::string_view path)
 {
     InitXml();
     std::filesystem::path resolved;
-    std::string bytes;
-    if (!ResolveDataPath(path, resolved) || !ReadFile(resolved, bytes)) {
+    std::vector<uint8_t> bytes;
+    if (!ResolveDataPath(path, resolved) || FAILED(ReadRegularFile(resolved, bytes))) {
         Clear();
         return E_FAIL;
     }
-    return TakeRoot(XmlDocument::Parse(bytes, nullptr));
+    return TakeRoot(XmlDocument::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nullptr));
 }
 
 HRESULT XmlNode::LoadXml(std::string_view xmlText)

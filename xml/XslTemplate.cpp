@@ -1,9 +1,15 @@
 #include "xml/XslTemplate.h"
 
 #include "base/StringHelpers.h"
+#include "base/Text.h"
+#include "platform/DataPath.h"
+#include "platform/DiskFile.h"
 #include "xml/XmlDocument.h"
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/uri.h>
+#include <libxslt/documents.h>
 #include <libxslt/imports.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
@@ -13,6 +19,8 @@
 #include <libxslt/xsltutils.h>
 
 #include <charconv>
+#include <climits>
+#include <filesystem>
 #include <cmath>
 #include <mutex>
 
@@ -32,15 +40,58 @@ namespace {
 
 void IgnoreXsltError(void*, const char*, ...) {}
 
+// The file that a URI read by a stylesheet names, when it lies inside the
+// game folder: a relative reference is a data path, an absolute one must
+// lead into the folder; other schemes than "file" are refused.
+bool ConfinedFile(const char* uri, std::filesystem::path& file)
+{
+    xmlURIPtr parsed = xmlParseURI(uri);
+    if (!parsed)
+        return false;
+    const bool local = !parsed->scheme || std::string_view(parsed->scheme) == "file";
+    const std::string path = parsed->path ? parsed->path : "";
+    xmlFreeURI(parsed);
+    if (!local || path.empty())
+        return false;
+    std::error_code error;
+    std::string dataPath;
+    if (path.front() != '/' && !(Utf8ToCp932(path, dataPath) && ResolveDataPath(dataPath, file)))
+        return false;
+    // Links are followed before the check, so none leads out of the folder.
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(GameFolder(), error);
+    file = std::filesystem::weakly_canonical(path.front() == '/' ? std::filesystem::u8path(path) : file, error);
+    if (error)
+        return false;
+    const std::filesystem::path inside = file.lexically_relative(folder);
+    return !inside.empty() && *inside.begin() != "..";
+}
+
+// What stylesheets read (document(), xsl:import, xsl:include) comes only from
+// regular files of the game folder and is parsed as every data file is: no
+// network, no DTD or external entity, no message on the console.
+xmlDocPtr LoadConfinedDocument(const xmlChar* uri, xmlDictPtr, int, void*, xsltLoadType)
+{
+    std::filesystem::path file;
+    std::vector<uint8_t> bytes;
+    if (!uri || !ConfinedFile(reinterpret_cast<const char*>(uri), file) || FAILED(ReadRegularFile(file, bytes)) ||
+        bytes.size() > static_cast<size_t>(INT32_MAX))
+        return nullptr;
+    constexpr int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    const std::u8string url = file.u8string();
+    return xmlReadMemory(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
+                         reinterpret_cast<const char*>(url.c_str()), nullptr, options);
+}
+
 // Stylesheets come with the game data and from dropped event files: none may
-// write files, create folders or reach the network, at compile time (imports)
-// or while transforming.
+// write files, create folders, reach the network or read outside the game
+// folder, at compile time (imports) or while transforming.
 xsltSecurityPrefsPtr TransformSecurity()
 {
     static xsltSecurityPrefsPtr security = [] {
         InitXml();
         xsltInit();
         xsltSetGenericErrorFunc(nullptr, IgnoreXsltError);
+        xsltSetLoaderFunc(LoadConfinedDocument);
         xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();
         xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
         xsltSetSecurityPrefs(prefs, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);

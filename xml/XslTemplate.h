@@ -15,7 +15,8 @@ class CompiledStylesheet;
 
 // Applies a compiled stylesheet with parameters to one element. Transforms
 // may not write files, create folders or use the network: a stylesheet that
-// tries fails as a whole.
+// tries fails as a whole. They read only files inside the game folder; a
+// document() outside it is an empty node-set.
 class XslProcessor {
 public:
     explicit XslProcessor(std::shared_ptr<CompiledStylesheet> stylesheet);

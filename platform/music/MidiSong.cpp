@@ -1,7 +1,8 @@
 #include "platform/music/MidiSong.h"
 
+#include "platform/DiskFile.h"
+
 #include <algorithm>
-#include <fstream>
 
 namespace vorn2::music {
 
@@ -218,11 +219,8 @@ std::shared_ptr<const MidiSong> MidiSong::Parse(std::span<const uint8_t> bytes)
 
 std::shared_ptr<const MidiSong> MidiSong::Load(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    std::vector<uint8_t> bytes;
+    if (FAILED(ReadRegularFile(path, bytes)))
         return nullptr;
     return Parse(bytes);
 }

@@ -576,6 +576,14 @@ TEST_F(ApplicationTest, DroppedFileRunsAsEventScriptByItsDataPath)
     app->OnDropFile(script.string());
     EXPECT_EQ(window.calls, std::vector<std::string>{"RaiseToFront"});
     EXPECT_TRUE(GetGameData()->TestFlag("dropped"));
+
+    // Dropped again after an edit, the script runs as it now reads.
+    folder.Write("Event/Dropped.xml", "<Event flg='edited'/>");
+    app->OnDropFile(script.string());
+    EXPECT_TRUE(GetGameData()->TestFlag("edited"));
+
+    // A folder is no script: the drop fails and the program goes on.
+    EXPECT_EQ(app->OnDropFile((folder.Path() / "Event").string()), E_FAIL);
 }
 
 class LoadSystemTest : public ::testing::Test {

@@ -29,15 +29,33 @@ TEST(Text, Cp932AndUtf8RoundTrip)
     }
 }
 
-TEST(Text, UnconvertibleInputStopsAtTheFault)
+// A character the other side lacks becomes "?" and the text after it still
+// converts; the answer tells that something was replaced.
+TEST(Text, UnconvertibleCharactersAreReplaced)
 {
-    std::string out;
-    EXPECT_FALSE(Cp932ToUtf8("ab\x81", out));
-    EXPECT_EQ(out, "ab");
-    EXPECT_FALSE(Utf8ToCp932("x\xF0\x9F\x98\x80y", out));
-    EXPECT_EQ(out, "x");
-    EXPECT_TRUE(Utf8ToCp932("\xE2\x91\xA0", out));
-    EXPECT_EQ(out, "\x87\x40");
+    struct Case {
+        const char* what;
+        bool toCp932;
+        std::string input;
+        std::string output;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"accented letter", true, "Caf\xC3\xA9 au lait", "Caf? au lait", false},
+        {"emoji between letters", true, "x\xF0\x9F\x98\x80y", "x?y", false},
+        {"two in a row", true, "\xC3\xA9\xC3\xA8.", "??.", false},
+        {"malformed byte", true, "a\xFF" "b", "a?b", false},
+        {"NEC circled one exists", true, "\xE2\x91\xA0", "\x87\x40", true},
+        {"lead byte without its second byte", false, "ab\x81", "ab?", false},
+        {"undefined code point, then Japanese", false, "\x85\x40\x93\xFA", "?\xE6\x97\xA5", false},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        const bool whole = c.toCp932 ? Utf8ToCp932(c.input, out) : Cp932ToUtf8(c.input, out);
+        EXPECT_EQ(out, c.output) << c.what;
+        EXPECT_EQ(whole, c.whole) << c.what;
+        EXPECT_EQ(c.toCp932 ? Utf8ToCp932(c.input) : Cp932ToUtf8(c.input), c.output) << c.what;
+    }
 }
 
 } // namespace

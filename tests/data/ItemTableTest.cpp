@@ -208,7 +208,7 @@ TEST(ItemTableIcon, BuildIconCorners)
     auto texture = std::make_shared<SizedTexture>(256, 256);
     for (const Case& c : cases) {
         SpriteQuad quad;
-        ItemTable::BuildIcon(quad, c.plane, texture);
+        quad.Build(c.plane, texture);
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(quad.corners[i].x, c.corners[i].x, 1e-4) << c.what << " corner " << i;
             EXPECT_NEAR(quad.corners[i].y, c.corners[i].y, 1e-4) << c.what << " corner " << i;
@@ -218,7 +218,7 @@ TEST(ItemTableIcon, BuildIconCorners)
         }
     }
     SpriteQuad empty;
-    ItemTable::BuildIcon(empty, {0, 0, 32, 32, 5, 5, 0.5f}, nullptr);
+    empty.Build({0, 0, 32, 32, 5, 5, 0.5f}, nullptr);
     for (const QuadVertex& corner : empty.corners)
         EXPECT_TRUE(corner.x == 0 && corner.y == 0 && corner.u == 0 && corner.v == 0);
 }

@@ -122,13 +122,22 @@ inline XmlNode Element(const std::string& xml)
     return node;
 }
 
-// Services that record the messages and sounds they are asked for.
+// Services that record the messages, sounds and character preloads they are
+// asked for; character sizes come from a table.
 class RecordingServices : public StateServices {
 public:
     std::vector<std::string> messages;
     std::vector<std::string> sounds;
+    std::vector<std::string> preloaded;
+    std::map<std::string, float> charaSizes;
     void ShowSystemMsg(std::string_view key) override { messages.emplace_back(key); }
     void PlaySound(std::string_view name) override { sounds.emplace_back(name); }
+    void PreloadChara(const std::string& name) override { preloaded.push_back(name); }
+    float CharaSize(const std::string& name) override
+    {
+        auto found = charaSizes.find(name);
+        return found == charaSizes.end() ? 0.0f : found->second;
+    }
 };
 
 // A small game: types, items, jobs and persons written to a temporary game

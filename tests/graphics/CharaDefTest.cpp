@@ -131,6 +131,23 @@ TEST_F(CharaDefTest, DirectionsSweepBandsAndMirroredCopies)
     EXPECT_EQ(hand.plane.px, -8);
     EXPECT_EQ(hand.plane.py, -20);
     EXPECT_EQ(hand.plane.a, -0.25f);
+
+    // Each entry builds its sprite quad once, from its own (here mirrored) plane.
+    const RefPtr<SpriteQuad>& quad = body.GetQuad();
+    ASSERT_TRUE(quad);
+    EXPECT_EQ(body.GetQuad().Get(), quad.Get());
+    SpriteQuad expected;
+    expected.Build(body.plane, body.texture);
+    EXPECT_EQ(quad->texture, body.texture);
+    EXPECT_EQ(quad->plane.w, -32);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(quad->corners[i].x, expected.corners[i].x) << i;
+        EXPECT_EQ(quad->corners[i].u, expected.corners[i].u) << i;
+    }
+    EXPECT_GT(quad->corners[0].u, quad->corners[1].u) << "mirrored: the left corner shows the right edge";
+    const CharaTime& original = c->GetFrame(Id("move"), 0.2f, 0);
+    EXPECT_NE(original.entries[0].GetQuad().Get(), quad.Get());
+    EXPECT_LT(original.entries[0].GetQuad()->corners[0].u, original.entries[0].GetQuad()->corners[1].u);
 }
 
 TEST_F(CharaDefTest, FrameLookupByTime)

@@ -262,6 +262,7 @@ TEST(ImageLoader, LoadsDataFilesInsideTheGameFolderOnly)
     EXPECT_EQ(LoadImageFile("../game/Tex/System/Clear.png", image), E_FAIL);
     EXPECT_EQ(LoadImageFile("/etc/passwd", image), E_FAIL);
     EXPECT_EQ(LoadImageFile("System/System.xml", image), E_FAIL);
+    EXPECT_EQ(LoadImageFile("Tex/System", image), E_FAIL) << "a folder is refused, not read";
     SetGameFolder(before);
 }
 

@@ -414,6 +414,22 @@ TEST_F(PolyModelTest, SourceProblemsAndNamesOutsideTheGameFolder)
     EXPECT_FALSE(fs::exists(outside.Path() / "Poly" / "x.poly"));
 }
 
+// A part with indices but nothing to index: the compiled file holds no
+// triangles for it, so the reader takes the file and nothing compiles again.
+TEST_F(PolyModelTest, IndicesWithoutAnyVertexSourceCompileToAReadableFile)
+{
+    WriteSource("bare", R"(<M><Poly type="fan"><V/><V x="1"/><V y="1"/></Poly><Poly><I a="0" b="1" c="2"/></Poly></M>)");
+    RefPtr<PolyModel> source = Load("bare");
+    ASSERT_EQ(source->Parts().size(), 2u);
+    EXPECT_EQ(source->Parts()[1].Type(), PolyTypeIndexed) << "an I child still makes the part indexed";
+    EXPECT_EQ(source->Parts()[1].Triangles().Count(), 0);
+    DiskFile file;
+    ASSERT_EQ(file.Open("Poly/bare.poly", false), S_OK);
+    RefPtr<PolyModel> read(new PolyModel);
+    EXPECT_EQ(read->ReadBinary(&device, &textures, file), S_OK);
+    EXPECT_EQ(read->Parts().size(), 2u);
+}
+
 TEST_F(PolyModelTest, SampleModelsCompileAndReadBack)
 {
     fs::copy(fs::path(VORN2_SOURCE_DIR) / "game" / "Poly", folder.Path() / "Poly");
@@ -424,6 +440,12 @@ TEST_F(PolyModelTest, SampleModelsCompileAndReadBack)
         SCOPED_TRACE(name);
         RefPtr<PolyModel> source = Load(name);
         RefPtr<PolyModel> compiled = Load(name);
+        // The reader takes what the compiler wrote, or every load would compile again.
+        DiskFile file;
+        ASSERT_EQ(file.Open("Poly/" + name + ".poly", false), S_OK);
+        RefPtr<PolyModel> read(new PolyModel);
+        EXPECT_EQ(read->ReadBinary(&device, &textures, file), S_OK);
+        EXPECT_EQ(read->Parts().size(), source->Parts().size());
         EXPECT_FALSE(source->Parts().empty());
         EXPECT_EQ(compiled->Parts().size(), source->Parts().size());
         EXPECT_EQ(compiled->Top(), source->Top());

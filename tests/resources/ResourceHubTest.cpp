@@ -1,6 +1,7 @@
 #include "resources/ResourceHub.h"
 
 #include "base/Text.h"
+#include "roster/ItemManager.h"
 #include "tests/support/FakeImages.h"
 #include "tests/support/StartupData.h"
 #include "tests/support/TempFolder.h"
@@ -148,6 +149,34 @@ TEST_F(ResourceHubTest, TheSampleGamesTables)
     ASSERT_NE(hub.Skills().Get(fire), nullptr);
     EXPECT_TRUE(hub.Skills().Get(fire)->icon.texture);
     EXPECT_EQ(hub.Skills().GetIconRect().Width(), 32);
+
+    // Every growth item can be used by the jobs the members have, and each
+    // piece of the table grammar appears at least once.
+    ItemTable& items = hub.Items();
+
+    int growthItems = 0;
+    for (const auto& [id, item] : items.Items()) {
+        if (item.ref.kind != Pow)
+            continue;
+        ++growthItems;
+        for (const char* job : {"default", "fighter", "knight", "mage", "archer"})
+            EXPECT_TRUE(ItemManager::IsEquipType(id, hub.Jobs().Find(job).equip, items)) << job << " item " << id;
+    }
+    EXPECT_GE(growthItems, 7);
+
+    EXPECT_EQ(items.Get(40).ref.kind, Body) << "from the other item file";
+    EXPECT_EQ(items.Get(41).ref.kind, Pow) << "from the other item file";
+    EXPECT_EQ(items.Get(17).icon.x, items.Get(24).icon.x) << "an icon of another type";
+    EXPECT_EQ(items.Get(17).icon.y, items.Get(24).icon.y) << "an icon of another type";
+    EXPECT_EQ(items.Get(31).price, ItemTable::AutoPrice(items.Get(31))) << "an item without Data";
+
+    const SkillTable& skills = hub.Skills();
+    const SkillRecord* blaze = skills.Get(skills.Names().Find("blaze"));
+    ASSERT_TRUE(blaze);
+    EXPECT_EQ(blaze->effectId, fire) << "a skill drawing another skill's effect";
+    const SkillRecord* medical = skills.Get(skills.Names().Find("medical"));
+    ASSERT_TRUE(medical);
+    EXPECT_NE(medical->icon.texture, skills.Get(fire)->icon.texture) << "an icon from the added texture";
 }
 
 TEST_F(ResourceHubTest, ClearAllEmptiesTheCachesOnly)

@@ -32,7 +32,10 @@ TEST(ItemManagerTest, RowsSortAndFilter)
     TableWorld world;
     ItemManager& manager = world.manager;
     manager.SetShopItems("/10/11/12/1/4/15/12/30");
-    EXPECT_EQ(manager.BuildShopRows(Body, "", world.items).Ids(), (Ids{12, 12, 11, 10})) << "no filter: all allowed";
+    const ItemRowList unfiltered = manager.BuildShopRows(Body, "", world.items);
+    EXPECT_EQ(unfiltered.Ids(), (Ids{12, 12, 11, 10})) << "no filter: all allowed";
+    for (const ItemRow& row : unfiltered.Rows())
+        EXPECT_TRUE(row.allowed) << "an empty filter crosses out nothing: item " << row.id;
     EXPECT_EQ(manager.BuildShopRows(Body, "armor", world.items).Ids(), (Ids{11, 10, 12, 12}))
         << "allowed rows first, then by price";
     EXPECT_EQ(manager.BuildShopRows(Wepon, "sword/bow", world.items).Ids(), (Ids{4, 1}));
@@ -199,6 +202,13 @@ TEST(ItemManagerTest, HireJobChoice)
     EXPECT_EQ(manager.HireJobs(), "Lord");
     ASSERT_TRUE(manager.MakeHireMember(member, drifter, 2, world.services));
     EXPECT_EQ(member.JobName(), "Lord");
+
+    manager.SetEmployList("", world.pasons);
+    EXPECT_EQ(manager.HireJobs(), "Lord") << "a text without tokens changes nothing";
+    manager.SetEmployList("drifter", world.pasons);
+    EXPECT_EQ(manager.EmployPersons(), (std::set<int>{drifter}));
+    manager.SetEmployList("", world.pasons);
+    EXPECT_EQ(manager.EmployPersons(), (std::set<int>{drifter}));
 
     manager.SetEmployList("/", world.pasons);
     EXPECT_EQ(manager.HireJobs(), "");

@@ -77,6 +77,37 @@ TEST_F(GrowthTest, NewMemberStatsFollowTheRandomFactors)
     }
 }
 
+// Each level adds half the bonus plus the factor times person growth times
+// job growth times 3, doubled for hp and mp.
+TEST_F(GrowthTest, GrowthMultipliesPersonAndJobAndAddsHalfTheBonus)
+{
+    PasonRecord pason;
+    JobRecord job;
+    for (int i = 0; i < StatCount; ++i) {
+        pason.grow[i] = 1.0f + 0.25f * static_cast<float>(i);
+        job.grow[i] = 2.0f - 0.125f * static_cast<float>(i);
+    }
+    MemberRecord m = world.Make("rival", "fighter", 1);
+    const float bonus[StatCount] = {4.0f, 6.0f, 2.0f, 8.0f, 10.0f, 12.0f, 0.0f};
+    std::copy(std::begin(bonus), std::end(bonus), m.bonus);
+    const MemberRecord before = m;
+
+    SeedRandom(17);
+    float r[StatCount];
+    for (float& f : r)
+        f = GrowthRandom();
+    SeedRandom(17);
+    MemberGrowth(m, world.services).ApplyGrowth(pason, job, 2);
+
+    const float* grown[] = {&m.hp, &m.mp, &m.atc, &m.def, &m.mag, &m.spd};
+    const float* old[] = {&before.hp, &before.mp, &before.atc, &before.def, &before.mag, &before.spd};
+    for (int i = 0; i < 6; ++i) {
+        const float doubling = i < 2 ? 2.0f : 1.0f;
+        const float expected = *old[i] + 2.0f * (0.5f * bonus[i] + r[i] * pason.grow[i] * job.grow[i] * 3.0f * doubling);
+        EXPECT_FLOAT_EQ(*grown[i], expected) << "stat " << i;
+    }
+}
+
 TEST_F(GrowthTest, RandomDrawsPerLevelUp)
 {
     MemberRecord m = world.Make("hero", "fighter", 1);
@@ -129,6 +160,19 @@ TEST_F(GrowthTest, SkillsAndTheSkillCap)
         EXPECT_EQ(m.GetSkillLevel("Fire"), s.level) << s.levels;
     }
     EXPECT_FALSE(growth.LearnSkill(nullptr, 1));
+    EXPECT_FALSE(growth.LearnSkill("", 1)) << "an empty name is no skill";
+    EXPECT_EQ(m.SkillCount(), 0);
+
+    // A long name is stored cut to 15 bytes on a character boundary, and the
+    // next lesson finds that slot instead of taking a new one.
+    const std::string longName = "Sword" + std::string(5, 'X') + "\x83\x5C\x83\x5C\x83\x5C";
+    EXPECT_TRUE(growth.LearnSkill(longName.c_str(), 1));
+    EXPECT_TRUE(growth.LearnSkill(longName.c_str(), 1));
+    EXPECT_EQ(m.SkillCount(), 1);
+    EXPECT_EQ(FixedNameView(m.skills[0].name), "SwordXXXXX\x83\x5C\x83\x5C") << "the split character is left out";
+    EXPECT_EQ(m.skills[0].level, 2);
+    EXPECT_TRUE(growth.LearnSkill(longName.c_str(), -2));
+    EXPECT_EQ(m.SkillCount(), 0);
 
     EXPECT_TRUE(SetMaxSkillLevel(6));
     EXPECT_TRUE(growth.LearnSkill("Fire", 3));

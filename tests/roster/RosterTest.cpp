@@ -232,6 +232,58 @@ TEST_F(RosterTest, UsingItems)
     EXPECT_EQ(Messages(), Names{"dontequip"});
 }
 
+// An item going back to a stock of 99 would be lost: equipping over it and
+// dismissing its wearer are refused.
+TEST_F(RosterTest, FullStockRefusesTheReturnedItem)
+{
+    MemberRecord m = world.Make("rival", "fighter", 5);
+    m.wep = {Wepon, 1};
+    m.body = {Body, 10};
+    ASSERT_TRUE(game.AddMember(m, false));
+    game.AddItem(1, 99);
+    game.AddItem(4, 1);
+    const auto inventory = game.Inventory();
+
+    EXPECT_FALSE(game.UseItem("rival", {Wepon, 4}));
+    EXPECT_FALSE(game.UseItem("rival", {Wepon, 0})) << "taking the weapon off returns it too";
+    EXPECT_FALSE(game.RemoveMember("rival", false));
+    EXPECT_EQ(Messages(), (Names{"stockover", "stockover", "stockover"}));
+    EXPECT_EQ(game.Inventory(), inventory);
+    MemberRecord kept;
+    ASSERT_TRUE(game.GetMember("rival", kept));
+    EXPECT_EQ(kept.wep, (ItemRef{Wepon, 1}));
+
+    EXPECT_TRUE(game.UseItem("rival", {Wepon, 1})) << "the same item again changes no count";
+    EXPECT_EQ(game.GetItemCount(1), 99);
+    EXPECT_TRUE(game.UseItem("rival", {Body, 0})) << "room in the body armour's stock";
+    EXPECT_EQ(game.GetItemCount(10), 1);
+    game.AddItem(1, -1);
+    EXPECT_TRUE(game.RemoveMember("rival", false));
+    EXPECT_EQ(game.GetItemCount(1), 99);
+}
+
+TEST_F(RosterTest, LoadPreloadsEachMembersCharacterOnce)
+{
+    Hire("hero");
+    Hire("third");
+    ASSERT_TRUE(game.AddMember(world.Make("rival", "default", 2), false));
+    ASSERT_EQ(game.Save("Save/File00.Dat"), S_OK);
+    world.services.preloaded.clear();
+    GameData loaded(&world.services);
+    ASSERT_EQ(loaded.Load("Save/File00.Dat"), S_OK);
+    // hero draws as "brave", the fighters without a character of their own
+    // as nothing, the default job as "hero".
+    EXPECT_EQ(world.services.preloaded, (Names{"brave", "hero"}));
+    world.services.preloaded.clear();
+    EXPECT_NE(loaded.Load("Save/Missing.Dat"), S_OK);
+    EXPECT_TRUE(world.services.preloaded.empty());
+
+    world.services.charaSizes = {{"brave", 48.0f}, {"hero", 32.0f}};
+    EXPECT_EQ(world.Make("hero", "fighter", 1).GetCharaSize(world.services), 48.0f);
+    EXPECT_EQ(world.Make("rival", "default", 1).GetCharaSize(world.services), 32.0f);
+    EXPECT_EQ(world.Make("rival", "fighter", 1).GetCharaSize(world.services), 0.0f) << "no character";
+}
+
 TEST_F(RosterTest, KillRankingAndClearData)
 {
     const std::pair<const char*, int> kills[] = {{"hero", 3}, {"rival", 5}, {"third", 5}};

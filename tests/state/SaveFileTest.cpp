@@ -1,5 +1,8 @@
 #include "state/GameData.h"
 
+#include "platform/DiskFile.h"
+#include "state/SaveFile.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/state/StateTestSupport.h"
@@ -366,6 +369,101 @@ TEST_F(SaveFileTest, AnInterruptedOrFailedSaveKeepsTheOldFile)
     ASSERT_EQ(reader.Load(SlotPath), S_OK);
     EXPECT_EQ(reader.Money(), 1321);
     EXPECT_NE(old, saved);
+}
+
+// A sparse file far larger than any save: the load refuses it without
+// allocating for it, and the slot header reads only the head.
+TEST_F(SaveFileTest, HugeFileIsRefusedAndItsHeaderStillReads)
+{
+    Le le;
+    le.U8(1).U8(1).U16(0).Zeros(20).U32(77).Zeros(272).Counted("deep");
+    folder.Write(SlotPath, le.bytes);
+    std::filesystem::resize_file(folder.Path() / SlotPath, uint64_t{1} << 40);
+    GameData data(&services);
+    data.AddMoney(5);
+    EXPECT_EQ(data.Load(SlotPath), E_FAIL);
+    EXPECT_EQ(data.Money(), 5);
+
+    GameData header(&services);
+    SaveVersion version;
+    ASSERT_EQ(header.ReadHeader(SlotPath, &version), S_OK);
+    EXPECT_EQ(header.Money(), 77);
+    EXPECT_EQ(header.Stage(), "deep");
+    EXPECT_EQ(version.minor, 1);
+}
+
+TEST_F(SaveFileTest, HeaderOfShortOrNewerFiles)
+{
+    GameData data(&services);
+    SaveVersion version;
+    folder.Write(SlotPath, Le().U8(2).U8(0).U16(0).bytes);
+    EXPECT_EQ(data.ReadHeader(SlotPath, &version), E_INVALIDARG) << "a newer version is told apart from damage";
+    EXPECT_EQ(version.major, 2);
+    folder.Write(SlotPath, Le().U8(1).U8(1).U16(0).Zeros(100).bytes);
+    EXPECT_EQ(data.ReadHeader(SlotPath), E_FAIL);
+    folder.Write(SlotPath, Le().U8(1).U8(1).U16(0).Zeros(296).U32(9).Raw("abc").bytes);
+    EXPECT_EQ(data.ReadHeader(SlotPath), E_FAIL) << "a stage longer than the file";
+    std::filesystem::remove(folder.Path() / SlotPath);
+    std::filesystem::create_directories(folder.Path() / SlotPath);
+    EXPECT_EQ(data.ReadHeader(SlotPath), E_FAIL) << "a folder";
+    EXPECT_EQ(data.Load(SlotPath), E_FAIL) << "a folder";
+}
+
+// Records the order of the file operations of a save.
+class WatchedFile : public DiskFile {
+public:
+    explicit WatchedFile(std::filesystem::path target) : target_(std::move(target)) {}
+    HRESULT Write(const void* buffer, size_t count) override
+    {
+        calls.push_back("Write");
+        return DiskFile::Write(buffer, count);
+    }
+    HRESULT Flush() override
+    {
+        calls.push_back(std::filesystem::exists(target_) ? "Flush after rename" : "Flush");
+        return DiskFile::Flush();
+    }
+    std::vector<std::string> calls;
+
+private:
+    std::filesystem::path target_;
+};
+
+TEST_F(SaveFileTest, SaveFlushesBeforeItRenames)
+{
+    WatchedFile file(folder.Path() / SlotPath);
+    ASSERT_EQ(ReplaceFileContents(SlotPath, {1, 2, 3}, file), S_OK);
+    EXPECT_EQ(file.calls, (std::vector<std::string>{"Write", "Flush"}));
+    EXPECT_EQ(folder.Read(SlotPath), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(SaveFileTest, PartyTacticsAndEscapeValueAreBroughtWithinRange)
+{
+    struct Case {
+        int32_t tactics;
+        float ehp;
+        int32_t loadedTactics;
+        float loadedEhp;
+    };
+    const Case cases[] = {{99, 150.0f, 3, 100.0f}, {-5, -3.0f, 0, 0.0f}, {2, std::nanf(""), 2, 0.0f}, {1, 55.5f, 1, 55.5f}};
+    for (const Case& c : cases) {
+        for (const SaveVersion version : {SaveVersion{1, 1, 0}, SaveVersion{1, 0, 0}}) {
+            SCOPED_TRACE(testing::Message() << c.tactics << " " << c.ehp << " version 1." << int(version.minor));
+            Le le;
+            le.U8(version.major).U8(version.minor).U16(0).Zeros(296).U32(0).U32(0).U32(0);
+            le.U32(static_cast<uint32_t>(c.tactics)).F32(c.ehp);
+            if (version.minor == 1)
+                le.U32(0);
+            else
+                le.Zeros(8 * 24);
+            le.U32(0).U32(0).U32(0);
+            folder.Write(SlotPath, le.bytes);
+            GameData data(&services);
+            ASSERT_EQ(data.Load(SlotPath), S_OK);
+            EXPECT_EQ(data.ExParty().tactics, c.loadedTactics);
+            EXPECT_EQ(data.ExParty().ehp, c.loadedEhp);
+        }
+    }
 }
 
 } // namespace

@@ -79,6 +79,14 @@ TEST_F(XmlCacheTest, PreloadsRunOnTheCachesThreadAndSkipCachedPaths)
     EXPECT_EQ(RootValue(AwaitCached(cache, "Event/pre.xml")), "1");
     // Requests are served in order, so the cached path was passed over first.
     EXPECT_EQ(RootValue(cache.Find("Event/held.xml")), "1");
+
+    // A folder where a file belongs fails on the loader thread like a missing
+    // file, and the thread goes on with the next request.
+    folder.Write("Event/after.xml", "<r v='4'/>");
+    cache.Push("Event");
+    cache.Push("Event/after.xml");
+    EXPECT_EQ(RootValue(AwaitCached(cache, "Event/after.xml")), "4");
+    EXPECT_TRUE(cache.Find("Event").IsEmpty());
 }
 
 } // namespace

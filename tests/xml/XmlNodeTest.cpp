@@ -84,9 +84,11 @@ TEST(XmlNode, EmptyNodesAndFailedLoadsReadAsNothing)
     tests::TempFolder folder;
     folder.Write("Data/Broken.xml", "<r a='1'><unclosed></r>");
     folder.Write("Data/NoRoot.xml", "<?xml version='1.0'?><!-- nothing -->");
+    std::filesystem::create_directories(folder.Path() / "Event/Folder.xml");
     SetGameFolder(folder.Path());
 
-    for (const char* path : {"Data/Missing.xml", "Data/Broken.xml", "Data/NoRoot.xml", "../Data/Broken.xml", "/etc/hosts"}) {
+    for (const char* path : {"Data/Missing.xml", "Data/Broken.xml", "Data/NoRoot.xml", "../Data/Broken.xml", "/etc/hosts",
+                             "Event", "Event/Folder.xml"}) {
         XmlNode node = Parse("<r a='1'><c/></r>");
         EXPECT_EQ(node.Load(path), E_FAIL) << path;
         EXPECT_TRUE(node.IsEmpty()) << path;

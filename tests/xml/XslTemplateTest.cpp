@@ -1,6 +1,7 @@
 #include "xml/XslTemplate.h"
 
 #include "base/Text.h"
+#include "platform/DataPath.h"
 #include "tests/support/TempFolder.h"
 #include "xml/XmlNodeList.h"
 
@@ -134,6 +135,43 @@ TEST(XslProcessor, WritesAndFailuresFailTheTransform)
     }
     EXPECT_FALSE(std::filesystem::exists(direct));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "sub"));
+}
+
+// Stylesheets read only inside the game folder; what lies outside reads as
+// an empty node-set, and nothing of the library reaches standard error.
+TEST(XslProcessor, ReadsStayInsideTheGameFolder)
+{
+    tests::TempFolder game;
+    tests::TempFolder outside;
+    game.Write("Data/Inside.xml", "<v>in</v>");
+    const std::string secret = outside.Write("secret.xml", "<v>secret</v>").string();
+    outside.Write("broken.xml", "<v>");
+    std::filesystem::create_symlink(outside.Path(), game.Path() / "Link");
+    SetGameFolder(game.Path());
+    const struct {
+        const char* what;
+        std::string uri;
+        const char* value;
+    } cases[] = {
+        {"data path", "Data/Inside.xml", "in"},
+        {"absolute path inside", (game.Path() / "Data/Inside.xml").string(), "in"},
+        {"absolute path outside", secret, ""},
+        {"file URL outside", "file://" + secret, ""},
+        {"climbing out", "../" + (outside.Path().filename() / "secret.xml").string(), ""},
+        {"a link out of the folder", "Link/secret.xml", ""},
+        {"a folder", "Data", ""},
+        {"a broken file outside", (outside.Path() / "broken.xml").string(), ""},
+    };
+    for (const auto& c : cases) {
+        auto processor = Processor(Stylesheet("<xsl:template match='/'><out v='{document(\"" + c.uri + "\")/v}'/></xsl:template>"));
+        ASSERT_TRUE(processor) << c.what;
+        testing::internal::CaptureStderr();
+        XmlNode output;
+        EXPECT_EQ(processor->Transform(Parse("<in/>"), &output), S_OK) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        EXPECT_EQ(output.GetAttr("v"), c.value) << c.what;
+    }
+    SetGameFolder(".");
 }
 
 TEST(XslTemplate, CompilingLeavesTheSourceDocumentAlone)
