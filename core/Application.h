@@ -4,6 +4,7 @@
 #include "core/ApplicationEventHost.h"
 #include "core/ApplicationLandServices.h"
 #include "core/ApplicationServices.h"
+#include "core/ApplicationWorldMapHost.h"
 #include "core/Config.h"
 #include "core/GameClock.h"
 #include "core/InstanceGuard.h"
@@ -126,7 +127,8 @@ private:
     ItemManager items;
     GameWindowManager windows;
     Battle battle;
-    WorldMap worldMap;
+    ApplicationWorldMapHost worldMapHost{*this};
+    WorldMap worldMap{&worldMapHost};
     std::string systemName;
     KeyEvents keyEvents;
     double lastFrameTime = -1000.0;
@@ -142,6 +144,7 @@ private:
     bool quit = false;
 
     friend class ApplicationEventHost;
+    friend class ApplicationWorldMapHost;
     friend Display* GetDisplay();
     friend GameData* GetGameData();
     friend Battle* GetBattle();

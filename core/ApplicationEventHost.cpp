@@ -1,6 +1,8 @@
 #include "core/ApplicationEventHost.h"
 
 #include "core/Application.h"
+#include "core/StringHelpers.h"
+#include "world/WorldCommands.h"
 
 #include <string>
 
@@ -39,6 +41,15 @@ bool ApplicationEventHost::SetMode(int mode)
 bool ApplicationEventHost::IsRollBelow(int n)
 {
     return app.worldMap.IsRollBelow(n);
+}
+
+bool ApplicationEventHost::RunSlashCommand(std::string_view text)
+{
+    StringList tokens;
+    tokens.Split(std::string(text).c_str());
+    if (tokens.At(0) == "world")
+        return RunWorldCommand(app.worldMap, tokens);
+    return EventHost::RunSlashCommand(text);
 }
 
 BattleLand& ApplicationEventHost::CommandBattleLand()
