@@ -2,8 +2,8 @@
 
 // Stand-in until the battle lands: only what the application calls.
 
-#include "core/Result.h"
-#include "core/StandInTrace.h"
+#include "base/Result.h"
+#include "base/StandInTrace.h"
 #include "graphics/Display.h"
 #include "terrain/BattleLand.h"
 #include "xml/XmlNode.h"

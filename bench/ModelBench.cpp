@@ -1,4 +1,4 @@
-#include "core/RefCounted.h"
+#include "base/RefCounted.h"
 #include "graphics/PolyModel.h"
 #include "platform/DataPath.h"
 #include "platform/gfx/GfxDevice.h"

@@ -1,4 +1,4 @@
-#include "core/Text.h"
+#include "base/Text.h"
 #include "graphics/Canvas.h"
 #include "graphics/FontManager.h"
 #include "platform/DataPath.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <utility>
 
+#include "base/FixedName.h"
 #include "data/PictureSource.h"
 #include "platform/gfx/GfxDevice.h"
-#include "state/FixedName.h"
 #include "xml/XmlNode.h"
 #include "xml/XmlNodeList.h"
 

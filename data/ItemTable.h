@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/RefCounted.h"
-#include "core/Result.h"
+#include "base/RefCounted.h"
+#include "base/Result.h"
+#include "data/SlotRecords.h"
 #include "graphics/Plane.h"
-#include "state/MemberRecord.h"
 
 namespace vorn2 {
 

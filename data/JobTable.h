@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Result.h"
+#include "base/FixedName.h"
+#include "base/Result.h"
 #include "data/ItemTable.h"
-#include "state/FixedName.h"
 
 namespace vorn2 {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Result.h"
+#include "base/NameRegistry.h"
+#include "base/Result.h"
 #include "data/JobTable.h"
-#include "resources/NameRegistry.h"
 
 namespace vorn2 {
 

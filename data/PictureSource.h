@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Result.h"
+#include "base/Result.h"
 #include "graphics/Plane.h"
 
 namespace vorn2 {

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/Result.h"
-#include "graphics/Geometry.h"
+#include "base/Geometry.h"
+#include "base/NameRegistry.h"
+#include "base/Result.h"
 #include "graphics/Plane.h"
-#include "resources/NameRegistry.h"
 
 namespace vorn2 {
 

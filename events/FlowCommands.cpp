@@ -1,6 +1,6 @@
 #include "events/FlowCommands.h"
 
-#include "core/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "events/EventEngine.h"
 #include "events/EventHost.h"
 #include "platform/Random.h"

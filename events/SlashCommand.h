@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 #include <string_view>
 

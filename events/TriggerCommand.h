@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RefCounted.h"
+#include "base/RefCounted.h"
 #include "events/ScriptCommand.h"
 
 #include <cstddef>

@@ -14,7 +14,7 @@ constexpr const char* SlotChains[CharaDef::SlotCount] = {
 
 } // namespace
 
-CharaCache::CharaCache(NameRegistry& registry) : actionNames(registry) {}
+CharaCache::CharaCache(NameRegistry& registry, PlaneSources& sources) : actionNames(registry), sources_(sources) {}
 
 CharaCache::~CharaCache()
 {
@@ -59,7 +59,7 @@ bool CharaCache::Load(const std::string& name)
 {
     if (name.empty() || Find(name))
         return false;
-    RefPtr<CharaDef> definition(new CharaDef(actionNames));
+    RefPtr<CharaDef> definition(new CharaDef(actionNames, sources_));
     if (FAILED(definition->LoadByName(device_.load(), name)))
         return false;
     for (int slot = 0; slot < CharaDef::SlotCount; ++slot) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/RefCounted.h"
-#include "core/StringHelpers.h"
-#include "core/WorkerQueue.h"
+#include "base/NameRegistry.h"
+#include "base/RefCounted.h"
+#include "base/StringHelpers.h"
+#include "base/WorkerQueue.h"
 #include "graphics/CharaDef.h"
 #include "platform/gfx/GfxDevice.h"
-#include "resources/NameRegistry.h"
 
 #include <array>
 #include <atomic>
@@ -19,7 +19,7 @@ namespace vorn2 {
 // definition gets its eight motion slots from fixed chains of action names.
 class CharaCache : public WorkerQueue<std::string> {
 public:
-    explicit CharaCache(NameRegistry& actionNames);
+    CharaCache(NameRegistry& actionNames, PlaneSources& sources);
     ~CharaCache() override;
 
     // The device the definitions' pictures are made for.
@@ -43,6 +43,7 @@ public:
 
 private:
     NameRegistry& actionNames;
+    PlaneSources& sources_;
     std::atomic<GfxDevice*> device_{nullptr};
     std::map<std::string, RefPtr<CharaDef>> definitions;
     std::array<StringList, CharaDef::SlotCount> chains;

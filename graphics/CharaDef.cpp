@@ -62,7 +62,7 @@ void AppendSweepFrames(const CharaTime& previous, const CharaTime& next, int32_t
     }
 }
 
-CharaDef::CharaDef(NameRegistry& registry) : actionNames(registry) {}
+CharaDef::CharaDef(NameRegistry& registry, PlaneSources& sources) : actionNames(registry), planes(&sources) {}
 
 HRESULT CharaDef::LoadByName(GfxDevice* device, const std::string& characterName)
 {

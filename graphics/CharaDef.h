@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/RefCounted.h"
-#include "core/Result.h"
-#include "graphics/Geometry.h"
+#include "base/Geometry.h"
+#include "base/NameRegistry.h"
+#include "base/RefCounted.h"
+#include "base/Result.h"
 #include "graphics/Plane.h"
 #include "graphics/PlaneSet.h"
 #include "platform/gfx/GfxDevice.h"
-#include "resources/NameRegistry.h"
 #include "sound/ActionSounds.h"
 
 #include <array>
@@ -70,7 +70,7 @@ public:
     static constexpr int64_t MaxSweepFrames = 256;
 
     // Action ids come from this registry, the same for every definition.
-    explicit CharaDef(NameRegistry& actionNames);
+    CharaDef(NameRegistry& actionNames, PlaneSources& sources);
 
     // Tex/Chara/<name>.xml; the name is kept on success.
     HRESULT LoadByName(GfxDevice* device, const std::string& name);

@@ -1,6 +1,6 @@
 #include "graphics/D3DObject.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 #include "platform/window/Window.h"
 
 namespace vorn2 {

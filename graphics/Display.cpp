@@ -1,6 +1,6 @@
 #include "graphics/Display.h"
 
-#include "core/GameClock.h"
+#include "platform/GameClock.h"
 
 #include <algorithm>
 #include <cmath>

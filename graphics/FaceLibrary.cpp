@@ -1,6 +1,6 @@
 #include "graphics/FaceLibrary.h"
 
-#include "core/StringHelpers.h"
+#include "base/StringHelpers.h"
 
 namespace vorn2 {
 
@@ -22,7 +22,7 @@ void FaceSet::GetFace(TexRect& face, const std::string& name) const
     Find(face, DefaultFace);
 }
 
-FaceLibrary::FaceLibrary() = default;
+FaceLibrary::FaceLibrary(PlaneSources& sources) : sources_(sources) {}
 FaceLibrary::~FaceLibrary() = default;
 
 void FaceLibrary::GetFace(TexRect& face, const std::string& reference)
@@ -46,7 +46,7 @@ bool FaceLibrary::LoadSet(const std::string& name)
 {
     // Names come from scripts and saves; the data path resolution keeps the
     // file inside the game folder.
-    FaceSet& set = sets[name];
+    FaceSet& set = sets.try_emplace(name, &sources_).first->second;
     return SUCCEEDED(set.LoadFile(device_, "Tex/Face/" + name + ".xml", false));
 }
 

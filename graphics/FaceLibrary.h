@@ -13,6 +13,7 @@ namespace vorn2 {
 // any face the set lacks.
 class FaceSet : public RectPlaneSet {
 public:
+    explicit FaceSet(PlaneSources* sources) : RectPlaneSet(sources) {}
     ~FaceSet() override;
 
     // The named face; for the empty name or a face the set lacks, "default".
@@ -23,7 +24,7 @@ public:
 // at its first use and kept until Clear. Main thread only.
 class FaceLibrary {
 public:
-    FaceLibrary();
+    explicit FaceLibrary(PlaneSources& sources);
     virtual ~FaceLibrary();
 
     void SetDevice(GfxDevice* device) { device_ = device; }
@@ -40,6 +41,7 @@ public:
     void Clear() { sets.clear(); }
 
 private:
+    PlaneSources& sources_;
     GfxDevice* device_ = nullptr;
     std::map<std::string, FaceSet> sets;
 };

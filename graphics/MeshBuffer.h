@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DiskFile.h"
-#include "core/Result.h"
+#include "base/Result.h"
+#include "platform/DiskFile.h"
 #include "platform/gfx/GfxDevice.h"
 
 #include <cstdint>

@@ -1,8 +1,5 @@
 #include "graphics/PlaneSet.h"
 
-#include "resources/ImageCache.h"
-#include "resources/PlaneSetCache.h"
-#include "resources/ResourceHub.h"
 #include "xml/AttrNames.h"
 #include "xml/XmlNode.h"
 #include "xml/XmlNodeList.h"
@@ -40,22 +37,11 @@ private:
     bool entered = false;
 };
 
-RefPtr<SharedPlaneSet> SourcePlaneSet(const std::string& path)
-{
-    ResourceHub* hub = GetResourceHub();
-    return hub ? hub->PlaneSets().Get(path) : nullptr;
-}
-
-std::shared_ptr<GfxTexture> ImageTexture(const std::string& path)
-{
-    ResourceHub* hub = GetResourceHub();
-    return hub ? hub->Images().Get(path).texture : nullptr;
-}
-
 // The load shared by both kinds of set: each File either takes a whole source
 // file (copyFrom) or cuts its Plane children from an image (readPlane).
 template <typename Map, typename CopyFrom, typename ReadPlane>
-HRESULT LoadPlaneFile(Map& entries, const XmlNode& root, bool keep, CopyFrom copyFrom, ReadPlane readPlane)
+HRESULT LoadPlaneFile(PlaneSources* sources, Map& entries, const XmlNode& root, bool keep, CopyFrom copyFrom,
+    ReadPlane readPlane)
 {
     if (!keep)
         entries.clear();
@@ -68,13 +54,14 @@ HRESULT LoadPlaneFile(Map& entries, const XmlNode& root, bool keep, CopyFrom cop
         XmlNode file = files.Item(i);
         std::string source = file.GetAttr(AttrNames::src);
         if (!source.empty()) {
-            RefPtr<SharedPlaneSet> set = SourcePlaneSet(source);
+            RefPtr<SharedPlaneSet> set = sources ? sources->PlaneSetFile(source) : nullptr;
             if (!set)
                 return E_FAIL;
             copyFrom(*set);
             continue;
         }
-        std::shared_ptr<GfxTexture> texture = ImageTexture(file.GetAttr(AttrNames::path));
+        std::shared_ptr<GfxTexture> texture =
+            sources ? sources->ImageTexture(file.GetAttr(AttrNames::path)) : nullptr;
         if (!texture)
             return E_POINTER;
         XmlNodeList planeElements;
@@ -138,7 +125,7 @@ HRESULT PlaneSet::Load(GfxDevice*, const XmlNode& root, bool keep)
     auto readPlane = [this](const std::shared_ptr<GfxTexture>& texture, const XmlNode& element) {
         ReadPlane(texture, element);
     };
-    return LoadPlaneFile(planes, root, keep, copyFrom, readPlane);
+    return LoadPlaneFile(sources_, planes, root, keep, copyFrom, readPlane);
 }
 
 HRESULT PlaneSet::LoadFile(GfxDevice* device, std::string_view path, bool keep)
@@ -176,7 +163,7 @@ HRESULT RectPlaneSet::Load(GfxDevice*, const XmlNode& root, bool keep)
     auto readPlane = [this](const std::shared_ptr<GfxTexture>& texture, const XmlNode& element) {
         ReadPlane(texture, element);
     };
-    return LoadPlaneFile(rects, root, keep, copyFrom, readPlane);
+    return LoadPlaneFile(sources_, rects, root, keep, copyFrom, readPlane);
 }
 
 HRESULT RectPlaneSet::LoadFile(GfxDevice* device, std::string_view path, bool keep)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/RefCounted.h"
-#include "core/Result.h"
+#include "base/RefCounted.h"
+#include "base/Result.h"
 #include "graphics/Plane.h"
+#include "graphics/PlaneSources.h"
 #include "platform/gfx/GfxDevice.h"
 
 #include <map>
@@ -25,11 +26,11 @@ void ReadAnchorAttrs(const XmlNode& element, Plane& plane);
 // children either name another plane file in "src" (all of its planes are
 // taken, the File's own planes ignored) or an image in "path" whose "Plane"
 // children are cut from it. Names are case-sensitive; a later plane of the
-// same name replaces the earlier one. Images come from the resource hub's
-// image cache and "src" files from its plane-set cache.
+// same name replaces the earlier one. Images and "src" files come from the
+// sources the set is given; a set without sources has neither.
 class PlaneSet {
 public:
-    PlaneSet() = default;
+    explicit PlaneSet(PlaneSources* sources = nullptr) : sources_(sources) {}
     virtual ~PlaneSet();
 
     // Reads the File elements of root; keep = false empties the set first.
@@ -50,17 +51,21 @@ public:
     void Clear() { planes.clear(); }
 
 private:
+    PlaneSources* sources_;
     std::map<std::string, TexPlane> planes;
 };
 
 // A plane set with a reference count, as the plane-set cache hands it out.
-class SharedPlaneSet : public RefCounted, public PlaneSet {};
+class SharedPlaneSet : public RefCounted, public PlaneSet {
+public:
+    explicit SharedPlaneSet(PlaneSources* sources) : PlaneSet(sources) {}
+};
 
 // The same over rectangles only: "px", "py" and "a" are not read. Entries
 // taken from a "src" file keep that file's textures.
 class RectPlaneSet {
 public:
-    RectPlaneSet() = default;
+    explicit RectPlaneSet(PlaneSources* sources = nullptr) : sources_(sources) {}
     virtual ~RectPlaneSet();
 
     virtual HRESULT Load(GfxDevice* device, const XmlNode& root, bool keep);
@@ -73,6 +78,7 @@ public:
     void Clear() { rects.clear(); }
 
 private:
+    PlaneSources* sources_;
     std::map<std::string, TexRect> rects;
 };
 

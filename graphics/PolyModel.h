@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/DiskFile.h"
-#include "core/RefCounted.h"
-#include "core/Result.h"
-#include "graphics/Geometry.h"
+#include "base/Geometry.h"
+#include "base/RefCounted.h"
+#include "base/Result.h"
 #include "graphics/MeshBuffer.h"
 #include "graphics/TextureSource.h"
+#include "platform/DiskFile.h"
 #include "platform/gfx/GfxDevice.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Result.h"
-#include "graphics/Geometry.h"
+#include "base/Geometry.h"
+#include "base/Result.h"
 #include "graphics/Plane.h"
 #include "graphics/Texture.h"
 #include "platform/gfx/GfxDevice.h"

@@ -1,6 +1,6 @@
 #include "graphics/RenderDevice.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 #include "graphics/D3DObject.h"
 #include "platform/window/Window.h"
 

@@ -1,7 +1,7 @@
 #include "graphics/View.h"
 
-#include "core/TransformSaver.h"
 #include "graphics/Quad.h"
+#include "graphics/TransformSaver.h"
 
 #include <algorithm>
 #include <cmath>

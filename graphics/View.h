@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/Geometry.h"
+#include "base/Geometry.h"
 #include "graphics/RenderDevice.h"
 
 namespace vorn2 {

@@ -1,6 +1,6 @@
 #include "platform/DataPath.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 
 #include <mutex>
 #include <shared_mutex>

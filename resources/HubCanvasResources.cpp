@@ -1,7 +1,7 @@
 #include "resources/HubCanvasResources.h"
 
-#include "data/MemberGrowth.h"
 #include "resources/ResourceHub.h"
+#include "roster/MemberGrowth.h"
 
 namespace vorn2 {
 

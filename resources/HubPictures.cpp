@@ -7,7 +7,7 @@ namespace vorn2 {
 
 HRESULT HubPictures::LoadPlanes(const XmlNode& root, std::map<std::string, TexPlane>& planes)
 {
-    PlaneSet set;
+    PlaneSet set(&hub_.PlaneSets());
     const HRESULT result = set.Load(device_, root, false);
     planes = set.Planes();
     return result;
@@ -15,7 +15,7 @@ HRESULT HubPictures::LoadPlanes(const XmlNode& root, std::map<std::string, TexPl
 
 HRESULT HubPictures::LoadRects(const XmlNode& root, std::map<std::string, TexRect>& rects)
 {
-    RectPlaneSet set;
+    RectPlaneSet set(&hub_.PlaneSets());
     const HRESULT result = set.Load(device_, root, false);
     rects = set.Rects();
     return result;

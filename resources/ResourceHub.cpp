@@ -24,7 +24,9 @@ ResourceHub* GetResourceHub()
     return currentHub.load();
 }
 
-ResourceHub::ResourceHub() : charaCache(actionNames), polyCache(imageCache)
+ResourceHub::ResourceHub()
+    : systemPlanes(&planeSetCache), planeSetCache(imageCache), charaCache(actionNames, planeSetCache),
+      faceLibrary(planeSetCache), polyCache(imageCache)
 {
     ResourceHub* none = nullptr;
     currentHub.compare_exchange_strong(none, this);

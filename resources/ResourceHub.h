@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/Result.h"
+#include "base/NameRegistry.h"
+#include "base/Result.h"
 #include "data/ItemTable.h"
 #include "data/JobTable.h"
 #include "data/PasonTable.h"
@@ -8,12 +9,11 @@
 #include "graphics/CharaCache.h"
 #include "graphics/CharaDef.h"
 #include "graphics/FaceLibrary.h"
+#include "graphics/ImageCache.h"
 #include "graphics/PlaneSet.h"
+#include "graphics/PlaneSetCache.h"
+#include "graphics/PolyCache.h"
 #include "platform/gfx/GfxDevice.h"
-#include "resources/ImageCache.h"
-#include "resources/NameRegistry.h"
-#include "resources/PlaneSetCache.h"
-#include "resources/PolyCache.h"
 #include "terrain/LandTypeTable.h"
 #include "xml/XmlCache.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Result.h"
-#include "graphics/Geometry.h"
+#include "base/Geometry.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <string_view>

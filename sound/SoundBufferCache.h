@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Result.h"
-#include "core/WorkerQueue.h"
+#include "base/Result.h"
+#include "base/WorkerQueue.h"
 #include "platform/audio/Audio.h"
 
 #include <map>

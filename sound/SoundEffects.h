@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resources/NameRegistry.h"
+#include "base/NameRegistry.h"
 #include "sound/ActionSounds.h"
 #include "sound/SoundEngine.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Result.h"
-#include "graphics/Geometry.h"
+#include "base/Geometry.h"
+#include "base/Result.h"
 #include "platform/audio/Audio.h"
 #include "sound/SoundBufferCache.h"
 #include "sound/SoundEntry.h"

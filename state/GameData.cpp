@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "platform/Random.h"
 #include "state/SaveFile.h"
 #include "xml/XmlNodeList.h"

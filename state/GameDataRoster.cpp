@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "data/ItemManager.h"
 #include "data/ItemTable.h"
 #include "state/GameData.h"
+#include "state/MemberRules.h"
 #include "xml/XmlNode.h"
 
 namespace vorn2 {
@@ -225,7 +225,7 @@ std::string GameData::GetKoRank(int rank) const
 bool GameData::ClearData()
 {
     for (auto& [id, record] : saved_.roster)
-        Services().Manager().ReturnEquipment(record, *this);
+        Services().Rules().ReturnEquipment(record, *this);
     std::map<int, InventoryEntry> inventory = std::move(saved_.inventory);
     Reset();
     saved_.inventory = std::move(inventory);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "xml/XmlNode.h"
 #include "xml/XmlNodeList.h"
 

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Result.h"
-#include "resources/NameRegistry.h"
+#include "base/NameRegistry.h"
+#include "base/Result.h"
+#include "base/Value.h"
 #include "state/MemberRecord.h"
 #include "state/PatyRecord.h"
 #include "state/StateServices.h"
 #include "state/VariableValue.h"
-#include "core/Value.h"
 
 namespace vorn2 {
 

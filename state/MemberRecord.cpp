@@ -4,12 +4,11 @@
 #include <climits>
 #include <cstring>
 
-#include "data/ItemManager.h"
 #include "data/ItemTable.h"
 #include "data/JobTable.h"
-#include "data/MemberGrowth.h"
 #include "data/PasonTable.h"
 #include "state/GameData.h"
+#include "state/MemberRules.h"
 #include "state/StateServices.h"
 #include "xml/XmlNode.h"
 
@@ -133,13 +132,8 @@ bool MemberRecord::ApplyStatus(const XmlNode& status, GameData& game)
 {
     if (status.HasAttr("lev"))
         level = ResolveLevel(status.GetAttrInt("lev"), game.Settings().monlev);
-    MemberGrowth growth(*this, game.Services());
-    const std::string jobName = status.GetAttr("job");
-    if (!jobName.empty())
-        growth.ChangeClass(jobName);
-    const int addlev = status.GetAttrInt("addlev");
-    if (addlev > 0)
-        growth.LevelUp(addlev);
+    game.Services().Rules().ApplyStatusGrowth(*this, status.GetAttr("job"), status.GetAttrInt("addlev"),
+        game.Services());
     kill = static_cast<int32_t>(std::clamp<int64_t>(int64_t{kill} + status.GetAttrInt("kill"), INT32_MIN, INT32_MAX));
     float* stats[] = {&hp, &mp, &atc, &def, &mag, &spd, &mov};
     static constexpr const char* StatNames[] = {"hp", "mp", "atc", "def", "mag", "spd", "mov"};
@@ -157,7 +151,7 @@ bool MemberRecord::InitById(int pasonId, const char* jobName, int lev, StateServ
 {
     if (!jobName || lev <= 0 || pasonId <= 0)
         return false;
-    MemberGrowth(*this, services).Create(pasonId, jobName, lev);
+    services.Rules().CreateMember(*this, pasonId, jobName, lev, services);
     return true;
 }
 
@@ -203,17 +197,17 @@ std::string MemberRecord::GetEquipTypes(const StateServices& services) const
 
 bool MemberRecord::CanEquip(int itemId, const StateServices& services) const
 {
-    return ItemManager::IsEquipType(itemId, GetEquipTypes(services), services.Items());
+    return services.Rules().CanEquip(*this, itemId, services);
 }
 
 bool MemberRecord::UsePowItem(ItemRef ref, StateServices& services)
 {
-    return MemberGrowth(*this, services).UsePowItem(ref);
+    return services.Rules().UsePowItem(*this, ref, services);
 }
 
 void MemberRecord::ReturnEquipment(GameState& game)
 {
-    game.Services().Manager().ReturnEquipment(*this, game);
+    game.Services().Rules().ReturnEquipment(*this, game);
 }
 
 namespace {

@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "state/ByteStream.h"
-#include "state/FixedName.h"
-#include "core/Value.h"
+#include "base/ByteStream.h"
+#include "base/FixedName.h"
+#include "base/Value.h"
+#include "data/SlotRecords.h"
 
 namespace vorn2 {
 
@@ -17,23 +18,6 @@ class StateServices;
 class XmlNode;
 struct JobRecord;
 struct PasonRecord;
-
-// Item category 1 weapon, 2 body, 3 accessory, 4 POW; id 0 is an empty slot.
-struct ItemRef {
-    int16_t kind = 0;
-    int16_t id = 0;
-
-    bool operator==(const ItemRef&) const = default;
-};
-static_assert(sizeof(ItemRef) == 4);
-
-struct SkillSlot {
-    char name[FixedNameSize] = {};
-    uint8_t level = 0;
-
-    bool IsFree() const { return name[0] == '\0'; }
-};
-static_assert(sizeof(SkillSlot) == 17);
 
 constexpr int MemberSkillSlots = 8;
 constexpr int MemberStatCount = 7;

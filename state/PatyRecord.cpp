@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "state/FormationPlacer.h"
 #include "state/GameData.h"
-#include "terrain/FormationPlacer.h"
 
 namespace vorn2 {
 

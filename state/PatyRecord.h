@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "state/ByteStream.h"
-#include "state/FixedName.h"
+#include "base/ByteStream.h"
+#include "base/FixedName.h"
 #include "state/MemberRecord.h"
 
 namespace vorn2 {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/DiskFile.h"
 #include "platform/DataPath.h"
+#include "platform/DiskFile.h"
 #include "state/GameData.h"
 
 namespace vorn2 {

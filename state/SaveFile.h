@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Result.h"
-#include "state/ByteStream.h"
+#include "base/ByteStream.h"
+#include "base/Result.h"
 #include "state/GameState.h"
 
 namespace vorn2 {

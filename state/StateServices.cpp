@@ -1,22 +1,35 @@
 #include "state/StateServices.h"
 
-#include "data/ItemManager.h"
 #include "data/ItemTable.h"
 #include "data/JobTable.h"
 #include "data/PasonTable.h"
+#include "state/MemberRules.h"
 
 namespace vorn2 {
+
+namespace {
+
+class NoMemberRules : public MemberRules {
+public:
+    void CreateMember(MemberRecord&, int, std::string_view, int, StateServices&) const override {}
+    void ApplyStatusGrowth(MemberRecord&, std::string_view, int, StateServices&) const override {}
+    bool CanEquip(const MemberRecord&, int, const StateServices&) const override { return false; }
+    bool UsePowItem(MemberRecord&, ItemRef, StateServices&) const override { return false; }
+    int ReturnEquipment(MemberRecord&, GameState&) const override { return 0; }
+};
+
+} // namespace
 
 struct StateServices::EmptyTables {
     ItemTable items;
     JobTable jobs;
     PasonTable pasons;
-    ItemManager manager;
+    NoMemberRules rules;
 };
 
 StateServices::StateServices()
     : empty_(std::make_unique<EmptyTables>()), items_(&empty_->items), jobs_(&empty_->jobs),
-      pasons_(&empty_->pasons), manager_(&empty_->manager)
+      pasons_(&empty_->pasons), rules_(&empty_->rules)
 {
 }
 
@@ -29,9 +42,9 @@ void StateServices::SetTables(const ItemTable* items, const JobTable* jobs, cons
     pasons_ = pasons ? pasons : &empty_->pasons;
 }
 
-void StateServices::SetItemManager(ItemManager* manager)
+void StateServices::SetMemberRules(const MemberRules* rules)
 {
-    manager_ = manager ? manager : &empty_->manager;
+    rules_ = rules ? rules : &empty_->rules;
 }
 
 int StateServices::PasonId(std::string_view pason) const

@@ -6,15 +6,16 @@
 
 namespace vorn2 {
 
-class ItemManager;
 class ItemTable;
 class JobTable;
+class MemberRules;
 class PasonTable;
 
-// What the game state asks of the data tables, the item rules and the
+// What the game state asks of the data tables, the member rules and the
 // message display. The answers come from the tables bound with SetTables;
 // until then from empty tables (unknown person -1, no display names,
-// length 0, default records only).
+// length 0, default records only). Until rules are bound, members are
+// neither made nor changed and nothing can be equipped.
 class StateServices {
 public:
     StateServices();
@@ -22,15 +23,14 @@ public:
     StateServices(const StateServices&) = delete;
     StateServices& operator=(const StateServices&) = delete;
 
-    // Null pointers return to the empty tables and to this object's own
-    // item manager.
+    // Null pointers return to the empty tables and to no rules.
     void SetTables(const ItemTable* items, const JobTable* jobs, const PasonTable* pasons);
-    void SetItemManager(ItemManager* manager);
+    void SetMemberRules(const MemberRules* rules);
 
     const ItemTable& Items() const { return *items_; }
     const JobTable& Jobs() const { return *jobs_; }
     const PasonTable& Pasons() const { return *pasons_; }
-    ItemManager& Manager() const { return *manager_; }
+    const MemberRules& Rules() const { return *rules_; }
 
     // Id of the person name in the person table's registry, -1 when unknown.
     virtual int PasonId(std::string_view pason) const;
@@ -47,7 +47,7 @@ private:
     const ItemTable* items_;
     const JobTable* jobs_;
     const PasonTable* pasons_;
-    ItemManager* manager_;
+    const MemberRules* rules_;
 };
 
 } // namespace vorn2

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/Result.h"
-#include "state/ByteStream.h"
-#include "core/Value.h"
+#include "base/ByteStream.h"
+#include "base/Result.h"
+#include "base/Value.h"
 
 namespace vorn2 {
 

@@ -1,9 +1,9 @@
 #include "terrain/BattleLand.h"
 
-#include "core/MouseEvent.h"
-#include "core/StringHelpers.h"
-#include "core/Text.h"
-#include "core/Value.h"
+#include "platform/MouseEvent.h"
+#include "base/StringHelpers.h"
+#include "base/Text.h"
+#include "base/Value.h"
 #include "graphics/Display.h"
 #include "platform/Random.h"
 #include "state/SaveFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/Geometry.h"
+#include "base/Geometry.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "terrain/LandMesh.h"
 
-#include "state/ByteStream.h"
+#include "base/ByteStream.h"
 #include "state/SaveFile.h"
 #include "terrain/LandServices.h"
 #include "terrain/LandTypeTable.h"

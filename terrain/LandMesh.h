@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Result.h"
-#include "graphics/Geometry.h"
+#include "base/Result.h"
+#include "base/Geometry.h"
 #include "graphics/MeshBuffer.h"
 #include "platform/gfx/GfxDevice.h"
 

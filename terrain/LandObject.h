@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/RefCounted.h"
-#include "core/Result.h"
-#include "graphics/Geometry.h"
+#include "base/RefCounted.h"
+#include "base/Result.h"
+#include "base/Geometry.h"
 #include "graphics/PolyModel.h"
 
 #include <string>

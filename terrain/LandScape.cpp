@@ -1,8 +1,8 @@
 #include "terrain/LandScape.h"
 
-#include "core/MouseEvent.h"
-#include "core/StringHelpers.h"
-#include "core/Value.h"
+#include "platform/MouseEvent.h"
+#include "base/StringHelpers.h"
+#include "base/Value.h"
 #include "graphics/Display.h"
 #include "terrain/LandServices.h"
 #include "xml/XmlNode.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/Geometry.h"
+#include "base/Geometry.h"
 #include "graphics/StateGuards.h"
 #include "terrain/LandGrid.h"
 #include "terrain/LandMesh.h"

@@ -1,6 +1,6 @@
 #include "terrain/LandServices.h"
 
-#include "core/GameClock.h"
+#include "platform/GameClock.h"
 #include "terrain/LandTypeTable.h"
 
 namespace vorn2 {

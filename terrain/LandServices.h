@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/RefCounted.h"
-#include "graphics/Geometry.h"
+#include "base/RefCounted.h"
+#include "base/Geometry.h"
 #include "graphics/PolyModel.h"
 #include "platform/gfx/GfxDevice.h"
 

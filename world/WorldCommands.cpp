@@ -1,7 +1,7 @@
 #include "world/WorldCommands.h"
 
+#include "base/StringHelpers.h"
 #include "events/EventEngine.h"
-#include "core/StringHelpers.h"
 #include "events/ScriptCommand.h"
 #include "world/WorldMap.h"
 

@@ -1,9 +1,9 @@
 #include "world/WorldMap.h"
 
-#include "core/MouseEvent.h"
 #include "graphics/Canvas.h"
 #include "graphics/Display.h"
 #include "graphics/StateGuards.h"
+#include "platform/MouseEvent.h"
 #include "platform/Random.h"
 #include "xml/XmlNode.h"
 #include "xml/XmlNodeList.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/RefCounted.h"
-#include "core/Result.h"
+#include "base/Geometry.h"
+#include "base/RefCounted.h"
+#include "base/Result.h"
 #include "graphics/CharaDef.h"
-#include "graphics/Geometry.h"
 #include "graphics/PlaneSet.h"
 #include "graphics/Quad.h"
 #include "terrain/LandScape.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/WorkerQueue.h"
+#include "base/WorkerQueue.h"
 #include "xml/XmlNode.h"
 
 #include <map>

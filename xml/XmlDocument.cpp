@@ -1,6 +1,6 @@
 #include "xml/XmlDocument.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 
 #include <libxml/parser.h>
 #include <libxml/xpath.h>

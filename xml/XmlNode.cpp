@@ -1,7 +1,7 @@
 #include "xml/XmlNode.h"
 
-#include "core/Text.h"
-#include "core/Value.h"
+#include "base/Text.h"
+#include "base/Value.h"
 #include "platform/DataPath.h"
 #include "xml/XmlDocument.h"
 

@@ -1,6 +1,6 @@
 #include "xml/XslTemplate.h"
 
-#include "core/StringHelpers.h"
+#include "base/StringHelpers.h"
 #include "xml/XmlDocument.h"
 
 #include <libxml/tree.h>

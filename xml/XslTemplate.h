@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Result.h"
-#include "core/Value.h"
+#include "base/Result.h"
+#include "base/Value.h"
 #include "xml/XmlNode.h"
 
 #include <memory>

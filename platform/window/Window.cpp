@@ -1,6 +1,6 @@
 #include "platform/window/Window.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 
 #include <SDL2/SDL.h>
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "data/ItemManager.h"
 #include "data/ItemTable.h"
 #include "data/JobTable.h"
 #include "data/PasonTable.h"
@@ -15,6 +14,7 @@
 #include "data/SkillTable.h"
 #include "platform/DataPath.h"
 #include "platform/gfx/GfxDevice.h"
+#include "roster/ItemManager.h"
 #include "state/GameData.h"
 #include "state/StateServices.h"
 #include "state/StateTestSupport.h"
@@ -208,7 +208,7 @@ struct TableWorld {
         EXPECT_EQ(pasons.Load(), S_OK);
         manager.LoadConfig(Element(R"(<Item wepon="3/1/2" pow="20/21/24"/>)"));
         services.SetTables(&items, &jobs, &pasons);
-        services.SetItemManager(&manager);
+        services.SetMemberRules(&manager);
         game = std::make_unique<GameData>(&services);
         game->LoadConfig(Element(R"(<GameData maxpaty="8" maxmember="8" lock="hero"/>)"));
     }

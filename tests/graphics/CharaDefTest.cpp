@@ -63,7 +63,7 @@ protected:
     RefPtr<CharaDef> Load(const std::string& xml, HRESULT expected = S_OK)
     {
         Write("c", xml);
-        RefPtr<CharaDef> definition(new CharaDef(actions));
+        RefPtr<CharaDef> definition(new CharaDef(actions, hub.PlaneSets()));
         EXPECT_EQ(definition->LoadByName(device.get(), "c"), expected);
         return definition;
     }
@@ -281,7 +281,7 @@ TEST_F(CharaDefTest, LoadFailures)
         RefPtr<CharaDef> c = Load(k.xml, k.result);
         EXPECT_TRUE(c->Actions().empty());
     }
-    RefPtr<CharaDef> c(new CharaDef(actions));
+    RefPtr<CharaDef> c(new CharaDef(actions, hub.PlaneSets()));
     EXPECT_EQ(c->LoadByName(device.get(), "absent"), E_FAIL);
     EXPECT_EQ(c->LoadByName(device.get(), "../../etc/passwd"), E_FAIL);
     EXPECT_EQ(c->Name(), "");
@@ -320,7 +320,7 @@ TEST_F(CharaDefTest, PlanesComeFromOtherPlaneFilesThroughTheCache)
 
 class CharaCacheTest : public CharaDefTest {
 protected:
-    CharaCacheTest() : cache(actions)
+    CharaCacheTest() : cache(actions, hub.PlaneSets())
     {
         cache.SetDevice(device.get());
         cache.InitSlots();

@@ -1,8 +1,8 @@
-#include "core/GameClock.h"
 #include "graphics/Display.h"
 #include "graphics/Quad.h"
 #include "graphics/Texture.h"
 #include "platform/Clock.h"
+#include "platform/GameClock.h"
 #include "support/NullGraphics.h"
 #include "xml/XmlNode.h"
 

@@ -1,7 +1,7 @@
 #include "graphics/FontManager.h"
 
 #include "GraphicsTestSupport.h"
-#include "core/Text.h"
+#include "base/Text.h"
 #include "platform/DataPath.h"
 #include "support/TempFolder.h"
 

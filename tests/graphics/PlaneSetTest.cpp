@@ -41,7 +41,7 @@ TEST_F(PlaneSetTest, ReadsEveryNumberAndKeepsTheLastPlaneOfAName)
                    "<Plane x='9' w='9' h='9'/>"
                    "<Plane name='a' x='5' y='6' w='7' h='8'/>"
                    "</File>");
-    PlaneSet set;
+    PlaneSet set(&hub.PlaneSets());
     ASSERT_EQ(set.LoadFile(device.get(), "p.xml", false), S_OK);
     ASSERT_EQ(set.Planes().size(), 2u);
 
@@ -93,14 +93,14 @@ TEST_F(PlaneSetTest, LoadResultsFollowTheFilesContent)
     for (const Case& c : cases) {
         Write("p.xml", c.body);
         hub.ClearAll();
-        PlaneSet set;
+        PlaneSet set(&hub.PlaneSets());
         EXPECT_EQ(set.LoadFile(device.get(), "p.xml", false), c.result) << c.name;
         EXPECT_EQ(set.Planes().size(), c.planes) << c.name;
-        RectPlaneSet rects;
+        RectPlaneSet rects(&hub.PlaneSets());
         EXPECT_EQ(rects.LoadFile(device.get(), "p.xml", false), c.result) << c.name;
         EXPECT_EQ(rects.Rects().size(), c.planes) << c.name;
     }
-    PlaneSet set;
+    PlaneSet set(&hub.PlaneSets());
     EXPECT_EQ(set.LoadFile(device.get(), "missing.xml", false), E_FAIL);
 }
 
@@ -108,7 +108,7 @@ TEST_F(PlaneSetTest, KeepAddsToTheSetAndOnlyNewNamesCount)
 {
     Write("first.xml", "<File path='Tex/a.png'><Plane name='a' x='1'/><Plane name='b' x='1'/></File>");
     Write("again.xml", "<File path='Tex/b.png'><Plane name='a' x='2'/></File>");
-    PlaneSet set;
+    PlaneSet set(&hub.PlaneSets());
     ASSERT_EQ(set.LoadFile(device.get(), "first.xml", false), S_OK);
     EXPECT_EQ(set.LoadFile(device.get(), "again.xml", true), E_FAIL);
     TexPlane plane;
@@ -125,7 +125,7 @@ TEST_F(PlaneSetTest, SrcTakesEveryPlaneOfTheOtherFileThroughTheCache)
     Write("base.xml", "<File path='Tex/a.png'><Plane name='a' x='1' px='3'/><Plane name='b' x='2'/></File>");
     Write("top.xml", "<File src='base.xml' path='Tex/b.png'><Plane name='ignored'/></File>"
                      "<File path='Tex/b.png'><Plane name='b' x='9'/></File>");
-    PlaneSet set;
+    PlaneSet set(&hub.PlaneSets());
     ASSERT_EQ(set.LoadFile(device.get(), "top.xml", false), S_OK);
     EXPECT_EQ(set.Planes().size(), 2u);
     TexPlane a;
@@ -137,7 +137,7 @@ TEST_F(PlaneSetTest, SrcTakesEveryPlaneOfTheOtherFileThroughTheCache)
     EXPECT_EQ(a.texture, hub.Images().Find("Tex/a.png").texture);
     EXPECT_EQ(b.texture, hub.Images().Find("Tex/b.png").texture);
 
-    RectPlaneSet rects;
+    RectPlaneSet rects(&hub.PlaneSets());
     ASSERT_EQ(rects.LoadFile(device.get(), "top.xml", false), S_OK);
     TexRect rect;
     rects.Find(rect, "a");
@@ -157,17 +157,17 @@ TEST_F(PlaneSetTest, FilesThatIncludeThemselvesFail)
     Write("ring3.xml", "<File src='ring1.xml'/>");
     Write("outer.xml", "<File src='ring2.xml'/>");
     for (const char* path : {"self.xml", "ring1.xml", "ring2.xml", "outer.xml"}) {
-        PlaneSet set;
+        PlaneSet set(&hub.PlaneSets());
         EXPECT_EQ(set.LoadFile(device.get(), path, false), E_FAIL) << path;
         EXPECT_FALSE(hub.PlaneSets().Get(path)) << path;
-        RectPlaneSet rects;
+        RectPlaneSet rects(&hub.PlaneSets());
         EXPECT_EQ(rects.LoadFile(device.get(), path, false), E_FAIL) << path;
     }
 
     // A file named twice without a cycle is fine.
     Write("twice.xml", "<File src='base.xml'/><File src='base.xml'/><File path='Tex/a.png'><Plane name='t'/></File>");
     Write("base.xml", "<File path='Tex/a.png'><Plane name='a'/></File>");
-    PlaneSet set;
+    PlaneSet set(&hub.PlaneSets());
     EXPECT_EQ(set.LoadFile(device.get(), "twice.xml", false), S_OK);
     EXPECT_EQ(set.Planes().size(), 2u);
 }

@@ -1,6 +1,6 @@
+#include "base/Text.h"
 #include "graphics/D3DObject.h"
 #include "graphics/RenderDevice.h"
-#include "core/Text.h"
 #include "support/NullGraphics.h"
 
 #include <gtest/gtest.h>

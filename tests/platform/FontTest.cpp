@@ -1,6 +1,6 @@
 #include "platform/font/Font.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "resources/HubCanvasResources.h"
 
-#include "data/MemberGrowth.h"
 #include "graphics/CharaDef.h"
 #include "platform/DataPath.h"
 #include "resources/ResourceHub.h"
+#include "roster/MemberGrowth.h"
 #include "tests/support/FakeImages.h"
 #include "tests/support/StartupData.h"
 #include "tests/support/TempFolder.h"

@@ -1,6 +1,6 @@
 #include "resources/ResourceHub.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 #include "tests/support/FakeImages.h"
 #include "tests/support/StartupData.h"
 #include "tests/support/TempFolder.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "terrain/FormationPlacer.h"
+#include "state/FormationPlacer.h"
 #include "tests/state/StateTestSupport.h"
 
 namespace vorn2 {

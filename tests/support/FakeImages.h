@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/Result.h"
+#include "base/Result.h"
+#include "graphics/ImageCache.h"
 #include "graphics/Plane.h"
 #include "platform/DataPath.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/null/NullGfx.h"
-#include "resources/ImageCache.h"
 
 #include <atomic>
 #include <cstdint>

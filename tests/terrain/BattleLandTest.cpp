@@ -1,5 +1,5 @@
-#include "core/MouseEvent.h"
-#include "core/Text.h"
+#include "platform/MouseEvent.h"
+#include "base/Text.h"
 #include "platform/Random.h"
 #include "terrain/TerrainTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "state/ByteStream.h"
+#include "base/ByteStream.h"
 #include "terrain/TerrainTestSupport.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "core/MouseEvent.h"
-#include "core/StringHelpers.h"
+#include "platform/MouseEvent.h"
+#include "base/StringHelpers.h"
 #include "platform/DataPath.h"
 #include "platform/Random.h"
 #include "support/TempFolder.h"

@@ -1,6 +1,6 @@
 #include "xml/XslTemplate.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 #include "tests/support/TempFolder.h"
 #include "xml/XmlNodeList.h"
 

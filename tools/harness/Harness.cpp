@@ -1,6 +1,6 @@
 #include "tools/harness/Harness.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 #include "platform/Clock.h"
 #include "platform/DataPath.h"
 #include "platform/gfx/gl/GlGfx.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/GameStartup.h"
+#include "app/GameStartup.h"
 #include "tools/harness/InputScript.h"
 #include "tools/harness/ScriptedWindow.h"
 

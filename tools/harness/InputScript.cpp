@@ -1,6 +1,6 @@
 #include "tools/harness/InputScript.h"
 
-#include "core/MouseEvent.h"
+#include "platform/MouseEvent.h"
 
 #include <algorithm>
 #include <charconv>

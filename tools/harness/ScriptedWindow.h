@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MainWindow.h"
+#include "app/MainWindow.h"
 
 namespace vorn2 {
 

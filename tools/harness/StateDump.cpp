@@ -1,7 +1,7 @@
 #include "tools/harness/StateDump.h"
 
-#include "core/Application.h"
-#include "core/Text.h"
+#include "app/Application.h"
+#include "base/Text.h"
 #include "state/GameData.h"
 #include "tools/harness/JsonWriter.h"
 

@@ -1,0 +1,70 @@
+#include "app/ApplicationEventHost.h"
+
+#include "app/Application.h"
+#include "base/StringHelpers.h"
+#include "world/WorldCommands.h"
+
+#include <string>
+
+namespace vorn2 {
+
+EventEngine& ApplicationEventHost::Events()
+{
+    return app.events;
+}
+
+GameData& ApplicationEventHost::Game()
+{
+    return app.gameData;
+}
+
+XmlNode ApplicationEventHost::GetDocument(std::string_view path)
+{
+    return app.resources.Xml().Get(std::string(path));
+}
+
+void ApplicationEventHost::ResyncClock()
+{
+    app.clock.Resync();
+}
+
+int ApplicationEventHost::BlockingWindowCount()
+{
+    return app.windows.BlockingCount();
+}
+
+bool ApplicationEventHost::SetMode(int mode)
+{
+    return app.SetMode(mode);
+}
+
+bool ApplicationEventHost::IsRollBelow(int n)
+{
+    return app.worldMap.IsRollBelow(n);
+}
+
+bool ApplicationEventHost::RunSlashCommand(std::string_view text)
+{
+    StringList tokens;
+    tokens.Split(std::string(text).c_str());
+    if (tokens.At(0) == "world")
+        return RunWorldCommand(app.worldMap, tokens);
+    return EventHost::RunSlashCommand(text);
+}
+
+BattleLand& ApplicationEventHost::CommandBattleLand()
+{
+    return app.battle.GetBattleLand();
+}
+
+LandScape& ApplicationEventHost::CommandActiveLand()
+{
+    return app.GetActiveLand();
+}
+
+Display& ApplicationEventHost::CommandDisplay()
+{
+    return app.display;
+}
+
+} // namespace vorn2

@@ -1,0 +1,70 @@
+#include "state/FormationPlacer.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "state/PatyRecord.h"
+
+namespace vorn2 {
+
+namespace {
+
+using Cell = FormationPlacer::Cell;
+
+constexpr Cell LongWeaponCells[] = {
+    {0, 0}, {-1, 0}, {1, 0}, {-0.5f, 1}, {0.5f, 1}, {0, 2},
+    {-1.5f, 1}, {1.5f, 1}, {-1, 2}, {1, 2}, {-2, 0}, {2, 0},
+};
+
+constexpr Cell ShortWeaponCells[] = {
+    {0, 0}, {-0.5f, -1}, {0.5f, -1}, {-1.5f, -1}, {1.5f, -1}, {0, -2},
+    {-1, -2}, {1, -2}, {-1, 0}, {1, 0}, {-2, 0}, {2, 0},
+};
+
+constexpr Cell FallbackCells[] = {
+    {0, 0}, {-1, 0}, {1, 0}, {-0.5f, -1}, {0.5f, -1}, {-0.5f, 1}, {0.5f, 1},
+    {-2, 0}, {2, 0}, {-1.5f, -1}, {1.5f, -1}, {-1.5f, 1}, {1.5f, 1},
+    {0, 2}, {0, -2}, {-1, 2}, {1, 2}, {-1, -2}, {1, -2},
+};
+
+} // namespace
+
+void FormationPlacer::TakeParty(const PatyRecord& paty)
+{
+    const int count = paty.Count();
+    for (int i = 0; i < count; ++i)
+        Take({paty.slots[i].x, paty.slots[i].y});
+}
+
+bool FormationPlacer::IsTaken(Cell cell) const
+{
+    return std::find(taken_.begin(), taken_.end(), cell) != taken_.end();
+}
+
+bool FormationPlacer::TakeFirstFree(const Cell* table, size_t count, Cell& out)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const Cell& cell = table[i];
+        if (!IsTaken(cell)) {
+            Take(cell);
+            out = cell;
+            return true;
+        }
+    }
+    return false;
+}
+
+FormationPlacer::Cell FormationPlacer::NextFreeCell(float weaponLen)
+{
+    Cell cell;
+    const bool longWeapon = weaponLen >= LongWeaponLen;
+    const Cell* table = longWeapon ? LongWeaponCells : ShortWeaponCells;
+    const size_t count = longWeapon ? std::size(LongWeaponCells) : std::size(ShortWeaponCells);
+    if (TakeFirstFree(table, count, cell))
+        return cell;
+    if (TakeFirstFree(FallbackCells, std::size(FallbackCells), cell))
+        return cell;
+    return {};
+}
+
+} // namespace vorn2

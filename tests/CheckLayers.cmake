@@ -1,0 +1,36 @@
+# Fails when a source file of one layer includes a header of a layer above it.
+# cmake -DLAYERS=base,platform,... -DSOURCE_DIR=<repository> -P CheckLayers.cmake
+# LAYERS is the order of the top CMakeLists.txt, bottom first.
+if(NOT LAYERS OR NOT SOURCE_DIR)
+  message(FATAL_ERROR "usage: cmake -DLAYERS=<bottom,...,top> -DSOURCE_DIR=<repository> -P CheckLayers.cmake")
+endif()
+string(REPLACE "," ";" LAYERS "${LAYERS}")
+
+set(violations)
+set(checked 0)
+list(LENGTH LAYERS layer_count)
+foreach(layer ${LAYERS})
+  list(FIND LAYERS ${layer} rank)
+  file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp
+       ${SOURCE_DIR}/${layer}/*.c)
+  foreach(file ${files})
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*$" "\\1" folder "${line}")
+      list(FIND LAYERS ${folder} included_rank)
+      if(included_rank GREATER rank)
+        list(APPEND violations "${file} (${layer}) includes ${folder}/: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no sources found under ${SOURCE_DIR} for the layers ${LAYERS}")
+endif()
+if(violations)
+  list(JOIN violations "\n" report)
+  message(FATAL_ERROR "includes that run upward:\n${report}")
+endif()
+message(STATUS "${checked} files of ${layer_count} layers include only their own layer and those below")

@@ -1,0 +1,780 @@
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "base/StandInTrace.h"
+#include "base/Text.h"
+#include "graphics/Canvas.h"
+#include "graphics/Texture.h"
+#include "platform/Clock.h"
+#include "platform/DataPath.h"
+#include "platform/Random.h"
+#include "support/FakeImages.h"
+#include "support/NullGraphics.h"
+#include "support/StartupData.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace vorn2 {
+namespace {
+
+uint32_t fakeNow = 0;
+
+class FakeWindow : public MainWindow {
+public:
+    void* NativeHandle() const override { return nullptr; }
+    bool IsMinimised() const override { return minimised; }
+    void GetOuterRect(int& x, int& y, int& width, int& height) const override
+    {
+        x = 10;
+        y = 20;
+        width = 660;
+        height = 520;
+    }
+    void GetDesktopSize(int& width, int& height) const override
+    {
+        width = 1280;
+        height = 1024;
+    }
+    void GetCursorPosition(int& x, int& y) const override
+    {
+        x = cursorX;
+        y = cursorY;
+    }
+    void EnterFullscreen() override { calls.push_back("EnterFullscreen"); }
+    void LeaveFullscreen(int x, int y, int width, int height) override
+    {
+        calls.push_back("LeaveFullscreen " + std::to_string(x) + " " + std::to_string(y) + " " +
+                        std::to_string(width) + " " + std::to_string(height));
+    }
+    void Restore() override { calls.push_back("Restore"); }
+    void SetOuterSize(int width, int height) override
+    {
+        calls.push_back("SetOuterSize " + std::to_string(width) + " " + std::to_string(height));
+    }
+    void RaiseToFront() override { calls.push_back("RaiseToFront"); }
+    void PostRefresh() override { calls.push_back("PostRefresh"); }
+    void PostRightDoubleClick() override { calls.push_back("PostRightDoubleClick"); }
+    void WaitForInput(int milliseconds) override { waits.push_back(milliseconds); }
+
+    bool minimised = false;
+    int cursorX = 0;
+    int cursorY = 0;
+    std::vector<std::string> calls;
+    std::vector<int> waits;
+};
+
+bool SameMatrix(const GfxMatrix& a, const GfxMatrix& b)
+{
+    return std::memcmp(a.m, b.m, sizeof a.m) == 0;
+}
+
+// Keeps the single-instance lock and settings socket of test applications
+// away from a game the user may be running.
+void UsePrivateRuntimeFolder(const tests::TempFolder& folder)
+{
+    std::filesystem::path run = folder.Path() / "run";
+    std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+}
+
+const char* const MinimalSystem = "<System name='Test Game'><Display backcolor='0xFF123456'/></System>";
+
+
+// An initialised application on the null graphics device, a fake window and a fake timer.
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fakeNow = 5000;
+        SetTimerSource([] { return fakeNow; });
+        UsePrivateRuntimeFolder(folder);
+        folder.Write("System/System.xml", MinimalSystem);
+        tests::WriteStartupData(folder);
+        SetGameFolder(folder.Path());
+        app = std::make_unique<Application>();
+        system = tests::UseNullSystem(app->GetD3D());
+        GetResourceHub()->Images().SetLoader(images.Loader());
+        ASSERT_TRUE(app->LoadSystem("System/System.xml"));
+        ASSERT_EQ(app->Init(&window), S_OK);
+        device = system->LastDevice();
+        SetStandInObserver([this](std::string_view call) { trace.emplace_back(call); });
+    }
+    void TearDown() override
+    {
+        SetStandInObserver(nullptr);
+        app.reset();
+        SetTimerSource(nullptr);
+        SetGameFolder(".");
+    }
+    bool Traced(const std::string& call) const { return std::find(trace.begin(), trace.end(), call) != trace.end(); }
+
+    tests::TempFolder folder;
+    tests::FakeImages images;
+    tests::MessageBoxCatcher boxes;
+    FakeWindow window;
+    std::unique_ptr<Application> app;
+    NullGfxSystem* system = nullptr;
+    NullGfxDevice* device = nullptr;
+    std::vector<std::string> trace;
+};
+
+TEST_F(ApplicationTest, CanvasDrawsFromTheLoadedHubWhileTheApplicationLives)
+{
+    CanvasResources* resources = GetCanvasResources();
+    ASSERT_NE(resources, nullptr);
+    TexRect cursor = resources->FindSystemPlane("cursor");
+    EXPECT_EQ(cursor.x, 1);
+    EXPECT_EQ(cursor.w, 32);
+    EXPECT_TRUE(cursor.texture);
+    app.reset();
+    EXPECT_EQ(GetCanvasResources(), nullptr);
+}
+
+TEST_F(ApplicationTest, FramesStartAtMostEveryTwentyMillisecondsOfGameTime)
+{
+    struct Step {
+        uint32_t advance; // timer milliseconds before the tick
+        bool drawn;
+        int wait; // -1: no wait
+    };
+    const Step steps[] = {
+        {0, true, -1},   // the first tick draws at once
+        {19, false, 1},  // 20 minus the whole milliseconds elapsed
+        {0, false, 1},
+        {6, true, -1},   // 25 ms after the last start
+        {5, false, 15},
+        {20, true, -1},  // the next start is the real time, not the previous start plus 20
+        {19, false, 1},
+    };
+    app->SetMode(1);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        fakeNow += steps[i].advance;
+        int presents = device->PresentCount();
+        window.waits.clear();
+        trace.clear();
+        int result = app->Tick();
+        EXPECT_EQ(device->PresentCount() - presents, steps[i].drawn ? 1 : 0);
+        EXPECT_EQ(result, steps[i].drawn ? 0 : 1);
+        EXPECT_EQ(Traced("Battle::Update"), steps[i].drawn);
+        if (steps[i].wait < 0)
+            EXPECT_TRUE(window.waits.empty());
+        else
+            EXPECT_EQ(window.waits, std::vector<int>{steps[i].wait});
+    }
+    EXPECT_DOUBLE_EQ(app->LastFrameTime(), 50.0); // frames started at 0, 25 and 50
+}
+
+TEST_F(ApplicationTest, GameTimeStandsStillWhileInactiveOrMinimised)
+{
+    app->Tick();
+    double before = GameTime().Milliseconds();
+    const bool minimisedStates[] = {false, true};
+    for (bool minimised : minimisedStates) {
+        window.minimised = minimised;
+        app->Activate(minimised); // inactive, or active but minimised
+        window.waits.clear();
+        int presents = device->PresentCount();
+        fakeNow += 100000;
+        EXPECT_EQ(app->Tick(), 1);
+        EXPECT_EQ(window.waits, std::vector<int>{200});
+        EXPECT_EQ(device->PresentCount(), presents);
+        EXPECT_DOUBLE_EQ(GameTime().Milliseconds(), before);
+    }
+    window.minimised = false;
+    app->Activate(true);
+    fakeNow += 30;
+    EXPECT_EQ(app->Tick(), 0);
+    EXPECT_DOUBLE_EQ(GameTime().Milliseconds(), before + 30);
+}
+
+TEST_F(ApplicationTest, LostDeviceSkipsTheWholeFrame)
+{
+    app->SetMode(0);
+    device->SetDeviceState(GfxDeviceState::Lost);
+    trace.clear();
+    int presents = device->PresentCount();
+    EXPECT_LT(app->Tick(), 0);
+    EXPECT_EQ(device->PresentCount(), presents);
+    EXPECT_FALSE(Traced("WorldMap::Tick"));
+    EXPECT_TRUE(Traced("WindowManager::Broadcast")); // resources released
+    device->SetDeviceState(GfxDeviceState::NotReset);
+    fakeNow += 20;
+    EXPECT_EQ(app->Tick(), 0);
+    EXPECT_EQ(device->PresentCount(), presents + 1);
+}
+
+TEST_F(ApplicationTest, SetModeResetsInOrderAndSetsTheModeFlag)
+{
+    struct Case {
+        int mode;
+        const char* flag; // null: none
+    };
+    const Case cases[] = {{0, "m_world"}, {1, "m_battle"}, {2, "m_event"}, {-1, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        trace.clear();
+        app->GetDisplayObject().Shake(4.0f, 1000.0);
+        GetGameData()->SetFlag("passing", true);
+        ASSERT_TRUE(app->SetMode(c.mode));
+        EXPECT_FALSE(GetGameData()->TestFlag("passing")) << "transient flags cleared";
+        std::vector<std::string> expected;
+        for (const char* call : {"GameWindowManager::CloseAll", "Battle::Clear", "WorldMap::Reset"})
+            expected.push_back(call);
+        std::string mode = std::to_string(c.mode);
+        expected.push_back("GameWindowManager::ShowFieldWindow " + mode);
+        expected.push_back("Battle::SetMode " + mode);
+        expected.push_back("WorldMap::OnModeChange " + mode);
+        EXPECT_EQ(trace, expected);
+        EXPECT_EQ(app->Mode(), c.mode);
+        EXPECT_EQ(app->GetDisplayObject().GetShake(), 0.0f); // transitions cleared
+        for (const char* flag : {"m_world", "m_battle", "m_event"}) {
+            EXPECT_EQ(GetGameData()->TestFlag(flag), c.flag && std::string(flag) == c.flag) << flag;
+            GetGameData()->SetFlag(flag, false);
+        }
+        trace.clear();
+        EXPECT_FALSE(app->SetMode(c.mode));
+        EXPECT_TRUE(trace.empty());
+    }
+}
+
+TEST_F(ApplicationTest, ModeChangeBoundsTheCameraByTheActiveLand)
+{
+    ASSERT_EQ(GetBattleLand()->CreateFlat(10, 4, 48, 48), S_OK);
+    ASSERT_EQ(GetBattleLand()->Save("Land/World.lnd"), S_OK);
+    ASSERT_EQ(GetWorldMap()->GetLand().Load("Land/World.lnd"), S_OK);
+    ASSERT_EQ(GetBattleLand()->CreateFlat(2, 1, 48, 48), S_OK);
+    app->SetMode(0);
+    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 480.0f);
+    EXPECT_EQ(&app->GetActiveLand(), &GetWorldMap()->GetLand());
+    app->SetMode(-1);
+    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 96.0f);
+    EXPECT_EQ(&app->GetActiveLand(), static_cast<LandScape*>(GetBattleLand()));
+}
+
+TEST_F(ApplicationTest, RenderFoldsShakeAndTargetIntoViewAndRestoresTransforms)
+{
+    Display& display = app->GetDisplayObject();
+    display.SetTarget(30.0f, 40.0f, 0.0f);
+    GfxMatrix worldBefore = device->GetTransform(GfxTransform::World);
+    GfxMatrix viewBefore = device->GetTransform(GfxTransform::View);
+    GfxMatrix projectionBefore = device->GetTransform(GfxTransform::Projection);
+
+    const float amplitude = 8.0f;
+    SeedRandom(1234);
+    float z = static_cast<float>(Random()) * amplitude / 32767.0f - amplitude / 2.0f;
+    float y = static_cast<float>(Random()) * amplitude / 32767.0f - amplitude / 2.0f;
+    float x = static_cast<float>(Random()) * amplitude / 32767.0f - amplitude / 2.0f;
+    SeedRandom(1234);
+    display.Shake(amplitude, 1000.0);
+
+    GfxMatrix viewDuringWindows;
+    GfxMatrix worldDuringWindows;
+    SetStandInObserver([&](std::string_view call) {
+        if (call == "WindowManager::DrawAll") {
+            viewDuringWindows = device->GetTransform(GfxTransform::View);
+            worldDuringWindows = device->GetTransform(GfxTransform::World);
+        }
+    });
+    ASSERT_EQ(app->Render(), S_OK);
+
+    Matrix expectedView = ToMatrix(worldBefore) * Matrix::Translation(x, y, z) * ToMatrix(viewBefore);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            EXPECT_NEAR(viewDuringWindows.m[row][col], expectedView.m[row][col], 1e-4) << row << col;
+            EXPECT_EQ(worldDuringWindows.m[row][col], row == col ? 1.0f : 0.0f);
+        }
+    EXPECT_TRUE(SameMatrix(device->GetTransform(GfxTransform::World), worldBefore));
+    EXPECT_TRUE(SameMatrix(device->GetTransform(GfxTransform::View), viewBefore));
+    EXPECT_TRUE(SameMatrix(device->GetTransform(GfxTransform::Projection), projectionBefore));
+    ASSERT_FALSE(device->Clears().empty());
+    EXPECT_EQ(device->Clears().back().argb, 0xFF123456u);
+}
+
+TEST_F(ApplicationTest, RenderDrawsTheSceneOfTheModeAndAlwaysTheWindows)
+{
+    struct Case {
+        int mode;
+        const char* scene; // null: none
+    };
+    const Case cases[] = {{-1, nullptr}, {0, "WorldMap::Draw"}, {1, "Battle::Draw"}, {2, "Battle::Draw"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        app->SetMode(c.mode);
+        trace.clear();
+        GfxMatrix worldBefore = device->GetTransform(GfxTransform::World);
+        app->GetDisplayObject().Shake(0.0f, 1000.0); // no amplitude: nothing to fold
+        ASSERT_EQ(app->Render(), S_OK);
+        std::vector<std::string> expected;
+        if (c.scene)
+            expected.push_back(c.scene);
+        expected.push_back("WindowManager::DrawAll");
+        EXPECT_EQ(trace, expected);
+        EXPECT_TRUE(SameMatrix(device->GetTransform(GfxTransform::World), worldBefore));
+        EXPECT_FALSE(device->InScene());
+    }
+}
+
+TEST_F(ApplicationTest, KeysGoToBindingsThenBattleThenWindowsThenProgramKeys)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool dragging;
+        bool fullscreen;
+        int key;
+        bool repeat;
+        bool handled;
+        std::vector<std::string> expectedTrace;
+        std::vector<std::string> expectedWindowCalls;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"bound key runs its event file", 1, false, false, 65, false, true, {}, {}, false},
+        {"bound key on repeat goes on to the next consumers", 1, false, false, 65, true, false,
+         {"Battle::OnKey 65", "GameWindowManager::OnKey 65"}, {}, false},
+        {"while dragging nothing gets the key", 1, true, false, 65, false, false, {}, {}, false},
+        {"battle before windows in mode 1", 1, false, false, 9, false, false,
+         {"Battle::OnKey 9", "GameWindowManager::OnKey 9"}, {}, false},
+        {"no battle outside mode 1", 2, false, false, 9, false, false, {"GameWindowManager::OnKey 9"}, {}, false},
+        {"escape in a window ends the program", 0, false, false, 27, false, true,
+         {"GameWindowManager::OnKey 27"}, {}, true},
+        {"escape in full screen leaves it", 0, false, true, 27, false, true, {"GameWindowManager::OnKey 27"},
+         {"LeaveFullscreen 10 20 660 520"}, false},
+        {"F2 enters full screen", 0, false, false, 113, false, true, {"GameWindowManager::OnKey 113"},
+         {"EnterFullscreen"}, false},
+        {"F2 repeating does nothing", 0, false, false, 113, true, false, {"GameWindowManager::OnKey 113"}, {}, false},
+        {"F5 releases resources and activates", 0, false, false, 116, false, true,
+         {"GameWindowManager::OnKey 116", "WindowManager::Broadcast"},
+         {"Restore"}, false},
+        {"other keys are not handled", 0, false, false, 80, false, false, {"GameWindowManager::OnKey 80"}, {}, false},
+    };
+    folder.Write("Event/KeyA.xml", "<Event flg='keya'/>");
+    XmlNode binding;
+    ASSERT_EQ(binding.LoadXml("<Event key='65' path='Event/KeyA.xml'/>"), S_OK);
+    ASSERT_TRUE(app->GetKeyEvents().ReadEvent(binding));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->SetMode(c.mode);
+        app->Mouse().dragging = c.dragging;
+        if (c.fullscreen)
+            app->OnSize(WindowSizeKind::Maximised, 1280, 1024);
+        else
+            app->OnSize(WindowSizeKind::Restored, 640, 480);
+        ASSERT_EQ(app->IsFullscreen(), c.fullscreen);
+        trace.clear();
+        window.calls.clear();
+        GetGameData()->SetFlag("keya", false);
+        EXPECT_EQ(app->OnKeyDown(c.key, c.repeat), c.handled);
+        EXPECT_EQ(GetGameData()->TestFlag("keya"), c.key == 65 && c.handled) << "the bound file ran";
+        EXPECT_EQ(trace, c.expectedTrace);
+        EXPECT_EQ(window.calls, c.expectedWindowCalls);
+        EXPECT_EQ(app->QuitRequested(), c.quits);
+        if (c.quits)
+            break;
+    }
+}
+
+TEST_F(ApplicationTest, LockedWindowNeverChangesItsMode)
+{
+    folder.Write("System/System.xml", "<System name='Locked' windowlock='1'/>");
+    ASSERT_TRUE(app->LoadSystem("System/System.xml"));
+    window.calls.clear();
+    EXPECT_FALSE(app->OnKeyDown(113, false));
+    EXPECT_TRUE(window.calls.empty());
+    EXPECT_TRUE(app->OnKeyDown(27, false));
+    EXPECT_TRUE(app->QuitRequested());
+}
+
+TEST_F(ApplicationTest, SizeChangesResetTheDevice)
+{
+    app->OnSize(WindowSizeKind::Maximised, 1280, 1024);
+    EXPECT_TRUE(app->IsFullscreen());
+    EXPECT_EQ(device->GetViewport().width, 1280u);
+    EXPECT_FALSE(device->GetPresentParams().windowed);
+    app->OnSize(WindowSizeKind::Restored, 800, 600);
+    EXPECT_FALSE(app->IsFullscreen());
+    EXPECT_EQ(device->GetViewport().width, 800u);
+    app->OnSize(WindowSizeKind::Minimised, 0, 0);
+    EXPECT_FALSE(app->IsActive());
+
+    struct Case {
+        GfxStatus failure;
+        const char* text;
+    };
+    const Case cases[] = {{GfxStatus::OutOfMemory, "メインメモリが不足しています"},
+                          {GfxStatus::OutOfVideoMemory, "ビデオメモリが不足しています"}};
+    for (const Case& c : cases) {
+        boxes.boxes.clear();
+        window.calls.clear();
+        device->FailResets(1, c.failure);
+        app->OnSize(WindowSizeKind::Restored, 1000, 700);
+        EXPECT_EQ(window.calls, std::vector<std::string>{"SetOuterSize 320 240"});
+        EXPECT_EQ(boxes.boxes, std::vector<std::string>{Utf8ToCp932(std::string("メッセージ|") + c.text)});
+    }
+}
+
+TEST_F(ApplicationTest, SettingsMessagesChangeTheRunningGame)
+{
+    auto bits = [](float value) {
+        uint32_t result;
+        std::memcpy(&result, &value, sizeof result);
+        return result;
+    };
+    Config& config = app->GetConfig();
+    Display& display = app->GetDisplayObject();
+
+    trace.clear();
+    EXPECT_TRUE(app->HandleSettingsMessage(SettingsKind::CameraScale, bits(2.0f)));
+    EXPECT_FLOAT_EQ(config.scale, 2.0f);
+    EXPECT_FLOAT_EQ(display.BaseZoom(), 0.5f);
+
+    EXPECT_TRUE(app->HandleSettingsMessage(SettingsKind::CameraScale, bits(-1.0f))); // stored, refused by the display
+    EXPECT_FLOAT_EQ(config.scale, -1.0f);
+    EXPECT_FLOAT_EQ(display.BaseZoom(), 0.5f);
+
+    const float notFinite[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (float value : notFinite) {
+        EXPECT_TRUE(app->HandleSettingsMessage(SettingsKind::CameraScale, bits(value)));
+        EXPECT_FLOAT_EQ(config.scale, -1.0f);
+        EXPECT_TRUE(app->HandleSettingsMessage(SettingsKind::PixelAdjust, bits(value)));
+        EXPECT_FLOAT_EQ(config.adjust, 0.0f);
+        EXPECT_FLOAT_EQ(PixelAdjust(), 0.0f);
+    }
+
+    trace.clear();
+    EXPECT_TRUE(app->HandleSettingsMessage(SettingsKind::MusicVolume, static_cast<uint32_t>(-1500)));
+    EXPECT_TRUE(app->HandleSettingsMessage(SettingsKind::SoundVolume, 0));
+    EXPECT_TRUE(app->HandleSettingsMessage(SettingsKind::SoundVolume, 0)); // the test sound plays even unchanged
+    EXPECT_TRUE(app->HandleSettingsMessage(SettingsKind::WindowSkin, 3));
+    EXPECT_EQ(config.bgmVol, -1500);
+    EXPECT_EQ(config.texno, 3);
+    EXPECT_EQ(app->GetBgm().PathVolume(), -1500);
+    EXPECT_EQ(GetSoundEffects()->Volume(), 0);
+    EXPECT_EQ(trace, (std::vector<std::string>{"WindowManager::SetSkin 3", "WindowManager::DrawAll"}));
+
+    trace.clear();
+    EXPECT_TRUE(app->HandleSettingsMessage(SettingsKind::PixelAdjust, bits(0.5f)));
+    EXPECT_FLOAT_EQ(config.adjust, 0.5f);
+    EXPECT_FLOAT_EQ(PixelAdjust(), 0.5f);
+    EXPECT_TRUE(Traced("WindowManager::Broadcast"));
+
+    trace.clear();
+    window.calls.clear();
+    for (uint32_t kind : {2u, 4u, 9u, 0u})
+        EXPECT_TRUE(app->HandleSettingsMessage(kind, 7));
+    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(app->HandleSettingsMessage(SettingsKind::BringToFront, 1));
+    EXPECT_EQ(window.calls, std::vector<std::string>{"RaiseToFront"});
+    SetPixelAdjust(0.0f);
+}
+
+TEST_F(ApplicationTest, MouseMessagesBecomeOneRecordForTheWindows)
+{
+    window.cursorX = 320;
+    window.cursorY = 240;
+    trace.clear();
+    EXPECT_TRUE(app->OnMouse(WindowMouseMessage::LeftDown, true, false, 0));
+    EXPECT_EQ(trace, std::vector<std::string>{"WindowManager::DispatchMouse"});
+    const MouseEvent& mouse = app->Mouse();
+    EXPECT_EQ(mouse.type, MouseEventType::LeftDown);
+    EXPECT_EQ(mouse.x, 320);
+    EXPECT_EQ(mouse.hwnd, &window);
+    // The ground point is the land under the screen centre: the camera target.
+    EXPECT_NEAR(mouse.ground.x, app->GetDisplayObject().Target().x, 0.5);
+    EXPECT_NEAR(mouse.ground.y, app->GetDisplayObject().Target().y, 0.5);
+    window.cursorX = 330;
+    app->OnMouse(WindowMouseMessage::Move, true, false, 0);
+    EXPECT_EQ(mouse.prevX, 320);
+    EXPECT_EQ(mouse.x, 330);
+    EXPECT_GT(mouse.ground.x - mouse.prevGround.x, 0.0f);
+}
+
+TEST_F(ApplicationTest, EventsBeforeInitAreNotHandled)
+{
+    Application fresh; // takes the global pointer for its lifetime
+    WindowEvent key;
+    key.kind = WindowEventKind::Key;
+    key.virtualKey = 27;
+    EXPECT_FALSE(fresh.HandleEvent(key));
+    EXPECT_FALSE(fresh.QuitRequested());
+    EXPECT_TRUE(fresh.HandleSettingsMessage(SettingsKind::SoundVolume, 5));
+    EXPECT_EQ(fresh.GetConfig().soundVol, 0);
+    EXPECT_EQ(fresh.Tick(), 1);
+    EXPECT_EQ(fresh.Render(), 1);
+    WindowEvent close;
+    close.kind = WindowEventKind::Close;
+    EXPECT_TRUE(fresh.HandleEvent(close));
+    EXPECT_TRUE(fresh.QuitRequested());
+}
+
+TEST_F(ApplicationTest, SettingsChannelReachesTheFirstCopyOnly)
+{
+    auto bits = [](float value) {
+        uint32_t result;
+        std::memcpy(&result, &value, sizeof result);
+        return result;
+    };
+    ASSERT_TRUE(app->GetInstanceGuard().IsFirst());
+    window.calls.clear();
+    // The sender waits for the running copy's answer, so it runs beside the
+    // main loop's polling as a second program would.
+    std::atomic<bool> done{false};
+    bool secondIsFirst = true;
+    bool delivered = false;
+    std::thread other([&] {
+        InstanceGuard second; // a later copy asks the first to come to the front
+        secondIsFirst = second.IsFirst();
+        BroadcastMessage sender;
+        delivered = sender.Broadcast(SettingsKind::CameraScale, bits(3.0f)) &&
+                    sender.Broadcast(SettingsKind::WindowSkin, 4);
+        done = true;
+    });
+    while (!done) {
+        app->GetInstanceGuard().Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    other.join();
+    EXPECT_FALSE(secondIsFirst);
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(window.calls, std::vector<std::string>{"RaiseToFront"});
+    EXPECT_FLOAT_EQ(app->GetConfig().scale, 3.0f);
+    EXPECT_EQ(app->GetConfig().texno, 4);
+}
+
+TEST(InstanceGuardTest, UntrustedRuntimeFolderIsNotUsed)
+{
+    tests::TempFolder folder;
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_all);
+    setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+    InstanceGuard first;
+    InstanceGuard second;
+    EXPECT_TRUE(first.IsFirst());
+    EXPECT_TRUE(second.IsFirst());
+    EXPECT_FALSE(BroadcastMessage().Broadcast(SettingsKind::CameraScale, 0));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+TEST_F(ApplicationTest, DroppedFileRunsAsEventScriptByItsDataPath)
+{
+    std::filesystem::path script = folder.Write("Event/Dropped.xml", "<Event flg='dropped'/>");
+    trace.clear();
+    window.calls.clear();
+    app->OnDropFile(script.string());
+    EXPECT_EQ(window.calls, std::vector<std::string>{"RaiseToFront"});
+    EXPECT_TRUE(GetGameData()->TestFlag("dropped"));
+}
+
+class LoadSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UsePrivateRuntimeFolder(folder);
+        tests::WriteStartupData(folder);
+        SetGameFolder(folder.Path());
+    }
+    void TearDown() override { SetGameFolder("."); }
+
+    tests::TempFolder folder;
+    tests::FakeImages images;
+    tests::MessageBoxCatcher boxes;
+};
+
+TEST_F(LoadSystemTest, RefusalsAndRootAttributes)
+{
+    const std::string caption = Utf8ToCp932("メッセージ|");
+    const std::string notFound = caption + Utf8ToCp932("システムファイルが見つかりません");
+    struct Case {
+        const char* name;
+        const char* xml; // null: no file
+        bool loaded;
+        std::vector<std::string> boxes;
+        uint32_t style;
+        bool noex;
+        bool mirror;
+    };
+    const Case cases[] = {
+        {"missing file", nullptr, false,
+         {notFound, caption + Utf8ToCp932("ファイルが正常に展開されていない可能性があります")}, WindowStyleNormal,
+         false, false},
+        {"malformed file", "<System name='x'>", false,
+         {notFound, caption + Utf8ToCp932("MSXMLがインストールされてない可能性があります")}, WindowStyleNormal, false,
+         false},
+        {"empty name stops silently", "<System name=''/>", false, {}, WindowStyleNormal, false, false},
+        {"windowlock 0 stays resizable", "<System name='a' windowlock='0'/>", true, {}, WindowStyleNormal, false,
+         false},
+        {"windowlock 1 removes the maximise box", "<System name='a' windowlock='1' noex='2' mirror='1'/>", true, {},
+         WindowStyleLocked, true, true},
+        {"non-numeric switches read 0", "<System name='a' windowlock='abc' noex='x'/>", true, {}, WindowStyleNormal,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder.Path() / "System/System.xml");
+        if (c.xml)
+            folder.Write("System/System.xml", c.xml);
+        boxes.boxes.clear();
+        Application app;
+        EXPECT_EQ(app.LoadSystem("System/System.xml"), c.loaded);
+        EXPECT_EQ(boxes.boxes, c.boxes);
+        EXPECT_EQ(app.WindowStyle(), c.style);
+        EXPECT_EQ(app.NoEx(), c.noex);
+        EXPECT_EQ(app.Mirror(), c.mirror);
+    }
+}
+
+TEST_F(LoadSystemTest, ElementsGoToTheirOwnersAndInitChoosesTextureFormats)
+{
+    folder.Write("System/System.xml",
+                 "<System name='a'><Display scale='2'/><Window/><Battle/><World/><GameData/><Item/></System>");
+    struct Case {
+        const char* name;
+        const char* rootAttributes;
+        const char* config;
+        std::vector<GfxFormat> targets;
+        std::vector<GfxFormat> textures;
+        GfxFormat texture;
+        GfxFormat target;
+        bool colourKey;
+    };
+    const Case cases[] = {
+        {"same format", "", "", {GfxFormat::Argb8888}, {GfxFormat::Argb8888}, GfxFormat::Argb8888,
+         GfxFormat::Argb8888, false},
+        {"table target wins over texture", "", "", {GfxFormat::Argb4444}, {GfxFormat::Argb8888},
+         GfxFormat::Argb4444, GfxFormat::Argb4444, false},
+        {"desktop target: colour key", "", "", {}, {GfxFormat::Argb8888}, GfxFormat::Argb8888, GfxFormat::Xrgb8888,
+         true},
+        {"noex keeps the target format", " noex='1'", "", {}, {GfxFormat::Argb8888}, GfxFormat::Xrgb8888,
+         GfxFormat::Xrgb8888, false},
+        {"managed textures", "", "<config><System managetex='1'/></config>", {GfxFormat::Argb4444},
+         {GfxFormat::Argb8888}, GfxFormat::Argb8888, GfxFormat::Argb8888, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("System/System.xml", std::string("<System name='a'") + c.rootAttributes +
+                                              "><Display scale='2'/><Window/><Battle/><World/><GameData/><Item/></System>");
+        std::filesystem::remove(folder.Path() / "System/config.xml");
+        if (*c.config)
+            folder.Write("System/config.xml", c.config);
+        SetTextureFormats(GfxFormat::Argb8888, GfxFormat::Unknown);
+        SetManagedTargets(false);
+        SetSquareTextures(false);
+        TextureCanvas::DisableColourKey();
+        DefaultTextColour = 0xFFFFFFFF;
+
+        std::vector<std::string> trace;
+        SetStandInObserver([&](std::string_view call) { trace.emplace_back(call); });
+        Application app;
+        NullGfxSystem* system = tests::UseNullSystem(app.GetD3D());
+        GetResourceHub()->Images().SetLoader(images.Loader());
+        system->SetSupportedFormats(GfxDeviceKind::Hardware, GfxUsage::RenderTarget, c.targets);
+        system->SetSupportedFormats(GfxDeviceKind::Hardware, GfxUsage::Texture, c.textures);
+        ASSERT_TRUE(app.LoadSystem("System/System.xml"));
+        EXPECT_EQ(trace, (std::vector<std::string>{"WindowManager::ReadConfig", "Battle::LoadConfig",
+                                                    "WorldMap::LoadConfig"}));
+        EXPECT_FLOAT_EQ(app.GetDisplayObject().Scale(), 2.0f);
+        FakeWindow window;
+        ASSERT_EQ(app.Init(&window), S_OK);
+        SetStandInObserver(nullptr);
+        EXPECT_EQ(TextureFormat(), c.texture);
+        EXPECT_EQ(TargetFormat(), c.target);
+        EXPECT_EQ(TextureCanvas::ColourKeyMode(), c.colourKey);
+        EXPECT_EQ(DefaultTextColour, c.colourKey ? 0xFFF0F0F0u : 0xFFFFFFFFu);
+        EXPECT_EQ(app.GetConfig().x, 10); // outer rectangle kept
+        EXPECT_EQ(app.GetConfig().width, 660);
+    }
+    SetTextureFormats(GfxFormat::Argb8888, GfxFormat::Unknown);
+    SetManagedTargets(false);
+    SetSquareTextures(false);
+    TextureCanvas::DisableColourKey();
+    DefaultTextColour = 0xFFFFFFFF;
+}
+
+TEST(MouseEventTest, BuilderCodes)
+{
+    struct Input {
+        WindowMouseMessage message;
+        bool left;
+        bool right;
+        int wheel;
+    };
+    struct Case {
+        const char* name;
+        MouseEventType dragStart; // None: no drag
+        std::vector<Input> inputs;
+        MouseEventType expected;
+    };
+    using M = WindowMouseMessage;
+    using T = MouseEventType;
+    const Case cases[] = {
+        {"left press", T::None, {{M::LeftDown, true, false, 0}}, T::LeftDown},
+        {"left press while right held", T::None, {{M::LeftDown, true, true, 0}}, T::BothDown},
+        {"right press while left held", T::None, {{M::RightDown, true, true, 0}}, T::BothDown},
+        {"double-click", T::None, {{M::LeftDoubleClick, true, false, 0}}, T::LeftDblClk},
+        {"right double-click", T::None, {{M::RightDoubleClick, false, true, 0}}, T::RightDblClk},
+        {"release without drag", T::None, {{M::LeftUp, false, false, 0}}, T::LeftUp},
+        {"left release ends left drag", T::LeftDown, {{M::LeftUp, false, false, 0}}, T::DragEnd},
+        {"right release does not end left drag", T::LeftDown, {{M::RightUp, true, false, 0}}, T::RightUp},
+        {"either release ends both drag", T::BothDown, {{M::RightUp, true, false, 0}}, T::DragEnd},
+        {"move never ends a drag", T::LeftDown, {{M::Move, true, false, 0}}, T::Move},
+        {"wheel away", T::None, {{M::Wheel, false, false, 120}}, T::WheelUp},
+        {"wheel zero", T::None, {{M::Wheel, false, false, 0}}, T::WheelDown},
+        {"wheel towards", T::None, {{M::Wheel, false, false, -120}}, T::WheelDown},
+        {"middle button", T::None, {{M::MiddleDown, false, false, 0}}, T::None},
+        {"refresh", T::None, {{M::Refresh, false, false, 0}}, T::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MouseEvent event;
+        event.dragging = c.dragStart != T::None;
+        event.dragStartType = c.dragStart;
+        event.x = 5;
+        event.ground = {1, 2, 3};
+        for (const Input& in : c.inputs)
+            BuildMouseEvent(event, in.message, in.left, in.right, in.wheel, 7, 9, {4, 5, 6});
+        EXPECT_EQ(event.type, c.expected);
+        EXPECT_EQ(event.leftDown, c.inputs.back().left);
+        EXPECT_EQ(event.rightDown, c.inputs.back().right);
+        EXPECT_EQ(event.prevX, 5);
+        EXPECT_EQ(event.x, 7);
+        EXPECT_EQ(event.prevGround.z, 3.0f);
+        EXPECT_EQ(event.ground.z, 6.0f);
+    }
+}
+
+TEST(SizeLimiterTest, GrowsRightAndDown)
+{
+    struct Case {
+        Rect in;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{10, 10, 100, 100}, {10, 10, 330, 250}},
+        {{0, 0, 800, 600}, {0, 0, 800, 600}},
+        {{50, 40, 400, 100}, {50, 40, 400, 280}},
+        {{100, 100, 50, 50}, {100, 100, 50, 50}}, // inside out: a huge unsigned width
+    };
+    for (const Case& c : cases) {
+        Rect out = SizeLimiter::Clamp(c.in, 320, 240);
+        EXPECT_EQ(out.left, c.expected.left);
+        EXPECT_EQ(out.top, c.expected.top);
+        EXPECT_EQ(out.right, c.expected.right);
+        EXPECT_EQ(out.bottom, c.expected.bottom);
+    }
+}
+
+} // namespace
+} // namespace vorn2
