@@ -128,7 +128,7 @@ private:
     GameWindowManager windows;
     Battle battle;
     ApplicationWorldMapHost worldMapHost{*this};
-    WorldMap worldMap{&worldMapHost};
+    WorldMap worldMap{&worldMapHost, &resources.PlaneSets()};
     std::string systemName;
     KeyEvents keyEvents;
     double lastFrameTime = -1000.0;

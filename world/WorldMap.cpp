@@ -59,7 +59,10 @@ WorldMapHost& WorldMapHost::None()
     return none;
 }
 
-WorldMap::WorldMap(WorldMapHost* host) : host(host ? host : &WorldMapHost::None()) {}
+WorldMap::WorldMap(WorldMapHost* host, PlaneSources* planeSources)
+    : housePlanes(planeSources), host(host ? host : &WorldMapHost::None())
+{
+}
 
 WorldMap::~WorldMap() = default;
 

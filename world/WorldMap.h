@@ -17,6 +17,7 @@
 namespace vorn2 {
 
 class Display;
+class PlaneSources;
 class XmlNode;
 struct MouseEvent;
 
@@ -67,7 +68,8 @@ public:
     // The roll when no arrival roll is pending.
     static constexpr int NoRoll = 100;
 
-    explicit WorldMap(WorldMapHost* host = nullptr);
+    // The house planes' images come from the plane sources.
+    explicit WorldMap(WorldMapHost* host = nullptr, PlaneSources* planeSources = nullptr);
     virtual ~WorldMap();
     WorldMap(const WorldMap&) = delete;
     WorldMap& operator=(const WorldMap&) = delete;

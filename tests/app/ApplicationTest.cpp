@@ -204,12 +204,17 @@ TEST_F(ApplicationTest, GameTimeStandsStillWhileInactiveOrMinimised)
 TEST_F(ApplicationTest, LostDeviceSkipsTheWholeFrame)
 {
     app->SetMode(0);
+    WorldMap& world = *GetWorldMap();
+    ASSERT_TRUE(world.AddLine("A", "B"));
+    ASSERT_TRUE(world.SetLocation("A"));
+    ASSERT_TRUE(world.MoveTo("B"));
     device->SetDeviceState(GfxDeviceState::Lost);
     trace.clear();
     int presents = device->PresentCount();
+    fakeNow += 40;
     EXPECT_LT(app->Tick(), 0);
     EXPECT_EQ(device->PresentCount(), presents);
-    EXPECT_FALSE(Traced("WorldMap::Tick"));
+    EXPECT_EQ(world.MarkerPosition().x, 50.0f) << "the world map did not tick";
     EXPECT_TRUE(Traced("WindowManager::Broadcast")); // resources released
     device->SetDeviceState(GfxDeviceState::NotReset);
     fakeNow += 20;
@@ -229,15 +234,16 @@ TEST_F(ApplicationTest, SetModeResetsInOrderAndSetsTheModeFlag)
         trace.clear();
         app->GetDisplayObject().Shake(4.0f, 1000.0);
         GetGameData()->SetFlag("passing", true);
+        ASSERT_TRUE(GetWorldMap()->AddLine("A", "B"));
         ASSERT_TRUE(app->SetMode(c.mode));
+        EXPECT_TRUE(GetWorldMap()->Lines().empty()) << "the world map was reset";
         EXPECT_FALSE(GetGameData()->TestFlag("passing")) << "transient flags cleared";
         std::vector<std::string> expected;
-        for (const char* call : {"GameWindowManager::CloseAll", "Battle::Clear", "WorldMap::Reset"})
+        for (const char* call : {"GameWindowManager::CloseAll", "Battle::Clear"})
             expected.push_back(call);
         std::string mode = std::to_string(c.mode);
         expected.push_back("GameWindowManager::ShowFieldWindow " + mode);
         expected.push_back("Battle::SetMode " + mode);
-        expected.push_back("WorldMap::OnModeChange " + mode);
         EXPECT_EQ(trace, expected);
         EXPECT_EQ(app->Mode(), c.mode);
         EXPECT_EQ(app->GetDisplayObject().GetShake(), 0.0f); // transitions cleared
@@ -310,7 +316,7 @@ TEST_F(ApplicationTest, RenderDrawsTheSceneOfTheModeAndAlwaysTheWindows)
         int mode;
         const char* scene; // null: none
     };
-    const Case cases[] = {{-1, nullptr}, {0, "WorldMap::Draw"}, {1, "Battle::Draw"}, {2, "Battle::Draw"}};
+    const Case cases[] = {{-1, nullptr}, {0, nullptr}, {1, "Battle::Draw"}, {2, "Battle::Draw"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         app->SetMode(c.mode);
@@ -683,8 +689,7 @@ TEST_F(LoadSystemTest, ElementsGoToTheirOwnersAndInitChoosesTextureFormats)
         system->SetSupportedFormats(GfxDeviceKind::Hardware, GfxUsage::RenderTarget, c.targets);
         system->SetSupportedFormats(GfxDeviceKind::Hardware, GfxUsage::Texture, c.textures);
         ASSERT_TRUE(app.LoadSystem("System/System.xml"));
-        EXPECT_EQ(trace, (std::vector<std::string>{"WindowManager::ReadConfig", "Battle::LoadConfig",
-                                                    "WorldMap::LoadConfig"}));
+        EXPECT_EQ(trace, (std::vector<std::string>{"WindowManager::ReadConfig", "Battle::LoadConfig"}));
         EXPECT_FLOAT_EQ(app.GetDisplayObject().Scale(), 2.0f);
         FakeWindow window;
         ASSERT_EQ(app.Init(&window), S_OK);

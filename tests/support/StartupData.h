@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/DataPath.h"
+#include "platform/gfx/null/NullGfx.h"
 #include "support/TempFolder.h"
+#include "terrain/BattleLand.h"
+
+#include <filesystem>
 
 namespace vorn2::tests {
 
@@ -17,6 +22,24 @@ inline void WriteTableFiles(TempFolder& folder)
     folder.Write("Data/MovType.xml", "<MovType><MoveType name='default'/></MovType>");
 }
 
+// A world land of 8 x 6 cells, house planes and two houses.
+inline void WriteWorldData(TempFolder& folder)
+{
+    folder.Write("System/HouseTexture.xml", "<HouseTexture><File path='Tex/System/System.png'>"
+                                            "<Plane name='town' w='32' h='32'/><Plane name='line' w='8' h='8'/>"
+                                            "</File></HouseTexture>");
+    folder.Write("Data/AllHouse.xml", "<AllHouse worldpath='Land/World.lnd'><House name='A' type='town' x='50' y='50'/>"
+                                      "<House name='B' type='town' x='200' y='100'/></AllHouse>");
+    const std::filesystem::path previous = GameFolder();
+    SetGameFolder(folder.Path());
+    NullGfxDevice device(GfxPresentParams{}, GfxDisplayMode{}, GfxCaps{});
+    BattleLand land;
+    land.Init(&device);
+    land.CreateFlat(8, 6, BattleLand::DefaultCellSize, BattleLand::DefaultCellSize);
+    land.Save("Land/World.lnd");
+    SetGameFolder(previous);
+}
+
 // Every data file start-up reads besides System/System.xml, nearly empty;
 // images need a stand-in loader.
 inline void WriteStartupData(TempFolder& folder)
@@ -29,6 +52,7 @@ inline void WriteStartupData(TempFolder& folder)
     folder.Write("System/WaveDefine.xml", "<WaveDefine/>");
     folder.Write("System/BGMDefine.xml", "<BGMDefine/>");
     WriteTableFiles(folder);
+    WriteWorldData(folder);
 }
 
 } // namespace vorn2::tests
