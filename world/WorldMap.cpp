@@ -362,11 +362,9 @@ HRESULT WorldMap::Draw(Display& display)
 
         TexPlane routePlane;
         housePlanes.Find(routePlane, RoutePlane);
-        if (routePlane.texture) {
-            Texture texture;
-            texture.Attach(routePlane.texture);
-            Quad route;
-            route.Build(routePlane, texture);
+        // One unit long, so that stretching makes it span the line.
+        Quad route;
+        if (route.BuildUnitHeight(routePlane, routePlane.texture)) {
             for (const RouteLine& line : lines)
                 route.DrawBetween(device, line.firstPosition, line.secondPosition);
         }
