@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <vector>
 
 #include <jpeglib.h>
@@ -48,6 +49,8 @@ uint32_t ReadU32(const uint8_t* p)
 }
 
 constexpr uint32_t BmpRgb = 0;
+constexpr uint32_t BmpRunLength8 = 1;
+constexpr uint32_t BmpRunLength4 = 2;
 constexpr uint32_t BmpBitFields = 3;
 constexpr uint32_t BmpAlphaBitFields = 6;
 
@@ -143,8 +146,9 @@ bool ReadBmpHeader(const uint8_t* bytes, size_t size, BmpLayout& layout)
             return false;
         for (size_t i = 0; i < maskCount; ++i)
             layout.masks[i] = ReadU32(bytes + maskAt + i * 4);
-    } else if (layout.compression != BmpRgb) {
-        return false; // run-length and embedded formats are not read
+    } else if (layout.compression != BmpRgb && layout.compression != BmpRunLength8 &&
+               layout.compression != BmpRunLength4) {
+        return false; // embedded JPEG and PNG are not read
     }
     if (layout.bitCount <= 8) {
         uint32_t limit = 1u << layout.bitCount;
@@ -155,6 +159,81 @@ bool ReadBmpHeader(const uint8_t* bytes, size_t size, BmpLayout& layout)
     return true;
 }
 
+void PutPaletteColour(const BmpLayout& layout, uint32_t index, uint8_t* dst)
+{
+    if (index < layout.palette.size() / 4)
+        std::memcpy(dst, &layout.palette[index * 4], 4);
+    else
+        dst[3] = 255;
+}
+
+// Run-length data: a pair (count, index) repeats the index; an escape (0, n)
+// ends the line (0), the picture (1), moves right and up by the next two bytes
+// (2), or gives n indices as they are, padded to a 16-bit boundary. Lines go
+// bottom-up. Anything that would write outside the picture or read past the
+// data refuses the whole file; pixels that no run reaches stay transparent.
+bool DecodeBmpRunLength(std::span<const uint8_t> data, const BmpLayout& layout, GfxImage& image)
+{
+    const bool nibbles = layout.compression == BmpRunLength4;
+    const uint32_t width = image.width;
+    const uint32_t height = image.height;
+    uint32_t x = 0;
+    uint32_t line = 0; // from the bottom
+    size_t at = 0;
+    auto put = [&](uint32_t count, auto indexOf) {
+        uint8_t* dst = image.rgba.data() + (static_cast<size_t>(height - 1 - line) * width + x) * 4;
+        for (uint32_t i = 0; i < count; ++i, dst += 4)
+            PutPaletteColour(layout, indexOf(i), dst);
+        x += count;
+    };
+    // Two pixels a byte in 4-bit pictures, the high nibble first.
+    auto nibble = [](uint8_t byte, uint32_t i) -> uint32_t { return i % 2 ? byte & 0x0F : byte >> 4; };
+    auto fits = [&](uint32_t count) { return line < height && count <= width - x; };
+
+    while (true) {
+        if (data.size() - at < 2)
+            return false;
+        const uint8_t count = data[at];
+        const uint8_t value = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            if (!fits(count))
+                return false;
+            put(count, [&](uint32_t i) { return nibbles ? nibble(value, i) : value; });
+            continue;
+        }
+        switch (value) {
+        case 0:
+            if (line >= height)
+                return false;
+            x = 0;
+            ++line;
+            break;
+        case 1:
+            return true;
+        case 2:
+            if (data.size() - at < 2)
+                return false;
+            x += data[at];
+            line += data[at + 1];
+            at += 2;
+            if (x > width || line > height)
+                return false;
+            break;
+        default: {
+            const size_t bytes = nibbles ? (value + 1u) / 2 : value;
+            const size_t padded = bytes + (bytes & 1);
+            if (!fits(value) || data.size() - at < padded)
+                return false;
+            const uint8_t* given = &data[at];
+            put(value, [&](uint32_t i) { return nibbles ? nibble(given[i / 2], i) : given[i]; });
+            at += padded;
+            break;
+        }
+        }
+    }
+}
+
 HRESULT DecodeBmp(const uint8_t* bytes, size_t size, GfxImage& image)
 {
     BmpLayout layout;
@@ -162,13 +241,26 @@ HRESULT DecodeBmp(const uint8_t* bytes, size_t size, GfxImage& image)
         return Refuse(image);
     uint32_t bits = layout.bitCount;
     bool knownDepth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    bool masked = layout.compression != BmpRgb;
-    if (!knownDepth || (masked && bits != 16 && bits != 32) || !AcceptableSize(layout.width, layout.height))
+    bool runLength = layout.compression == BmpRunLength8 || layout.compression == BmpRunLength4;
+    bool masked = layout.compression != BmpRgb && !runLength;
+    bool runLengthDepth = (layout.compression == BmpRunLength8 && bits == 8) ||
+                          (layout.compression == BmpRunLength4 && bits == 4);
+    if (!knownDepth || (masked && bits != 16 && bits != 32) || (runLength && (!runLengthDepth || layout.topDown)) ||
+        !AcceptableSize(layout.width, layout.height))
         return Refuse(image);
 
-    uint64_t rowBytes = ((static_cast<uint64_t>(layout.width) * bits + 31) / 32) * 4;
     uint64_t pixelsAt = ReadU32(bytes + 10);
-    if (pixelsAt > size || rowBytes * static_cast<uint64_t>(layout.height) > size - pixelsAt)
+    if (pixelsAt > size)
+        return Refuse(image);
+    uint32_t width = static_cast<uint32_t>(layout.width);
+    uint32_t height = static_cast<uint32_t>(layout.height);
+    if (runLength) {
+        Allocate(image, width, height);
+        std::span<const uint8_t> data(bytes + pixelsAt, size - pixelsAt);
+        return DecodeBmpRunLength(data, layout, image) ? S_OK : Refuse(image);
+    }
+    uint64_t rowBytes = ((static_cast<uint64_t>(layout.width) * bits + 31) / 32) * 4;
+    if (rowBytes * static_cast<uint64_t>(layout.height) > size - pixelsAt)
         return Refuse(image);
 
     if (!masked && bits == 16) {
@@ -184,10 +276,7 @@ HRESULT DecodeBmp(const uint8_t* bytes, size_t size, GfxImage& image)
     MaskChannel green(layout.masks[1]);
     MaskChannel blue(layout.masks[2]);
     MaskChannel alpha(layout.masks[3]);
-    size_t paletteCount = layout.palette.size() / 4;
 
-    uint32_t width = static_cast<uint32_t>(layout.width);
-    uint32_t height = static_cast<uint32_t>(layout.height);
     Allocate(image, width, height);
     for (uint32_t row = 0; row < height; ++row) {
         uint32_t fileRow = layout.topDown ? row : height - 1 - row;
@@ -197,11 +286,7 @@ HRESULT DecodeBmp(const uint8_t* bytes, size_t size, GfxImage& image)
             if (bits <= 8) {
                 uint32_t perByte = 8 / bits;
                 uint32_t shift = 8 - bits * (x % perByte + 1);
-                uint32_t index = (src[x / perByte] >> shift) & ((1u << bits) - 1);
-                if (index < paletteCount)
-                    std::memcpy(dst, &layout.palette[index * 4], 4);
-                else
-                    dst[3] = 255;
+                PutPaletteColour(layout, (src[x / perByte] >> shift) & ((1u << bits) - 1), dst);
             } else if (bits == 24) {
                 const uint8_t* p = src + x * 3;
                 dst[0] = p[2];
@@ -234,6 +319,9 @@ HRESULT DecodePng(const uint8_t* bytes, size_t size, GfxImage& image)
         return Refuse(image);
     }
     png.format = PNG_FORMAT_RGBA;
+    // Without a colour space chunk the library takes 16-bit samples for linear
+    // light; pictures of this kind are sRGB like 8-bit ones.
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     Allocate(image, png.width, png.height);
     if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
         png_image_free(&png);

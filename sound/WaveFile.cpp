@@ -21,6 +21,10 @@ constexpr uint32_t DataId = FourCc("data");
 constexpr size_t ChunkHeaderSize = 8;
 constexpr size_t FormTypeSize = 4;
 constexpr size_t PcmFormatSize = 16;
+constexpr uint16_t ExtensibleFormatTag = 0xFFFE;
+constexpr size_t ExtensionSize = 22; // valid bits, speaker mask, sub-format
+constexpr uint8_t PcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                      0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 uint16_t Little16(const uint8_t* bytes)
 {
@@ -101,7 +105,23 @@ bool WaveFile::ReadFormat(const Chunk& chunk)
     format_.avgBytesPerSec = Little32(bytes + 8);
     format_.blockAlign = Little16(bytes + 12);
     format_.bitsPerSample = Little16(bytes + 14);
+    if (format_.formatTag == ExtensibleFormatTag) {
+        if (!ReadPcmExtension(chunk))
+            return false;
+        // Samples of a PCM sub-format are laid out as plain PCM ones.
+        format_.formatTag = PcmFormatTag;
+    }
     return IsPlainPcm(format_);
+}
+
+bool WaveFile::ReadPcmExtension(const Chunk& chunk)
+{
+    uint8_t bytes[2 + ExtensionSize];
+    if (chunk.size < PcmFormatSize + sizeof bytes || !ReadAt(chunk.dataOffset + PcmFormatSize, bytes, sizeof bytes))
+        return false;
+    const uint16_t validBits = Little16(bytes + 2);
+    return Little16(bytes) >= ExtensionSize && validBits <= format_.bitsPerSample &&
+           std::equal(std::begin(PcmSubFormat), std::end(PcmSubFormat), bytes + 8);
 }
 
 bool WaveFile::Open(std::string_view path)

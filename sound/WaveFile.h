@@ -17,7 +17,8 @@ struct WaveFormat {
     uint16_t bitsPerSample = 0;
 };
 
-// Reads the format and the sample data of a RIFF WAVE file of plain PCM.
+// Reads the format and the sample data of a RIFF WAVE file of plain PCM, or
+// of the extensible format with the PCM sub-format (reported as plain PCM).
 class WaveFile {
 public:
     static constexpr uint16_t PcmFormatTag = 1;
@@ -29,7 +30,7 @@ public:
 
     // Opens a data path and reads its "fmt " chunk, then the "data" chunk that
     // follows it. False for anything else: no file, no "fmt " of at least 16
-    // bytes, a format other than plain PCM, no "data" after "fmt ", or a chunk
+    // bytes, a format other than plain PCM (or extensible PCM), no "data" after "fmt ", or a chunk
     // reaching past the end of the file.
     virtual bool Open(std::string_view path);
     // Closes the file; what was read stays.
@@ -51,6 +52,7 @@ private:
     bool ReadChunkHeader(uint64_t offset, Chunk& chunk);
     bool FindChunk(uint32_t id, uint64_t from, uint64_t end, Chunk& chunk);
     bool ReadFormat(const Chunk& chunk);
+    bool ReadPcmExtension(const Chunk& chunk);
 
     std::ifstream file_;
     uint64_t fileSize_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/music/Sequencer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vorn2::music {
@@ -24,18 +25,37 @@ void Sequencer::Play(std::shared_ptr<const MidiSong> song, int64_t loopStart)
     if (!song_)
         return;
 
-    loopStart_ = loopStart > 0 && loopStart < song_->Length() ? loopStart : 0;
+    PrepareLoop(loopStart > 0 && loopStart < song_->Length() ? loopStart : 0);
+}
+
+void Sequencer::PrepareLoop(int64_t loopStart)
+{
+    loopStart_ = loopStart;
     const auto& events = song_->Events();
     auto first = std::lower_bound(events.begin(), events.end(), loopStart_,
                                   [](const MidiEvent& event, int64_t time) { return event.time < time; });
     loopEvent_ = static_cast<size_t>(first - events.begin());
-    // The tempo in force on arrival at the loop start; tempo changes at the loop
-    // start itself are played again after the jump.
+
+    // What is in force on arrival at the loop start, and at the end; events at
+    // the loop start itself are played again after the jump. A song's events
+    // always lead from the one to the other, so what differs is known now.
+    auto follow = [](std::array<ChannelSettings, 16>& channels, const MidiEvent& event) {
+        if (event.kind == MidiEvent::Kind::Channel)
+            channels[event.status & 0x0F].Apply(event.status, event.data1, event.data2);
+    };
     loopTempo_ = DefaultTempo;
+    std::array<ChannelSettings, 16> atLoopStart;
     for (auto event = events.begin(); event != first; ++event) {
         if (event->kind == MidiEvent::Kind::Tempo)
             loopTempo_ = event->value;
+        follow(atLoopStart, *event);
     }
+    std::array<ChannelSettings, 16> atEnd = atLoopStart;
+    for (auto event = first; event != events.end(); ++event)
+        follow(atEnd, *event);
+    loopSettings_.clear();
+    for (uint8_t channel = 0; channel < atLoopStart.size(); ++channel)
+        atLoopStart[channel].AppendChangesFrom(atEnd[channel], channel, loopSettings_);
 }
 
 void Sequencer::Stop()
@@ -74,6 +94,8 @@ void Sequencer::JumpToLoopStart()
     position_ = static_cast<double>(loopStart_) + (position_ - static_cast<double>(song_->Length()));
     nextEvent_ = loopEvent_;
     tempo_ = loopTempo_;
+    for (const ChannelMessage& message : loopSettings_)
+        synth_.ChannelMessage(message.status, message.data1, message.data2);
 }
 
 void Sequencer::Render(float* stereo, int frames)

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "platform/music/ChannelSettings.h"
 #include "platform/music/MidiSong.h"
 #include "platform/music/MidiSynth.h"
 
 #include <memory>
+#include <vector>
 
 namespace vorn2::music {
 
 // Plays one song into a synthesiser, sample by sample as the output asks for
-// audio, and repeats it endlessly: from its end back to the loop start.
+// audio, and repeats it endlessly: from its end back to the loop start, with
+// the tempo and the channel settings in force there.
 class Sequencer {
 public:
     Sequencer(MidiSynth& synth, int sampleRate);
@@ -23,6 +26,7 @@ public:
     void Render(float* stereo, int frames);
 
 private:
+    void PrepareLoop(int64_t loopStart);
     void DispatchDueEvents();
     void JumpToLoopStart();
     double FramesPerMusicTime() const;
@@ -32,6 +36,8 @@ private:
     std::shared_ptr<const MidiSong> song_;
     int64_t loopStart_ = 0;
     uint32_t loopTempo_ = DefaultTempo;
+    // What takes the channels from their settings at the song's end back to those at the loop start.
+    std::vector<ChannelMessage> loopSettings_;
     size_t loopEvent_ = 0;
     size_t nextEvent_ = 0;
     uint32_t tempo_ = DefaultTempo;

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn2 {
@@ -169,7 +171,38 @@ std::vector<BmpCase> BmpCases()
                              {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF},
                              {10, 20, 30, 128}),
                      1, 1, {{0, 0, 30, 20, 10, 128}}});
+    // Run-length coded, bottom-up. Pixels a line end or a delta skips stay transparent.
+    const Bytes fourColours = {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0}; // black, red, green, blue
+    cases.push_back({"8-bit run-length",
+                     MakeBmp(6, 3, 8, 1, fourColours,
+                             {3, 1,                // three red
+                              0, 3, 2, 3, 2, 0,    // three given pixels, padded to a word
+                              0, 0,                // end of line
+                              2, 3,                // two blue
+                              0, 2, 2, 1,          // two right, one up
+                              2, 2,                // two green
+                              0, 1}),              // end of picture
+                     6, 3,
+                     {{0, 2, 255, 0, 0, 255}, {2, 2, 255, 0, 0, 255}, {3, 2, 0, 255, 0, 255}, {4, 2, 0, 0, 255, 255},
+                      {5, 2, 0, 255, 0, 255}, {0, 1, 0, 0, 255, 255}, {1, 1, 0, 0, 255, 255}, {2, 1, 0, 0, 0, 0},
+                      {5, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0}, {4, 0, 0, 255, 0, 255},
+                      {5, 0, 0, 255, 0, 255}}});
+    cases.push_back({"4-bit run-length",
+                     MakeBmp(5, 2, 4, 2, Bytes(fourColours.begin(), fourColours.begin() + 12),
+                             {5, 0x12,                      // five pixels alternating red and green
+                              0, 0,                         // end of line
+                              0, 5, 0x21, 0x02, 0x10, 0,    // five given pixels in three bytes, padded
+                              0, 1}),                       // end of picture
+                     5, 2,
+                     {{0, 1, 255, 0, 0, 255}, {1, 1, 0, 255, 0, 255}, {4, 1, 255, 0, 0, 255}, {0, 0, 0, 255, 0, 255},
+                      {1, 0, 255, 0, 0, 255}, {2, 0, 0, 0, 0, 255}, {3, 0, 0, 255, 0, 255}, {4, 0, 255, 0, 0, 255}}});
     return cases;
+}
+
+const BmpCase& FindBmpCase(std::string_view name)
+{
+    static const std::vector<BmpCase> cases = BmpCases();
+    return *std::find_if(cases.begin(), cases.end(), [&](const BmpCase& c) { return c.name == name; });
 }
 
 TEST(ImageLoader, DecodesBmpDepthsAndRowOrders)
@@ -183,6 +216,14 @@ TEST(ImageLoader, DecodesBmpDepthsAndRowOrders)
         ASSERT_EQ(image.rgba.size(), c.width * c.height * 4);
         ExpectPixels(image, c.pixels, 0);
     }
+}
+
+// The image decoder's fuzz corpus starts from the run-length pictures above.
+TEST(ImageLoader, FuzzCorpusHoldsTheRunLengthPictures)
+{
+    const std::filesystem::path corpus = std::filesystem::path(VORN2_SOURCE_DIR) / "tests/fuzz/corpus/image";
+    EXPECT_EQ(ReadFile(corpus / "rle8.bmp"), FindBmpCase("8-bit run-length").file);
+    EXPECT_EQ(ReadFile(corpus / "rle4.bmp"), FindBmpCase("4-bit run-length").file);
 }
 
 TEST(ImageLoader, DecodesPngWithAlphaAndJpeg)
@@ -237,6 +278,8 @@ TEST(ImageLoader, RefusesTruncatedFiles)
         {"jpeg", Bytes(std::begin(TwoColourJpeg), std::end(TwoColourJpeg)), 2},
         {"bmp", BmpCases()[0].file, 0},
         {"bmp palette", BmpCases()[2].file, 0},
+        {"bmp 8-bit run-length", FindBmpCase("8-bit run-length").file, 0},
+        {"bmp 4-bit run-length", FindBmpCase("4-bit run-length").file, 0},
     };
     for (const Truncated& t : files) {
         SCOPED_TRACE(t.name);
@@ -263,6 +306,82 @@ uint32_t Crc32(const uint8_t* data, size_t size)
     return ~crc;
 }
 
+void PutBigEndian(Bytes& out, uint32_t value, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A PNG of 16-bit samples (colour type 6: RGBA; 2: RGB) with no colour space
+// chunk, its data in stored (uncompressed) deflate blocks.
+Bytes MakePng16(uint32_t width, uint32_t height, uint8_t colourType, const std::vector<uint16_t>& samples)
+{
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const Bytes& data) {
+        PutBigEndian(png, static_cast<uint32_t>(data.size()), 4);
+        Bytes typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        png.insert(png.end(), typed.begin(), typed.end());
+        PutBigEndian(png, Crc32(typed.data(), typed.size()), 4);
+    };
+    Bytes header;
+    PutBigEndian(header, width, 4);
+    PutBigEndian(header, height, 4);
+    header.insert(header.end(), {16, colourType, 0, 0, 0});
+    chunk("IHDR", header);
+
+    Bytes raw;
+    const size_t perRow = samples.size() / height;
+    for (uint32_t y = 0; y < height; ++y) {
+        raw.push_back(0); // no filter
+        for (size_t i = 0; i < perRow; ++i)
+            PutBigEndian(raw, samples[y * perRow + i], 2);
+    }
+    Bytes zlib = {0x78, 0x01, 0x01}; // one final stored block
+    zlib.push_back(static_cast<uint8_t>(raw.size()));
+    zlib.push_back(static_cast<uint8_t>(raw.size() >> 8));
+    zlib.push_back(static_cast<uint8_t>(~raw.size()));
+    zlib.push_back(static_cast<uint8_t>(~raw.size() >> 8));
+    zlib.insert(zlib.end(), raw.begin(), raw.end());
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBigEndian(zlib, b << 16 | a, 4);
+    chunk("IDAT", zlib);
+    chunk("IEND", {});
+    return png;
+}
+
+// Without a colour space chunk a 16-bit picture holds the same sRGB values as
+// an 8-bit one, only finer: each 8-bit value v is stored as v * 257.
+TEST(ImageLoader, DecodesSixteenBitPngToItsOwnEightBitValues)
+{
+    auto wide = [](std::initializer_list<int> values) {
+        std::vector<uint16_t> out;
+        for (int v : values)
+            out.push_back(static_cast<uint16_t>(v * 257));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::vector<Pixel> pixels;
+    } cases[] = {
+        {"RGBA", MakePng16(3, 1, 6, wide({128, 64, 200, 255, 0, 255, 30, 255, 17, 99, 230, 128})),
+         {{0, 0, 128, 64, 200, 255}, {1, 0, 0, 255, 30, 255}, {2, 0, 17, 99, 230, 128}}},
+        {"RGB", MakePng16(1, 2, 2, wide({1, 128, 254, 77, 33, 180})),
+         {{0, 0, 1, 128, 254, 255}, {0, 1, 77, 33, 180, 255}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GfxImage image;
+        ASSERT_EQ(DecodeImage(c.file.data(), c.file.size(), image), S_OK);
+        ExpectPixels(image, c.pixels, 0);
+    }
+}
+
 TEST(ImageLoader, RefusesHostileHeaders)
 {
     std::vector<std::pair<const char*, Bytes>> files;
@@ -270,7 +389,37 @@ TEST(ImageLoader, RefusesHostileHeaders)
     files.push_back({"bmp wider than allowed", MakeBmp(MaxImageSide + 1, 1, 24, 0, {}, Bytes(4 * MaxImageSide, 0))});
     files.push_back({"bmp with huge height and few bytes", MakeBmp(4, -0x7FFFFFFF, 24, 0, {}, Bytes(16, 0))});
     files.push_back({"bmp zero width", MakeBmp(0, 4, 24, 0, {}, Bytes(16, 0))});
-    files.push_back({"bmp run-length", MakeBmp(2, 2, 8, 1, Bytes(8, 0), Bytes(16, 0))});
+    files.push_back({"bmp run-length with more lines than the picture", MakeBmp(2, 2, 8, 1, Bytes(8, 0), Bytes(16, 0))});
+    const Bytes twoColours = {0, 0, 0, 0, 255, 255, 255, 0};
+    struct RunLength {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        uint16_t bits;
+        uint32_t compression;
+        Bytes data;
+    } runLengths[] = {
+        {"8-bit run past the line end", 2, 1, 8, 1, {3, 1, 0, 1}},
+        {"4-bit run past the line end", 2, 1, 4, 2, {3, 0x11, 0, 1}},
+        {"8-bit given pixels past the line end", 2, 1, 8, 1, {0, 3, 1, 1, 1, 0, 0, 1}},
+        {"4-bit given pixels past the line end", 2, 1, 4, 2, {0, 3, 0x11, 0x10, 0, 1}},
+        {"pixels after the last line", 2, 1, 8, 1, {2, 1, 0, 0, 1, 1, 0, 1}},
+        {"line end past the last line", 2, 1, 8, 1, {0, 0, 0, 0, 0, 1}},
+        {"delta past the line end", 2, 2, 8, 1, {0, 2, 3, 0, 0, 1}},
+        {"delta past the last line", 2, 2, 8, 1, {0, 2, 0, 3, 0, 1}},
+        {"given pixels past the data", 8, 1, 8, 1, {0, 5, 1, 1}},
+        {"delta past the data", 8, 2, 8, 1, {0, 2, 1}},
+        {"run past the data", 8, 1, 8, 1, {3}},
+        {"no end of picture", 8, 1, 8, 1, {2, 1, 0, 0}},
+        {"top-down", 2, -2, 8, 1, {2, 1, 0, 1}},
+        {"8-bit runs in a 4-bit picture", 2, 1, 4, 1, {2, 1, 0, 1}},
+        {"4-bit runs in an 8-bit picture", 2, 1, 8, 2, {2, 1, 0, 1}},
+    };
+    for (const RunLength& r : runLengths) {
+        // Copied to exactly its length, so that the sanitizers see a read past the end.
+        Bytes file = MakeBmp(r.width, r.height, r.bits, r.compression, twoColours, r.data);
+        files.push_back({r.name, Bytes(file.begin(), file.end())});
+    }
     files.push_back({"bmp depth 7", MakeBmp(2, 2, 7, 0, {}, Bytes(16, 0))});
     Bytes farPixels = MakeBmp(1, 1, 24, 0, {}, Bytes(4, 0));
     PutU32(farPixels, 10, 0xFFFFFFF0u);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <ostream>
 #include <string>
 
 namespace vorn2::music {
@@ -89,6 +92,183 @@ TEST(Sequencer, RepeatsFromTheLoopStartForEver)
         for (size_t i = 0; i < c.notes.size(); ++i) {
             EXPECT_EQ(synth.notes[i].key, c.notes[i].key) << i;
             EXPECT_NEAR(synth.notes[i].frame, c.notes[i].frame, 2) << i;
+        }
+    }
+}
+
+// Keeps each channel's settings as a General MIDI synthesiser would and notes
+// them at every note-on.
+class ChannelModelSynth : public MidiSynth {
+public:
+    struct Settings {
+        int bankMsb = 0, bankLsb = 0, program = 0;
+        int instrumentBankMsb = 0, instrumentBankLsb = 0;
+        int modulation = 0, volume = 100, pan = 64, expression = 127, sustain = 0;
+        int bend = 8192, bendRangeSemitones = 2, bendRangeCents = 0;
+        int rpnMsb = 127, rpnLsb = 127, nrpnMsb = 127, nrpnLsb = 127;
+        bool nrpnSelected = false;
+        bool operator==(const Settings&) const = default;
+
+        friend std::ostream& operator<<(std::ostream& out, const Settings& s)
+        {
+            return out << "bank " << s.bankMsb << "/" << s.bankLsb << " program " << s.instrumentBankMsb << "/"
+                       << s.instrumentBankLsb << ":" << s.program << " modulation " << s.modulation << " volume "
+                       << s.volume << " pan " << s.pan << " expression " << s.expression << " sustain " << s.sustain
+                       << " bend " << s.bend << " range " << s.bendRangeSemitones << "." << s.bendRangeCents
+                       << " registered " << s.rpnMsb << "/" << s.rpnLsb << " non-registered " << s.nrpnMsb << "/"
+                       << s.nrpnLsb << (s.nrpnSelected ? " (selected)" : "");
+        }
+    };
+    struct Heard {
+        int channel;
+        int key;
+        Settings settings;
+    };
+
+    void ChannelMessage(uint8_t status, uint8_t data1, uint8_t data2) override
+    {
+        Settings& s = channels[status & 0x0F];
+        switch (status & 0xF0) {
+        case 0x90:
+            if (data2 > 0)
+                heard.push_back({status & 0x0F, data1, s});
+            break;
+        case 0xC0:
+            s.program = data1;
+            s.instrumentBankMsb = s.bankMsb;
+            s.instrumentBankLsb = s.bankLsb;
+            break;
+        case 0xE0:
+            s.bend = data1 | data2 << 7;
+            break;
+        case 0xB0:
+            Controller(s, data1, data2);
+            break;
+        }
+    }
+    void SystemExclusive(std::span<const uint8_t>) override {}
+    void Reset() override { channels = {}; }
+    void Render(float* stereo, int frames) override
+    {
+        std::fill(stereo, stereo + frames * 2, 0.0f);
+        frame += frames;
+    }
+
+    long frame = 0;
+    std::array<Settings, 16> channels;
+    std::vector<Heard> heard;
+
+private:
+    static void Controller(Settings& s, int number, int value)
+    {
+        const bool bendRangeSelected = !s.nrpnSelected && s.rpnMsb == 0 && s.rpnLsb == 0;
+        switch (number) {
+        case 0: s.bankMsb = value; break;
+        case 32: s.bankLsb = value; break;
+        case 1: s.modulation = value; break;
+        case 7: s.volume = value; break;
+        case 10: s.pan = value; break;
+        case 11: s.expression = value; break;
+        case 64: s.sustain = value; break;
+        case 101: s.rpnMsb = value; s.nrpnSelected = false; break;
+        case 100: s.rpnLsb = value; s.nrpnSelected = false; break;
+        case 99: s.nrpnMsb = value; s.nrpnSelected = true; break;
+        case 98: s.nrpnLsb = value; s.nrpnSelected = true; break;
+        case 6: if (bendRangeSelected) s.bendRangeSemitones = value; break;
+        case 38: if (bendRangeSelected) s.bendRangeCents = value; break;
+        case 121:
+            s.modulation = 0;
+            s.expression = 127;
+            s.sustain = 0;
+            s.bend = 8192;
+            s.rpnMsb = s.rpnLsb = s.nrpnMsb = s.nrpnLsb = 127;
+            s.nrpnSelected = false;
+            break;
+        }
+    }
+};
+
+using Events = std::vector<std::vector<uint8_t>>;
+
+// 96 ticks a quarter, four quarters long. Channels 1 and 10 are set up at
+// the start, sound a note at the second quarter (the loop start below) and are
+// set again after it, at the third quarter, before a second note.
+std::shared_ptr<const MidiSong> SettingsChangedInTheLoop(const Events& atStart, const Events& inLoop)
+{
+    std::vector<uint8_t> track;
+    uint32_t lastTick = 0;
+    auto add = [&](uint32_t tick, const std::vector<uint8_t>& event) {
+        MidiBytes::AppendVariableLength(track, tick - lastTick);
+        track.insert(track.end(), event.begin(), event.end());
+        lastTick = tick;
+    };
+    for (const auto& event : atStart)
+        add(0, event);
+    add(96, {0x90, 60, 100});
+    add(96, {0x99, 38, 100});
+    add(120, {0x80, 60, 0});
+    add(120, {0x89, 38, 0});
+    for (const auto& event : inLoop)
+        add(192, event);
+    add(240, {0x90, 64, 100});
+    add(264, {0x80, 64, 0});
+    add(384, MidiBytes::EndOfTrack());
+    return MidiSong::Parse(MidiBytes(0, 96).RawTrack(track).Bytes());
+}
+
+TEST(Sequencer, EveryPassOfTheLoopHearsTheSettingsOfTheFirst)
+{
+    struct Case {
+        std::string name;
+        Events atStart;
+        Events inLoop;
+        int64_t loopStart = 768;
+    } cases[] = {
+        {"program and volume", {{0xC0, 5}, {0xB0, 7, 90}}, {{0xC0, 40}, {0xB0, 7, 0}, {0xB9, 7, 20}}},
+        {"pan, expression, modulation and sustain", {{0xB0, 10, 20}},
+         {{0xB0, 10, 100}, {0xB0, 11, 30}, {0xB0, 1, 90}, {0xB0, 64, 127}}},
+        {"a sustain pedal held at the loop start", {{0xB0, 64, 127}}, {{0xB0, 64, 0}}},
+        {"pitch bend and a range set with the selection left null",
+         {{0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 6, 12}, {0xB0, 38, 50}, {0xB0, 101, 127}, {0xB0, 100, 127},
+          {0xE0, 0, 0x50}},
+         {{0xE0, 0, 0x20}, {0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 6, 2}, {0xB0, 38, 0}}},
+        {"a range changed while another parameter stays selected", {{0xB0, 101, 0}, {0xB0, 100, 1}},
+         {{0xB0, 100, 0}, {0xB0, 6, 24}, {0xB0, 100, 2}}},
+        {"a non-registered parameter selected at the loop start", {{0xB0, 99, 1}, {0xB0, 98, 8}},
+         {{0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 6, 5}}},
+        {"bank and program, and a bank chosen for a later program",
+         {{0xB0, 0, 8}, {0xB0, 32, 1}, {0xC0, 10}, {0xB0, 0, 16}},
+         {{0xB0, 0, 0}, {0xB0, 32, 0}, {0xC0, 11}, {0xB0, 0, 3}}},
+        {"controllers reset after the loop start", {{0xB0, 11, 50}, {0xB0, 1, 20}, {0xE0, 0, 0x30}},
+         {{0xB0, 121, 0}}},
+        {"the whole tune loops back to the initial settings", {}, {{0xC0, 40}, {0xB0, 7, 0}, {0xE0, 0, 0}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto song = SettingsChangedInTheLoop(c.atStart, c.inLoop);
+        ASSERT_TRUE(song);
+        ChannelModelSynth synth;
+        Sequencer sequencer(synth, Rate);
+        sequencer.Play(song, c.loopStart);
+        std::vector<float> buffer(997 * 2);
+        while (synth.frame < 4 * 88200) // at least four passes of the loop
+            sequencer.Render(buffer.data(), 997);
+
+        // Each note of the loop is heard at least three times, always as it was the first time.
+        std::map<std::pair<int, int>, std::vector<ChannelModelSynth::Settings>> byNote;
+        for (const auto& heard : synth.heard)
+            byNote[{heard.channel, heard.key}].push_back(heard.settings);
+        ASSERT_EQ(byNote.size(), 3u);
+        for (const auto& [note, settings] : byNote) {
+            SCOPED_TRACE("channel " + std::to_string(note.first + 1) + " key " + std::to_string(note.second));
+            ASSERT_GE(settings.size(), 3u);
+            for (size_t pass = 1; pass < settings.size(); ++pass) {
+                if (settings[pass] != settings[0]) {
+                    ADD_FAILURE() << "pass " << pass + 1 << " heard " << settings[pass] << "\nthe first heard "
+                                  << settings[0];
+                    break;
+                }
+            }
         }
     }
 }

@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace vorn2 {
 namespace {
@@ -146,6 +149,63 @@ TEST_F(SoundEffectsTest, NamesWithoutAPlayableFileNeverSound)
     EXPECT_FALSE(effects.Preload("unheard"));
     EXPECT_FALSE(effects.Preload("never"));
     EXPECT_TRUE(effects.Preload("missing"));
+}
+
+// Positioned voices are mono: other files are mixed down when they load.
+TEST_F(SoundEffectsTest, EffectsOfSeveralChannelsPlayMixedDownToMono)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> channelGains;
+        uint16_t bits;
+        double gain;
+    } cases[] = {
+        {"stereo", {1.0, 1.0}, 16, 1.0},
+        {"stereo, left only", {1.0, 0.0}, 16, 0.5},
+        {"stereo, channels in opposite phase", {1.0, -1.0}, 16, 0.0},
+        {"stereo 8-bit", {1.0, 1.0}, 8, 1.0},
+        {"four channels, two silent", {1.0, 0.0, 1.0, 0.0}, 16, 0.5},
+    };
+    std::string files = R"(<File name="mono" path="Sound/tone.wav"/>)";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string path = "Sound/multi" + std::to_string(i) + ".wav";
+        folder.Write(path, ToneWave(ToneFrames, cases[i].channelGains, cases[i].bits));
+        files += "<File name=\"" + std::string(cases[i].name) + "\" path=\"" + path + "\"/>";
+    }
+    Define("1", files);
+    ASSERT_EQ(effects.Init(), S_OK);
+    ASSERT_EQ(effects.Play("mono", At(0, 0, 0)), S_OK);
+    const int monoPeak = PeaksAfterSettling().Max();
+    ASSERT_GT(monoPeak, 5000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        now += 10000;
+        Render(ToneFrames); // the previous voice ends
+        ASSERT_EQ(effects.Play(c.name, At(0, 0, 0)), S_OK);
+        const double expected = monoPeak * c.gain;
+        EXPECT_NEAR(PeaksAfterSettling().Max(), expected, expected / 20 + SilenceLimit);
+    }
+}
+
+// An effect that loads but that the device cannot play is named on stderr,
+// once; a missing file stays quiet.
+TEST_F(SoundEffectsTest, UnplayableEffectsAreReportedOnce)
+{
+    std::vector<uint8_t> samples(300, 0);
+    folder.Write("Sound/deep.wav", tests::WaveBytes().Format(1, 1, Rate, 24).Chunk("data", samples).Bytes());
+    Define("1", R"(<File name="deep" path="Sound/deep.wav"/>
+                  <File name="missing" path="Sound/none.wav"/>)");
+    ASSERT_EQ(effects.Init(), S_OK);
+    testing::internal::CaptureStderr();
+    for (const char* name : {"deep", "missing", "deep"}) {
+        now += 1000;
+        EXPECT_EQ(effects.Play(name, effects.ListenerPosition()), E_PENDING) << name;
+    }
+    const std::string reported = testing::internal::GetCapturedStderr();
+    const auto first = reported.find("Sound/deep.wav");
+    ASSERT_NE(first, std::string::npos) << reported;
+    EXPECT_EQ(reported.find("Sound/deep.wav", first + 1), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("none.wav"), std::string::npos) << reported;
 }
 
 TEST_F(SoundEffectsTest, ReleasedBuffersLoadAgainOnTheNextPlay)

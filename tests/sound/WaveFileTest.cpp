@@ -43,6 +43,12 @@ TEST(WaveFile, ReadsPlainPcmFiles)
         {"any form type", WaveBytes("XYZW").Format(1, 1, 22050, 16).Chunk("data", Samples).Bytes(),
          {1, 1, 22050, 44100, 2, 16}, Samples},
         {"empty data", MonoPcm().Chunk("data", {}).Bytes(), {1, 1, 22050, 44100, 2, 16}, {}},
+        {"extensible format of plain PCM",
+         WaveBytes().Extensible(2, 44100, 16, 1).Chunk("data", Samples).Bytes(), {1, 2, 44100, 176400, 4, 16},
+         Samples},
+        {"extensible PCM with fewer valid bits than stored",
+         WaveBytes().Extensible(1, 48000, 24, 1, 20).Chunk("data", Samples).Bytes(), {1, 1, 48000, 144000, 3, 24},
+         Samples},
         {"RIFF size past the end of the file", MonoPcm().Chunk("data", Samples).Bytes(100000),
          {1, 1, 22050, 44100, 2, 16}, Samples},
     };
@@ -67,6 +73,9 @@ TEST(WaveFile, ReadsPlainPcmFiles)
 TEST(WaveFile, RefusesMalformedFiles)
 {
     auto truncated = [](std::string bytes, size_t drop) { return bytes.substr(0, bytes.size() - drop); };
+    // A GUID that shares only its first bytes, the format tag, with PCM's.
+    std::string otherSubFormat = WaveBytes().Extensible(1, 22050, 16, 1).Chunk("data", Samples).Bytes();
+    otherSubFormat[12 + 8 + 39] ^= 0x01;
     struct Case {
         const char* name;
         std::string bytes;
@@ -78,7 +87,14 @@ TEST(WaveFile, RefusesMalformedFiles)
         {"no data", MonoPcm().Bytes()},
         {"fmt of 14 bytes", WaveBytes().Format(1, 1, 22050, 16, 14).Chunk("data", Samples).Bytes()},
         {"compressed format", WaveBytes().Format(2, 1, 22050, 4).Chunk("data", Samples).Bytes()},
-        {"extensible format", WaveBytes().Format(0xFFFE, 1, 22050, 16).Chunk("data", Samples).Bytes()},
+        {"extensible format without its extension",
+         WaveBytes().Format(0xFFFE, 1, 22050, 16).Chunk("data", Samples).Bytes()},
+        {"extensible format of floats", WaveBytes().Extensible(1, 22050, 32, 3).Chunk("data", Samples).Bytes()},
+        {"extensible format of another GUID", otherSubFormat},
+        {"extensible format with a short extension",
+         WaveBytes().Extensible(1, 22050, 16, 1, 16, 10).Chunk("data", Samples).Bytes()},
+        {"extensible PCM with more valid bits than stored",
+         WaveBytes().Extensible(1, 22050, 16, 1, 24).Chunk("data", Samples).Bytes()},
         {"no channels", WaveBytes().Format(1, 0, 22050, 16).Chunk("data", Samples).Bytes()},
         {"12-bit samples", WaveBytes().Format(1, 1, 22050, 12).Chunk("data", Samples).Bytes()},
         {"data size near 4 GB", MonoPcm().Chunk("data", Samples, 0xFFFFFFF0).Bytes()},

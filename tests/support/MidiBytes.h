@@ -22,6 +22,13 @@ public:
         return *this;
     }
 
+    // A track given as its bytes, delta times included.
+    MidiBytes& RawTrack(std::vector<uint8_t> track)
+    {
+        tracks_.push_back(std::move(track));
+        return *this;
+    }
+
     std::vector<uint8_t> Bytes() const
     {
         std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
@@ -43,13 +50,6 @@ public:
                 static_cast<uint8_t>(microseconds)};
     }
 
-private:
-    static void AppendBigEndian(std::vector<uint8_t>& out, uint32_t value, int count)
-    {
-        for (int i = count - 1; i >= 0; --i)
-            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-
     static void AppendVariableLength(std::vector<uint8_t>& out, uint32_t value)
     {
         uint8_t groups[5];
@@ -60,6 +60,13 @@ private:
         } while (value);
         while (count-- > 0)
             out.push_back(groups[count] | (count ? 0x80 : 0));
+    }
+
+private:
+    static void AppendBigEndian(std::vector<uint8_t>& out, uint32_t value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
     }
 
     uint32_t format_;

@@ -40,14 +40,24 @@ protected:
     }
 
     // A mono 16-bit tone of the given length.
-    static std::string ToneWave(int frames)
+    static std::string ToneWave(int frames) { return ToneWave(frames, {1.0}, 16); }
+
+    // The same tone in every channel, scaled by the channel's gain; 8 or 16 bits.
+    static std::string ToneWave(int frames, const std::vector<double>& channelGains, uint16_t bits)
     {
         std::vector<uint8_t> samples;
         for (int i = 0; i < frames; ++i) {
-            auto value = static_cast<int16_t>(std::lround(std::sin(i * 2.0 * M_PI * 440.0 / Rate) * 16000));
-            WaveBytes::Append16(samples, static_cast<uint16_t>(value));
+            const double tone = std::sin(i * 2.0 * M_PI * 440.0 / Rate) * 16000;
+            for (double gain : channelGains) {
+                auto value = static_cast<int16_t>(std::lround(tone * gain));
+                if (bits == 8)
+                    samples.push_back(static_cast<uint8_t>(128 + value / 256));
+                else
+                    WaveBytes::Append16(samples, static_cast<uint16_t>(value));
+            }
         }
-        return WaveBytes().Format(1, 1, Rate, 16).Chunk("data", samples).Bytes();
+        const auto channels = static_cast<uint16_t>(channelGains.size());
+        return WaveBytes().Format(1, channels, Rate, bits).Chunk("data", samples).Bytes();
     }
 
     std::vector<int16_t> Render(int frames)

@@ -39,6 +39,26 @@ public:
         return Chunk("fmt ", data);
     }
 
+    // An extensible "fmt " (tag 0xFFFE, 40 bytes) whose sub-format GUID starts with subFormat.
+    WaveBytes& Extensible(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t subFormat,
+                          uint16_t validBits = 0, uint16_t extensionSize = 22)
+    {
+        std::vector<uint8_t> data;
+        uint16_t blockAlign = static_cast<uint16_t>(channels * bits / 8);
+        Append16(data, 0xFFFE);
+        Append16(data, channels);
+        Append32(data, rate);
+        Append32(data, rate * blockAlign);
+        Append16(data, blockAlign);
+        Append16(data, bits);
+        Append16(data, extensionSize);
+        Append16(data, validBits ? validBits : bits);
+        Append32(data, channels == 2 ? 3 : 4); // speaker positions
+        Append16(data, subFormat);
+        data.insert(data.end(), {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
+        return Chunk("fmt ", data);
+    }
+
     std::string Bytes(int64_t claimedRiffSize = -1) const
     {
         std::vector<uint8_t> out(riffId_.begin(), riffId_.end());
