@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/DataPath.h"
 #include "platform/Random.h"
+#include "world/WorldCommands.h"
 #include "xml/XmlNode.h"
 
 #include <cstdio>
@@ -43,6 +44,7 @@ Application::Application()
     battle.GetBattleLand().SetServices(&landServices);
     worldMap.GetLand().SetServices(&landServices);
     RegisterLandCommands(events, eventHost);
+    RegisterWorldCommands(events, worldMap);
     mode = -1;
 }
 

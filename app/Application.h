@@ -4,6 +4,7 @@
 #include "app/ApplicationLandServices.h"
 #include "app/ApplicationServices.h"
 #include "app/ApplicationWindowHost.h"
+#include "app/ApplicationWorldMapHost.h"
 #include "app/Config.h"
 #include "app/InstanceGuard.h"
 #include "base/Result.h"
@@ -134,7 +135,8 @@ private:
     ApplicationWindowHost windowHost{*this};
     GameWindowManager windows{windowHost};
     Battle battle;
-    WorldMap worldMap;
+    ApplicationWorldMapHost worldMapHost{*this};
+    WorldMap worldMap{&worldMapHost, &resources.PlaneSets()};
     std::string systemName;
     KeyEvents keyEvents;
     double lastFrameTime = -1000.0;
@@ -152,6 +154,7 @@ private:
 
     friend class ApplicationEventHost;
     friend class ApplicationWindowHost;
+    friend class ApplicationWorldMapHost;
     friend Display* GetDisplay();
     friend GameData* GetGameData();
     friend Battle* GetBattle();

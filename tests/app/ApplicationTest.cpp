@@ -245,12 +245,17 @@ TEST_F(ApplicationTest, LostDeviceSkipsTheWholeFrame)
 {
     app->SetMode(0);
     AddProbe();
+    WorldMap& world = *GetWorldMap();
+    ASSERT_TRUE(world.AddLine("A", "B"));
+    ASSERT_TRUE(world.SetLocation("A"));
+    ASSERT_TRUE(world.MoveTo("B"));
     device->SetDeviceState(GfxDeviceState::Lost);
     trace.clear();
     int presents = device->PresentCount();
+    fakeNow += 40;
     EXPECT_LT(app->Tick(), 0);
     EXPECT_EQ(device->PresentCount(), presents);
-    EXPECT_FALSE(Traced("WorldMap::Tick"));
+    EXPECT_EQ(world.MarkerPosition().x, 50.0f) << "the world map did not tick";
     EXPECT_TRUE(Traced("window notify 3")); // window textures released
     device->SetDeviceState(GfxDeviceState::NotReset);
     fakeNow += 20;
@@ -271,7 +276,9 @@ TEST_F(ApplicationTest, SetModeResetsInOrderAndSetsTheModeFlag)
         trace.clear();
         app->GetDisplayObject().Shake(4.0f, 1000.0);
         GetGameData()->SetFlag("passing", true);
+        ASSERT_TRUE(GetWorldMap()->AddLine("A", "B"));
         ASSERT_TRUE(app->SetMode(c.mode));
+        EXPECT_TRUE(GetWorldMap()->Lines().empty()) << "the world map was reset";
         EXPECT_FALSE(GetGameData()->TestFlag("passing")) << "transient flags cleared";
         EXPECT_FALSE(GetWindowManager()->IsOpen(open)) << "windows closed";
         auto* field = dynamic_cast<FieldWindow*>(GetWindowManager()->FindWindow("none"));
@@ -279,12 +286,9 @@ TEST_F(ApplicationTest, SetModeResetsInOrderAndSetsTheModeFlag)
         if (field) {
             EXPECT_EQ(field->BoundMode(), c.mode);
         }
-        std::vector<std::string> expected;
-        for (const char* call : {"Battle::Clear", "WorldMap::Reset"})
-            expected.push_back(call);
+        std::vector<std::string> expected{"Battle::Clear"};
         std::string mode = std::to_string(c.mode);
         expected.push_back("Battle::SetMode " + mode);
-        expected.push_back("WorldMap::OnModeChange " + mode);
         EXPECT_EQ(trace, expected);
         EXPECT_EQ(app->Mode(), c.mode);
         EXPECT_EQ(app->GetDisplayObject().GetShake(), 0.0f); // transitions cleared
@@ -359,7 +363,7 @@ TEST_F(ApplicationTest, RenderDrawsTheSceneOfTheModeAndAlwaysTheWindows)
         int mode;
         const char* scene; // null: none
     };
-    const Case cases[] = {{-1, nullptr}, {0, "WorldMap::Draw"}, {1, "Battle::Draw"}, {2, "Battle::Draw"}};
+    const Case cases[] = {{-1, nullptr}, {0, nullptr}, {1, "Battle::Draw"}, {2, "Battle::Draw"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         app->SetMode(c.mode);
@@ -846,7 +850,7 @@ TEST_F(LoadSystemTest, ElementsGoToTheirOwnersAndInitChoosesTextureFormats)
         system->SetSupportedFormats(GfxDeviceKind::Hardware, GfxUsage::RenderTarget, c.targets);
         system->SetSupportedFormats(GfxDeviceKind::Hardware, GfxUsage::Texture, c.textures);
         ASSERT_TRUE(app.LoadSystem("System/System.xml"));
-        EXPECT_EQ(trace, (std::vector<std::string>{"Battle::LoadConfig", "WorldMap::LoadConfig"}));
+        EXPECT_EQ(trace, (std::vector<std::string>{"Battle::LoadConfig"}));
         EXPECT_EQ(GetWindowManager()->Skin().Files().size(), 1u);
         EXPECT_FLOAT_EQ(app.GetDisplayObject().Scale(), 2.0f);
         FakeWindow window;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/DataPath.h"
+#include "platform/gfx/null/NullGfx.h"
 #include "support/TempFolder.h"
+#include "terrain/BattleLand.h"
+
+#include <filesystem>
 
 #include <fstream>
 #include <iterator>
@@ -46,6 +51,24 @@ inline const char* WindowSystemElement()
     return "<Window msgwait='0'><File path='Tex/Window/Skin0.png'/></Window>";
 }
 
+// A world land of 8 x 6 cells, house planes and two houses.
+inline void WriteWorldData(TempFolder& folder)
+{
+    folder.Write("System/HouseTexture.xml", "<HouseTexture><File path='Tex/System/System.png'>"
+                                            "<Plane name='town' w='32' h='32'/><Plane name='line' w='8' h='8'/>"
+                                            "</File></HouseTexture>");
+    folder.Write("Data/AllHouse.xml", "<AllHouse worldpath='Land/World.lnd'><House name='A' type='town' x='50' y='50'/>"
+                                      "<House name='B' type='town' x='200' y='100'/></AllHouse>");
+    const std::filesystem::path previous = GameFolder();
+    SetGameFolder(folder.Path());
+    NullGfxDevice device(GfxPresentParams{}, GfxDisplayMode{}, GfxCaps{});
+    BattleLand land;
+    land.Init(&device);
+    land.CreateFlat(8, 6, BattleLand::DefaultCellSize, BattleLand::DefaultCellSize);
+    land.Save("Land/World.lnd");
+    SetGameFolder(previous);
+}
+
 // Every data file start-up reads besides System/System.xml, nearly empty;
 // images need a stand-in loader.
 inline void WriteStartupData(TempFolder& folder)
@@ -59,6 +82,7 @@ inline void WriteStartupData(TempFolder& folder)
     folder.Write("System/BGMDefine.xml", "<BGMDefine/>");
     WriteTableFiles(folder);
     WriteWindowFiles(folder);
+    WriteWorldData(folder);
 }
 
 } // namespace vorn2::tests

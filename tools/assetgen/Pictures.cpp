@@ -562,4 +562,29 @@ bool WriteLandTextures(const std::filesystem::path& out) {
   return Save(cursor, out, "Tex/Poly/cursor.png") && ok;
 }
 
+// World-map billboards: a village of two huts, a castle with towers, and
+// the route line's dotted stone.
+bool WriteHouseTexture(const std::filesystem::path& out) {
+  Image image(128, 48);
+  const Rgba wall = MakeRgba(226, 208, 170);
+  const Rgba roof = MakeRgba(178, 64, 48);
+  image.FillRect(4, 28, 18, 18, wall);
+  image.FillTriangle(2, 29, 13, 14, 24, 29, roof);
+  image.FillRect(24, 24, 20, 22, wall);
+  image.FillTriangle(22, 25, 34, 8, 46, 25, roof);
+  image.FillRect(31, 34, 6, 12, kInk);
+  const Rgba stone = MakeRgba(150, 150, 164);
+  image.FillRect(56, 18, 32, 28, stone);
+  image.FillRect(50, 8, 12, 38, stone);
+  image.FillRect(82, 8, 12, 38, stone);
+  for (int x : {50, 54, 58, 82, 86, 90}) image.FillRect(x, 4, 3, 4, stone);
+  image.FillRect(66, 30, 12, 16, kInk);
+  image.FrameRect(50, 4, 44, 42, MakeRgba(90, 90, 104));
+  image.FillRect(70, 2, 2, 16, kInk);
+  image.FillTriangle(72, 2, 82, 6, 72, 10, MakeRgba(220, 40, 40));
+  image.FillCircle(104, 8, 5, MakeRgba(250, 236, 150));
+  image.FillCircle(104, 8, 3, MakeRgba(200, 150, 60));
+  return Save(image, out, "Tex/System/House.png");
+}
+
 } // namespace vorn2

@@ -260,11 +260,46 @@ void WriteLand(Application& app, JsonWriter& json)
     json.EndObject();
 }
 
+// The world map: the marker's house and position, the houses still to visit,
+// the route lines shown and the zoom.
+void WriteWorld(Application&, JsonWriter& json)
+{
+    const WorldMap& world = *GetWorldMap();
+    json.Key("world");
+    json.BeginObject();
+    json.Key("house");
+    WriteText(json, world.CurrentHouse());
+    json.Key("moving");
+    json.Bool(world.IsMoving());
+    json.Key("queue");
+    json.BeginArray();
+    for (const std::string& house : world.MoveQueue())
+        WriteText(json, house);
+    json.EndArray();
+    json.Key("marker");
+    json.BeginArray();
+    json.Float(world.MarkerPosition().x);
+    json.Float(world.MarkerPosition().y);
+    json.EndArray();
+    json.Key("lines");
+    json.BeginArray();
+    for (const RouteLine& line : world.Lines()) {
+        json.BeginArray();
+        WriteText(json, line.first);
+        WriteText(json, line.second);
+        json.EndArray();
+    }
+    json.EndArray();
+    json.Key("zoom");
+    json.Float(world.Zoom());
+    json.EndObject();
+}
+
 using SectionWriter = void (*)(Application&, JsonWriter&);
 
-// One writer a part of the game, in dump order; the battle and the world map
-// add theirs ("battle", "world") here once they hold state of their own.
-constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState, WriteLand, WriteWindows};
+// One writer a part of the game, in dump order; the battle adds its own
+// ("battle") here once it holds state of its own.
+constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState, WriteLand, WriteWorld, WriteWindows};
 
 } // namespace
 
