@@ -318,7 +318,7 @@ TEST_F(ApplicationTest, ModeChangeBoundsTheCameraByTheActiveLand)
 
 TEST_F(ApplicationTest, RenderFoldsShakeAndTargetIntoViewAndRestoresTransforms)
 {
-    app->SetMode(0);
+    app->SetMode(1);
     Display& display = app->GetDisplayObject();
     display.SetTarget(30.0f, 40.0f, 0.0f);
     GfxMatrix worldBefore = device->GetTransform(GfxTransform::World);
@@ -337,7 +337,7 @@ TEST_F(ApplicationTest, RenderFoldsShakeAndTargetIntoViewAndRestoresTransforms)
     GfxMatrix viewDuringScene;
     GfxMatrix worldDuringScene;
     SetStandInObserver([&](std::string_view call) {
-        if (call == "WorldMap::Draw") {
+        if (call == "Battle::Draw") {
             viewDuringScene = device->GetTransform(GfxTransform::View);
             worldDuringScene = device->GetTransform(GfxTransform::World);
         }
