@@ -9,8 +9,10 @@
 #include "platform/Clock.h"
 #include "platform/DataPath.h"
 #include "platform/Random.h"
+#include "world/WorldCommands.h"
 #include "xml/XmlNode.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -42,6 +44,7 @@ Application::Application()
     battle.GetBattleLand().SetServices(&landServices);
     worldMap.GetLand().SetServices(&landServices);
     RegisterLandCommands(events, eventHost);
+    RegisterWorldCommands(events, worldMap);
     mode = -1;
 }
 
@@ -121,6 +124,7 @@ void Application::ChooseTextureFormats()
 HRESULT Application::Init(MainWindow* window)
 {
     SeedRandom(MillisecondTimer());
+    initFailure.clear();
     SplashScope directX(splash, Utf8ToCp932("DirectX を初期化中"));
 
     hwnd = window;
@@ -135,35 +139,35 @@ HRESULT Application::Init(MainWindow* window)
     d3d.SetForcedModes(config.forceReference, config.forceSoftwareVP);
     HRESULT result = d3d.Create();
     if (FAILED(result))
-        return result;
+        return InitFailed(result, "the graphics system");
     if (FAILED(result = display.CreateDevice(d3d, window ? window->NativeHandle() : nullptr)))
-        return result;
+        return InitFailed(result, "the graphics device");
     ChooseTextureFormats();
     SetPixelAdjust(config.adjust);
     if (FAILED(result = display.Init(d3d.GetCaps(GfxDeviceKind::Hardware))))
-        return result;
+        return InitFailed(result, "the display");
 
     SplashScope data(splash, Utf8ToCp932("データ読み込み中"));
     if (FAILED(result = resources.Load(display.Device())))
-        return result;
+        return InitFailed(result, "the data files", resources.FailedFiles());
     SetCanvasResources(&canvasResources);
     stateServices.SetTables(&resources.Items(), &resources.Jobs(), &resources.Pasons());
     stateServices.SetMemberRules(&items);
 
     SplashScope sound(splash, Utf8ToCp932("サウンド初期化中"));
     if (FAILED(result = soundEffects.Init()))
-        return result;
+        return InitFailed(result, "the sound effects", {SoundEffects::DefinitionFile});
     if (FAILED(result = bgm.Init()))
-        return result;
+        return InitFailed(result, "the background music", {BgmPlayer::DefinitionFile});
     bgm.Preload("world");
 
     SplashScope system(splash, Utf8ToCp932("システム初期化中"));
     if (FAILED(result = battle.Init(display)))
-        return result;
-    if (FAILED(result = windows.Init(display.Device())))
-        return result;
+        return InitFailed(result, "the battle");
+    if (FAILED(result = windows.Init(display.Device(), config.texno)))
+        return InitFailed(result, "the window manager");
     if (FAILED(result = worldMap.Load(display)))
-        return result;
+        return InitFailed(result, "the world map");
 
     gameData.Start();
     initialised = true;
@@ -171,7 +175,26 @@ HRESULT Application::Init(MainWindow* window)
     events.RunFile("Event/GameStart.xml");
     keyEvents.Load();
     clock.Resync();
+    instanceGuard.Listen();
     return S_OK;
+}
+
+HRESULT Application::InitFailed(HRESULT result, std::string_view step, const std::vector<const char*>& dataFiles)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
+    initFailure = std::string(step) + " could not start (" + code + ")";
+    std::string missing;
+    std::string present;
+    for (const char* file : dataFiles) {
+        std::string& list = DataFileExists(file) ? present : missing;
+        list += (list.empty() ? "" : ", ") + std::string(file);
+    }
+    if (!missing.empty())
+        initFailure += ": missing " + missing;
+    else if (!present.empty())
+        initFailure += " reading " + present;
+    return result;
 }
 
 int Application::WaitForInput(int milliseconds)

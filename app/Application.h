@@ -3,6 +3,8 @@
 #include "app/ApplicationEventHost.h"
 #include "app/ApplicationLandServices.h"
 #include "app/ApplicationServices.h"
+#include "app/ApplicationWindowHost.h"
+#include "app/ApplicationWorldMapHost.h"
 #include "app/Config.h"
 #include "app/InstanceGuard.h"
 #include "base/Result.h"
@@ -25,6 +27,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn2 {
 
@@ -47,6 +50,8 @@ public:
 
     bool LoadSystem(std::string_view path);
     HRESULT Init(MainWindow* window);
+    // Which step of the last Init failed and why; empty after a success.
+    const std::string& InitFailure() const { return initFailure; }
     int Tick();
     HRESULT Render();
     bool SetMode(int newMode);
@@ -101,6 +106,9 @@ public:
 
 private:
     void ChooseTextureFormats();
+    // Records the failure of a step of Init with the data files it reads,
+    // naming those that are missing, and returns the result.
+    HRESULT InitFailed(HRESULT result, std::string_view step, const std::vector<const char*>& dataFiles = {});
     void ToggleFullscreen();
     int WaitForInput(int milliseconds);
 
@@ -124,9 +132,11 @@ private:
     ApplicationEventHost eventHost{*this};
     EventEngine events{&eventHost};
     ItemManager items;
-    GameWindowManager windows;
+    ApplicationWindowHost windowHost{*this};
+    GameWindowManager windows{windowHost};
     Battle battle;
-    WorldMap worldMap;
+    ApplicationWorldMapHost worldMapHost{*this};
+    WorldMap worldMap{&worldMapHost, &resources.PlaneSets()};
     std::string systemName;
     KeyEvents keyEvents;
     double lastFrameTime = -1000.0;
@@ -140,8 +150,11 @@ private:
 
     Splash* splash = nullptr;
     bool quit = false;
+    std::string initFailure;
 
     friend class ApplicationEventHost;
+    friend class ApplicationWindowHost;
+    friend class ApplicationWorldMapHost;
     friend Display* GetDisplay();
     friend GameData* GetGameData();
     friend Battle* GetBattle();

@@ -1,6 +1,9 @@
 #include "app/ApplicationEventHost.h"
 
 #include "app/Application.h"
+#include "base/StringHelpers.h"
+#include "ui/WindowCommands.h"
+#include "world/WorldCommands.h"
 
 #include <string>
 
@@ -39,6 +42,19 @@ bool ApplicationEventHost::SetMode(int mode)
 bool ApplicationEventHost::IsRollBelow(int n)
 {
     return app.worldMap.IsRollBelow(n);
+}
+
+bool ApplicationEventHost::RunSlashCommand(std::string_view text)
+{
+    StringList tokens;
+    tokens.Split(std::string(text).c_str());
+    if (tokens.At(0) == "world")
+        return RunWorldCommand(app.worldMap, tokens);
+    // The window group runs here until the slash-command language dispatches its groups.
+    constexpr std::string_view windowGroup = "window/";
+    if (text.starts_with(windowGroup))
+        return RunWindowCommand(app.windows, text.substr(windowGroup.size()));
+    return EventHost::RunSlashCommand(text);
 }
 
 BattleLand& ApplicationEventHost::CommandBattleLand()

@@ -5,6 +5,7 @@
 #include "platform/DataPath.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -127,7 +128,8 @@ bool Application::Activate(bool isActive)
     if (!active) {
         bgm.SetVolumeOffset(SilentMusic);
     } else {
-        if (hwnd)
+        // Only a minimised window comes back; a maximised one stays as it is.
+        if (hwnd && hwnd->IsMinimised())
             hwnd->Restore();
         bgm.SetVolumeOffset(config.bgmVol);
     }
@@ -148,6 +150,9 @@ void Application::OnSize(WindowSizeKind kind, int width, int height)
     HRESULT result = S_OK;
     switch (kind) {
     case WindowSizeKind::Restored:
+    case WindowSizeKind::Maximised:
+        // A window the window manager maximised is still a window, of the
+        // size the event brings.
         ReleaseDeviceResources();
         result = display.ResetWindowed(width, height);
         Redraw();
@@ -157,17 +162,30 @@ void Application::OnSize(WindowSizeKind kind, int width, int height)
         ReleaseDeviceResources();
         Activate(false);
         return;
-    case WindowSizeKind::Maximised:
+    case WindowSizeKind::Fullscreen: {
         ReleaseDeviceResources();
-        result = display.ResetFullscreenMode(d3d.DisplayMode());
+        // The screen the window covers now, which need not be the one the
+        // game started on.
+        GfxDisplayMode mode = d3d.DisplayMode();
+        if (width > 0 && height > 0) {
+            mode.width = static_cast<uint32_t>(width);
+            mode.height = static_cast<uint32_t>(height);
+        }
+        result = display.ResetFullscreenMode(mode);
         Redraw();
         fullscreen = true;
         break;
     }
+    }
+    if (SUCCEEDED(result))
+        return;
     bool outOfMemory = result == E_OUTOFMEMORY;
     bool outOfVideoMemory = result == GfxResultCode(GfxStatus::OutOfVideoMemory);
-    if (!outOfMemory && !outOfVideoMemory)
+    if (!outOfMemory && !outOfVideoMemory) {
+        std::fprintf(stderr, "vorn2: the display could not be reset to %d x %d (0x%08X)\n", width, height,
+                     static_cast<unsigned>(result));
         return;
+    }
     if ((width > minWidth || height > minHeight) && hwnd)
         hwnd->SetOuterSize(minWidth, minHeight);
     ShowMessageBox(outOfMemory ? Utf8ToCp932("メインメモリが不足しています") : Utf8ToCp932("ビデオメモリが不足しています"),
@@ -238,7 +256,7 @@ bool Application::PostInputRefresh()
 
 bool Application::PostCloseWindow()
 {
-    if (windows.IsBlockingEmpty() || !hwnd)
+    if (!windows.HasBlocking() || !hwnd)
         return false;
     hwnd->PostRightDoubleClick();
     return true;

@@ -15,6 +15,11 @@ bool Flag(const XmlNode& element, const char* name)
     return element.GetAttrInt(name) != 0;
 }
 
+int PositiveOr(int value, int fallback)
+{
+    return value > 0 ? value : fallback;
+}
+
 } // namespace
 
 void Config::Load()
@@ -31,11 +36,10 @@ HRESULT Config::LoadFile(std::string_view path)
 
     XmlNode element;
     if (SUCCEEDED(root.SelectNode("display", element))) {
-        // A size left out keeps the default instead of giving a window with no area.
-        if (element.HasAttr("width"))
-            width = element.GetAttrInt("width");
-        if (element.HasAttr("height"))
-            height = element.GetAttrInt("height");
+        // A size left out, not a number or not positive keeps the default
+        // instead of giving a window with no area.
+        width = PositiveOr(element.GetAttrInt("width"), width);
+        height = PositiveOr(element.GetAttrInt("height"), height);
         scale = element.GetAttrFloat("scale");
         if (!(scale >= MinimumScale))
             scale = MinimumScale;

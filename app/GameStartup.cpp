@@ -2,8 +2,6 @@
 
 #include "platform/window/Window.h"
 
-#include <cstdio>
-
 namespace vorn2 {
 
 StartupOutcome StartGame(const StartupOptions& options, RunningGame& game, std::string& error)
@@ -26,20 +24,19 @@ StartupOutcome StartGame(const StartupOptions& options, RunningGame& game, std::
         settings.clientHeight = game.app->GetConfig().height;
         settings.resizable = !game.app->WindowLock();
         std::unique_ptr<Window> window = Window::Create(settings, error);
-        if (window)
+        if (window) {
             game.screenWindow = std::make_unique<PlatformMainWindow>(std::move(window));
-        else
+        } else {
+            error = "the main window cannot be opened: " + error;
             outcome = StartupOutcome::NoWindow;
+        }
     }
     if (outcome == StartupOutcome::Started) {
         MainWindow* window = options.chooseWindow ? options.chooseWindow(game.screenWindow.get())
                                                   : game.screenWindow.get();
         game.app->GetD3D().SetFactory(options.graphics);
-        HRESULT result = game.app->Init(window);
-        if (FAILED(result)) {
-            char code[16];
-            std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
-            error = std::string("the application failed to initialise (") + code + ")";
+        if (FAILED(game.app->Init(window))) {
+            error = game.app->InitFailure();
             outcome = StartupOutcome::InitFailed;
         }
     }

@@ -23,7 +23,7 @@ InstanceGuard::InstanceGuard()
         return;
     }
     if (lock.Held())
-        receiver.Open(paths.socketFile);
+        socketFile = paths.socketFile;
 }
 
 bool InstanceGuard::IsFirst()
@@ -32,6 +32,13 @@ bool InstanceGuard::IsFirst()
         return true;
     Broadcast(SettingsKind::BringToFront, 1);
     return false;
+}
+
+bool InstanceGuard::Listen()
+{
+    if (!lock.Held())
+        return false;
+    return receiver.IsOpen() || receiver.Open(socketFile);
 }
 
 void InstanceGuard::Poll()

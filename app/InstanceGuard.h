@@ -4,6 +4,7 @@
 #include "platform/instance/SettingsMessage.h"
 
 #include <cstdint>
+#include <filesystem>
 
 namespace vorn2 {
 
@@ -24,6 +25,10 @@ public:
 
     // False for a later copy, which has asked the first to come to the front.
     bool IsFirst();
+    // Opens the settings channel of the first copy. Called once start-up has
+    // finished: until then a later copy or the settings tool finds nobody
+    // listening and gives up at once instead of waiting for an answer.
+    bool Listen();
     // Takes the messages that arrived and hands each to HandleMessage.
     void Poll();
     // Handled for every kind; acts only once the application is initialised.
@@ -31,6 +36,7 @@ public:
 
 private:
     InstanceLock lock;
+    std::filesystem::path socketFile;
     SettingsReceiver receiver;
     bool isFirst = true;
 };

@@ -3,9 +3,11 @@
 #include "app/PlatformMainWindow.h"
 #include "app/Splash.h"
 #include "app/SplashWindowPresenter.h"
+#include "platform/audio/Audio.h"
 #include "platform/gfx/gl/GlGfx.h"
 #include "platform/window/Window.h"
 
+#include <cstdio>
 #include <string>
 
 using namespace vorn2;
@@ -49,6 +51,7 @@ int Run()
         return ExitStartupFailed;
     case StartupOutcome::SystemFileRefused:
     case StartupOutcome::InitFailed:
+        std::fprintf(stderr, "vorn2: start-up failed: %s\n", error.c_str());
         return ExitStartupFailed;
     }
     RunMessageLoop(*game.app, *game.screenWindow);
@@ -59,5 +62,6 @@ int Run()
 
 int main()
 {
+    audio::QuietenLibraryLogs();
     return Run();
 }

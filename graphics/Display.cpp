@@ -223,7 +223,9 @@ void Display::Shake(float amplitude, double duration)
 
 HRESULT Display::SetZoomScale(float newScale, bool immediate)
 {
-    if (!(newScale > 0.0f) || !std::isfinite(newScale))
+    // A scale so large or so small that its zoom factor is not a normal
+    // number would put the camera at a distance of 0 or infinity.
+    if (!(newScale > 0.0f) || !std::isnormal(1.0f / newScale))
         return E_INVALIDARG;
     baseZoom = 1.0f / newScale;
     if (immediate) {

@@ -50,27 +50,29 @@ void ResourceHub::SetDevice(GfxDevice* device)
 HRESULT ResourceHub::Load(GfxDevice* device)
 {
     SetDevice(device);
+    failedFiles.clear();
+    auto failed = [this](HRESULT result, std::vector<const char*> files) {
+        failedFiles = std::move(files);
+        return result;
+    };
     HRESULT result = LoadSystemMsg(SystemMsgPath);
     if (FAILED(result))
-        return result;
+        return failed(result, {SystemMsgPath});
     HubPictures pictures(*this, device);
-    result = skillTable.Load(pictures);
-    if (FAILED(result))
-        return result;
-    result = itemTable.Load(pictures);
-    if (FAILED(result))
-        return result;
-    result = jobTable.Load();
-    if (FAILED(result))
-        return result;
-    result = pasonTable.Load();
-    if (FAILED(result))
-        return result;
-    result = systemPlanes.LoadFile(device, SystemPlanePath, false);
-    if (FAILED(result))
-        return result;
+    if (FAILED(result = skillTable.Load(pictures)))
+        return failed(result, {"Data/Skill.xml"});
+    if (FAILED(result = itemTable.Load(pictures)))
+        return failed(result, {"Data/TypeName.xml", "Data/Item.xml"});
+    if (FAILED(result = jobTable.Load()))
+        return failed(result, {"Data/Job.xml"});
+    if (FAILED(result = pasonTable.Load()))
+        return failed(result, {"Data/PasonFiles.xml"});
+    if (FAILED(result = systemPlanes.LoadFile(device, SystemPlanePath, false)))
+        return failed(result, {SystemPlanePath});
     charaCache.InitSlots();
-    return landTypeTable.Load();
+    if (FAILED(result = landTypeTable.Load()))
+        return failed(result, {"Data/LandType.xml", "Data/MovType.xml"});
+    return S_OK;
 }
 
 bool ResourceHub::ClearAll()

@@ -18,6 +18,7 @@
 #include "xml/XmlCache.h"
 
 #include <map>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,8 @@ public:
     // tables in their fixed order; the first failure is returned at once and
     // the later steps do not run.
     HRESULT Load(GfxDevice* device);
+    // The data files of the step where the last Load failed; empty after a success.
+    const std::vector<const char*>& FailedFiles() const { return failedFiles; }
     // Empties every cache; tables, system planes and messages stay.
     bool ClearAll();
 
@@ -91,6 +94,7 @@ private:
     LandTypeTable landTypeTable;
     // LogicCache goes here.
     std::map<std::string, std::string> systemMessages;
+    std::vector<const char*> failedFiles;
 };
 
 // The application's hub: the one constructed first among those alive.

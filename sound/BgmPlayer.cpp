@@ -16,7 +16,7 @@ HRESULT BgmPlayer::Init()
     HRESULT result = MidiPlayer::Init();
     if (FAILED(result))
         return result;
-    return LoadDefinitions("System/BGMDefine.xml");
+    return LoadDefinitions(DefinitionFile);
 }
 
 HRESULT BgmPlayer::LoadDefinitions(std::string_view path)

@@ -17,6 +17,8 @@ struct BgmEntry {
 // "_mute", "_replay" and "_stop".
 class BgmPlayer : public MidiPlayer {
 public:
+    static constexpr const char* DefinitionFile = "System/BGMDefine.xml";
+
     HRESULT Init();
     HRESULT LoadDefinitions(std::string_view path);
 

@@ -12,7 +12,7 @@ HRESULT SoundEffects::Init()
     HRESULT result = SoundEngine::Init();
     if (FAILED(result))
         return result;
-    return LoadDefinitions("System/WaveDefine.xml");
+    return LoadDefinitions(DefinitionFile);
 }
 
 HRESULT SoundEffects::LoadDefinitions(std::string_view path)

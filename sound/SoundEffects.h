@@ -11,6 +11,8 @@ namespace vorn2 {
 // Sound effects by name, as System/WaveDefine.xml defines them.
 class SoundEffects : public SoundEngine, public ActionSounds {
 public:
+    static constexpr const char* DefinitionFile = "System/WaveDefine.xml";
+
     // The engine, then the definitions; the first failure is returned.
     HRESULT Init();
     HRESULT LoadDefinitions(std::string_view path);

@@ -21,11 +21,14 @@ constexpr Cell ShortWeaponCells[] = {
     {-1, -2}, {1, -2}, {-1, 0}, {1, 0}, {-2, 0}, {2, 0},
 };
 
+// Every cell of both tables above.
 constexpr Cell FallbackCells[] = {
     {0, 0}, {-1, 0}, {1, 0}, {-0.5f, -1}, {0.5f, -1}, {-0.5f, 1}, {0.5f, 1},
     {-2, 0}, {2, 0}, {-1.5f, -1}, {1.5f, -1}, {-1.5f, 1}, {1.5f, 1},
     {0, 2}, {0, -2}, {-1, 2}, {1, 2}, {-1, -2}, {1, -2},
 };
+
+static_assert(std::size(FallbackCells) == FormationPlacer::Capacity());
 
 } // namespace
 
@@ -62,9 +65,21 @@ FormationPlacer::Cell FormationPlacer::NextFreeCell(float weaponLen)
     const size_t count = longWeapon ? std::size(LongWeaponCells) : std::size(ShortWeaponCells);
     if (TakeFirstFree(table, count, cell))
         return cell;
+    return FallbackCell();
+}
+
+FormationPlacer::Cell FormationPlacer::FallbackCell()
+{
+    Cell cell;
     if (TakeFirstFree(FallbackCells, std::size(FallbackCells), cell))
         return cell;
-    return {};
+    return FallbackCells[std::size(FallbackCells) - 1];
+}
+
+bool FormationPlacer::HasFreeCell() const
+{
+    return std::any_of(std::begin(FallbackCells), std::end(FallbackCells),
+                       [this](const Cell& cell) { return !IsTaken(cell); });
 }
 
 } // namespace vorn2

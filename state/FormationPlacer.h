@@ -21,15 +21,22 @@ public:
 
     static constexpr float LongWeaponLen = 100.0f;
 
+    // The number of distinct cells the placer hands out.
+    static constexpr int Capacity() { return 19; }
+
     void Take(Cell cell) { taken_.push_back(cell); }
     // The cells of the party's members (the slots before the first free one).
     void TakeParty(const PatyRecord& paty);
     bool IsTaken(Cell cell) const;
 
     // The first free cell of the table for the weapon length, taken; when all
-    // twelve are taken, the fallback table's first free cell; when all of
-    // those are taken too, (0, 0).
+    // twelve are taken, FallbackCell.
     Cell NextFreeCell(float weaponLen);
+    // The first free cell of the table of every cell, taken; when none is
+    // free, the table's last cell, not taken again.
+    Cell FallbackCell();
+    bool HasFreeCell() const;
+    size_t TakenCount() const { return taken_.size(); }
 
 private:
     bool TakeFirstFree(const Cell* table, size_t count, Cell& out);

@@ -8,6 +8,16 @@
 
 namespace vorn2 {
 
+namespace {
+
+// With every cell taken the newcomer shares the leader's cell.
+FormationPlacer::Cell NewMemberCell(FormationPlacer& placer, float weaponLen)
+{
+    return placer.HasFreeCell() ? placer.NextFreeCell(weaponLen) : FormationPlacer::Cell{};
+}
+
+} // namespace
+
 bool PatyRecord::Clear()
 {
     tactics = 0;
@@ -129,7 +139,7 @@ PatySlot PatyRecord::MakeSlot(const MemberRecord& record, const GameData& data) 
 {
     FormationPlacer placer;
     placer.TakeParty(*this);
-    const FormationPlacer::Cell cell = placer.NextFreeCell(record.GetWeaponLen(data.Services()));
+    const FormationPlacer::Cell cell = NewMemberCell(placer, record.GetWeaponLen(data.Services()));
     PatySlot slot;
     std::memcpy(slot.name, record.pason, FixedNameSize);
     slot.x = cell.x;
@@ -150,7 +160,7 @@ bool PatyRecord::ResolveOverlaps(const GameData& data)
             const PatySlot& earlier = slots[j];
             if (earlier.IsFree() || earlier.x != slot.x || earlier.y != slot.y)
                 continue;
-            const FormationPlacer::Cell cell = placer.NextFreeCell(MemberWeaponLenByName(slot.Name(), data));
+            const FormationPlacer::Cell cell = NewMemberCell(placer, MemberWeaponLenByName(slot.Name(), data));
             slot.x = cell.x;
             slot.y = cell.y;
             moved = true;

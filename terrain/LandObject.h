@@ -4,6 +4,7 @@
 #include "base/Result.h"
 #include "base/Geometry.h"
 #include "graphics/PolyModel.h"
+#include "terrain/PathLand.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ class XmlNode;
 // A polygon model set on a land: moved, turned about z, tilted about x and
 // scaled once at setup, never moved afterwards. Answers whether a circle
 // touches its footprint.
-class LandObject : public RefCounted {
+class LandObject : public RefCounted, public PathObstacle {
 public:
     // Where, how and how large a model stands; z is a height above the ground.
     struct Placement {
@@ -41,13 +42,13 @@ public:
     HRESULT Draw(GfxDevice& device);
 
     const RefPtr<PolyModel>& Model() const { return model; }
-    const Vec3& Position() const { return position; }
-    const RectF& Footprint() const { return footprint; }
+    const Vec3& Position() const override { return position; }
+    const RectF& Footprint() const override { return footprint; }
     float Radius() const { return radius; }
-    float Scale() const { return scale; }
+    float Scale() const override { return scale; }
     bool Rev() const { return rev; }
     bool NoneFog() const { return nonefog; }
-    const Matrix& World() const { return world; }
+    const Matrix& World() const override { return world; }
     const Matrix& InverseWorld() const { return inverseWorld; }
 
 private:

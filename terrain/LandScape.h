@@ -5,6 +5,7 @@
 #include "terrain/LandGrid.h"
 #include "terrain/LandMesh.h"
 #include "terrain/LandObject.h"
+#include "terrain/PathLand.h"
 
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ struct MouseEvent;
 // of placed objects and the time of the last change, with the ground queries
 // the rest of the game asks. Queries read the stored planes and header only,
 // so they need no buffer and work on any thread that does not edit the land.
-class LandScape : public LandMesh {
+class LandScape : public LandMesh, public PathLand {
 public:
     // How long a change must be old before it counts for IsChangedSince.
     static constexpr double ChangeSettleTime = 500.0;
@@ -58,6 +59,12 @@ public:
     // The first blocking object the circle touches, else the first glass one.
     RefPtr<LandObject> HitObject(const Vec3& point, float radius) const;
     bool IsPassable(const Vec3& point, float objectRadius, float edgeRadius) const;
+    // The list holds the object, so the pointer outlives the reference.
+    const PathObstacle* HitObstacle(const Vec3& point, float radius) const override
+    {
+        return HitObject(point, radius).Get();
+    }
+    bool WalkContainsCircle(float x, float y, float radius) const override { return grid.ContainsCircle(x, y, radius); }
     // The farthest point toward the target reachable in steps of 16, on the ground.
     Vec3 SweepTo(const Vec3& target, const Vec3& from, float objectRadius) const;
 

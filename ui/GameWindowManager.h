@@ -1,69 +1,95 @@
 #pragma once
 
-// Stand-in until the window manager lands: only what the application calls.
+#include "ui/WindowManager.h"
 
-#include "base/Result.h"
-#include "base/StandInTrace.h"
-#include "xml/XmlNode.h"
-
-#include <string>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 namespace vorn2 {
 
-class GfxDevice;
-struct MouseEvent;
+class Help;
+class WindowUnit;
+class XmlNode;
 
-class WindowManager {
-public:
-    virtual ~WindowManager() = default;
-    bool ReadConfig(const XmlNode&)
-    {
-        TraceStandIn("WindowManager::ReadConfig");
-        return true;
-    }
-    HRESULT Init(GfxDevice*)
-    {
-        TraceStandIn("WindowManager::Init");
-        return S_OK;
-    }
-    HRESULT DrawAll(GfxDevice*, MouseEvent&)
-    {
-        TraceStandIn("WindowManager::DrawAll");
-        return S_OK;
-    }
-    bool DispatchMouse(MouseEvent&)
-    {
-        TraceStandIn("WindowManager::DispatchMouse");
-        return false;
-    }
-    void Broadcast(GfxDevice*) { TraceStandIn("WindowManager::Broadcast"); }
-    bool SetSkin(int number)
-    {
-        TraceStandIn("WindowManager::SetSkin " + std::to_string(number));
-        return true;
-    }
-};
+// Makes a new window of a kind name; null for a kind it does not make.
+using WindowFactory = std::function<RefPtr<BaseWindow>(std::string_view kind)>;
 
+// The game's window manager: the window manager plus what ties windows to
+// the event scripts.
+//
+// Blocking windows (questions, tutorial balloons, waiting titles) hold back
+// the event engine's queue: while one is open every mouse event is offered
+// first to each of them, oldest first, wherever the cursor is, and then to
+// the input listeners; only an event none of them took goes on to the window
+// under the cursor. A blocking window leaves the list when input is next
+// offered after it closed; when the last one has left, the queue runs again
+// from inside that dispatch. While the engine's lock count is above 0, input
+// meant for blocking windows is swallowed (listeners still see it).
 class GameWindowManager : public WindowManager {
 public:
-    void CloseAll() { TraceStandIn("GameWindowManager::CloseAll"); }
-    bool ShowFieldWindow(int mode)
-    {
-        TraceStandIn("GameWindowManager::ShowFieldWindow " + std::to_string(mode));
-        return true;
-    }
-    bool OnKey(int key, bool, MouseEvent&)
-    {
-        TraceStandIn("GameWindowManager::OnKey " + std::to_string(key));
-        return false;
-    }
-    bool ShowPopupMsg(void*, const std::string&)
-    {
-        TraceStandIn("GameWindowManager::ShowPopupMsg");
-        return true;
-    }
-    bool IsBlockingEmpty() const { return true; }
-    int BlockingCount() const { return 0; }
+    static constexpr int KeySpace = 32;
+    static constexpr int KeyF1 = 112;
+    static constexpr const char* TutorialScript = "Event/Tutorial.xml";
+
+    explicit GameWindowManager(WindowHost& host);
+    ~GameWindowManager() override;
+
+    bool OnKey(int key, bool isRepeat, const MouseEvent& event) override;
+    void SetCapture(BaseWindow* window) override;
+    HRESULT Broadcast(GfxDevice* device) override;
+    bool Dispatch(BaseWindow* window, MouseEvent& event) override;
+
+    void AddBlocking(BaseWindow* window);
+    bool AddInputListener(BaseWindow* window);
+    bool HasBlocking() const { return !blocking.empty(); }
+    int BlockingCount() const { return static_cast<int>(blocking.size()); }
+    bool DispatchToBlocking(BaseWindow* window, MouseEvent& event);
+    // Releases every window without notifying them; used on a change of mode.
+    void CloseAll();
+    // A full-screen field window bound to the mode's input (none for -1).
+    bool ShowFieldWindow(int mode);
+    bool SendToPatyHp(int party);
+
+    // The one help popup, made and added on first use. No reference for the caller.
+    Help* GetHelpWindow();
+    // Null text is refused; the same title and text again only keep it shown.
+    bool ShowHelpText(const char* title, const char* text, const Rect& source);
+    bool ShowSkillHelp(int skillId, const Rect& source);
+    bool ShowItemHelp(int itemId, const Rect& source);
+    // The window kind under explanation ("none": the field window), then the tutorial script.
+    bool StartTutorial(std::string_view kind);
+    // The event element Tutorial. With "check": "drop" forgets the target;
+    // another kind must be the target's ("none": no target, then forgotten)
+    // for the children to run. Without it a tutorial balloon explains the
+    // target; false while balloons are not built.
+    bool RunTutorialCommand(const XmlNode& element);
+    BaseWindow* HelpTarget() const { return helpTarget.Get(); }
+    void SetHelpTarget(BaseWindow* window) { helpTarget = window; }
+
+    // The popup balloon of a system notice; false while balloons are not built.
+    bool ShowPopupMsg(WindowUnit* unit, const std::string& text);
+
+    // window/show: one window of the kind, given the parameter each time.
+    BaseWindow* ShowWindow(std::string_view kind, const Value& param);
+    // window/new: one window of the kind for each parameter it tells apart.
+    BaseWindow* NewWindow(std::string_view kind, const Value& param);
+    RefPtr<BaseWindow> CreateWindow(std::string_view kind) const { return factory(kind); }
+    // Tests make their own kinds.
+    void SetFactory(WindowFactory made) { factory = std::move(made); }
+
+    const std::vector<RefPtr<BaseWindow>>& Blocking() const { return blocking; }
+
+private:
+    // Drops the entries of list whose windows are no longer open.
+    void DropClosed(std::vector<RefPtr<BaseWindow>>& list);
+
+    std::vector<RefPtr<BaseWindow>> blocking;
+    std::vector<RefPtr<BaseWindow>> listeners;
+    RefPtr<BaseWindow> helpTarget;
+    WindowFactory factory;
+    // Grows with every CloseAll, so that a walk over a list it emptied stops.
+    unsigned closeGeneration = 0;
 };
 
 } // namespace vorn2

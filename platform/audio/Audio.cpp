@@ -3,6 +3,7 @@
 #include "platform/audio/openal/OpenAlDevice.h"
 
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 namespace vorn2::audio {
@@ -23,10 +24,21 @@ float GainFromHundredthsDb(int volume)
     return static_cast<float>(std::pow(10.0, volume / 2000.0));
 }
 
+void QuietenLibraryLogs()
+{
+    QuietenOpenAlLog();
+}
+
 std::shared_ptr<Device> OpenDefaultDevice()
 {
     if (auto device = OpenOpenAlDefaultDevice())
         return device;
+    std::fputs("vorn2: sound is off: no audio device\n", stderr);
+    return OpenSilentDevice();
+}
+
+std::shared_ptr<Device> OpenSilentDevice()
+{
     return OpenOpenAlLoopbackDevice(LoopbackOptions{}, false);
 }
 

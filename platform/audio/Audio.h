@@ -75,9 +75,17 @@ public:
     virtual bool RenderSamples(int16_t* out, int frames) = 0;
 };
 
-// The default output; when it cannot be opened, a loopback device mixed in real
-// time into nothing, so that the game goes on silently.
+// Keeps the audio libraries' own logs off stderr. Call first thing in main,
+// before any thread starts: the setting is read from the environment.
+void QuietenLibraryLogs();
+
+// The default output; when it cannot be opened, says so in one line on
+// stderr and gives the silent device, so that the game goes on.
 std::shared_ptr<Device> OpenDefaultDevice();
+
+// A device that plays into nothing in real time, so voices still end; needs
+// no sound hardware at all.
+std::shared_ptr<Device> OpenSilentDevice();
 
 struct LoopbackOptions {
     int sampleRate = 44100;

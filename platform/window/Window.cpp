@@ -143,8 +143,13 @@ struct Window::State {
     bool rightHeld = false;
     DropFilter drops;
 
+    // Whether the window manager has the window maximised, as its last
+    // maximise or restore said.
+    bool maximised = false;
+
     bool Translate(const SDL_Event& event, WindowEvent& out);
     bool TranslateWindowEvent(const SDL_WindowEvent& event, WindowEvent& out);
+    bool TranslateSize(WindowEvent& out);
     void SetMouse(WindowEvent& out, WindowMouseMessage message, int x, int y);
 };
 
@@ -179,18 +184,30 @@ bool Window::State::TranslateWindowEvent(const SDL_WindowEvent& event, WindowEve
         out.size = WindowSizeKind::Minimised;
         out.width = out.height = 0;
         return true;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_MAXIMIZED:
+        maximised = true;
+        return TranslateSize(out);
     case SDL_WINDOWEVENT_RESTORED:
-        if (flags & SDL_WINDOW_MINIMIZED)
-            return false;
-        out.kind = WindowEventKind::Size;
-        out.size = (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) ? WindowSizeKind::Maximised
-                                                                            : WindowSizeKind::Restored;
-        SDL_GL_GetDrawableSize(window, &out.width, &out.height);
-        return true;
+        maximised = false;
+        return TranslateSize(out);
+    case SDL_WINDOWEVENT_SIZE_CHANGED: return TranslateSize(out);
     default: return false;
     }
+}
+
+bool Window::State::TranslateSize(WindowEvent& out)
+{
+    uint32_t flags = SDL_GetWindowFlags(window);
+    if (flags & SDL_WINDOW_MINIMIZED)
+        return false;
+    out.kind = WindowEventKind::Size;
+    // A window the window manager maximised stays a window: only the game's
+    // own full screen is full screen.
+    out.size = (flags & SDL_WINDOW_FULLSCREEN) ? WindowSizeKind::Fullscreen
+               : maximised                     ? WindowSizeKind::Maximised
+                                               : WindowSizeKind::Restored;
+    SDL_GL_GetDrawableSize(window, &out.width, &out.height);
+    return true;
 }
 
 bool Window::State::Translate(const SDL_Event& event, WindowEvent& out)
@@ -277,12 +294,21 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::stri
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    // SDL refuses or mangles windows larger than the screen.
+    int clientWidth = settings.clientWidth;
+    int clientHeight = settings.clientHeight;
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+    if (GetDesktopSize(desktopWidth, desktopHeight)) {
+        clientWidth = std::min(clientWidth, desktopWidth);
+        clientHeight = std::min(clientHeight, desktopHeight);
+    }
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= settings.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (settings.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* window = SDL_CreateWindow(Cp932ToUtf8(settings.title).c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, settings.clientWidth, settings.clientHeight, flags);
+                                          SDL_WINDOWPOS_CENTERED, clientWidth, clientHeight, flags);
     if (!window) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

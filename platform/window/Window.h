@@ -28,7 +28,9 @@ enum class WindowMouseMessage {
     Refresh, // posted by Window::PostRefresh
 };
 
-enum class WindowSizeKind { Restored, Minimised, Maximised };
+// Restored and Maximised are windowed sizes (Maximised by the window
+// manager); Fullscreen is the game's own full screen over the desktop.
+enum class WindowSizeKind { Restored, Minimised, Maximised, Fullscreen };
 
 enum class WindowEventKind {
     Close,    // the user asked to close the window
@@ -53,7 +55,7 @@ struct WindowEvent {
     // Key: Windows virtual-key number and whether the key was already down.
     int virtualKey = 0;
     bool repeat = false;
-    // Size: kind and client size (x, y unused).
+    // Size: kind and drawable size in pixels (x, y unused).
     WindowSizeKind size = WindowSizeKind::Restored;
     int width = 0;
     int height = 0;
@@ -102,7 +104,8 @@ struct WindowSettings {
 class Window {
 public:
     // Starts SDL video and opens a centred window with GL support (GL 2.1
-    // compatibility, double buffered, 24-bit depth, 8-bit stencil). Null on
+    // compatibility, double buffered, 24-bit depth, 8-bit stencil). A client
+    // area larger than the desktop is cut to the desktop's size. Null on
     // failure, with SDL's reason in error.
     static std::unique_ptr<Window> Create(const WindowSettings& settings, std::string& error);
     ~Window();
@@ -120,10 +123,11 @@ public:
     void SetResizable(bool resizable);
     void SetMinimumSize(int width, int height);
     // Full screen covers the desktop at its own mode; a Size event of kind
-    // Maximised follows entering it, Restored follows leaving it.
+    // Fullscreen follows entering it, a windowed one leaving it.
     void SetFullscreen(bool fullscreen);
     bool IsFullscreen() const;
     bool IsMinimised() const;
+    // Brings a minimised or maximised window back to its normal size.
     void Restore();
     void SetOuterRect(int x, int y, int width, int height);
     void GetOuterRect(int& x, int& y, int& width, int& height) const;

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/GameStartup.h"
 #include "app/MainWindow.h"
 #include "base/StandInTrace.h"
 #include "base/Text.h"
@@ -11,6 +12,7 @@
 #include "support/NullGraphics.h"
 #include "support/StartupData.h"
 #include "support/TempFolder.h"
+#include "ui/FieldWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +92,39 @@ void UsePrivateRuntimeFolder(const tests::TempFolder& folder)
     setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
 }
 
-const char* const MinimalSystem = "<System name='Test Game'><Display backcolor='0xFF123456'/></System>";
+const std::string MinimalSystem = std::string("<System name='Test Game'><Display backcolor='0xFF123456'/>") +
+                                  tests::WindowSystemElement() + "</System>";
 
+
+// A screen-sized window in front of all others that writes what the
+// application asks of the windows into a trace.
+class ProbeWindow : public BaseWindow {
+public:
+    explicit ProbeWindow(std::vector<std::string>& trace) : trace(trace)
+    {
+        width = 640;
+        height = 480;
+        layer = 10;
+        closable = false;
+    }
+    HRESULT Draw(Canvas&, WindowManager&) override
+    {
+        trace.emplace_back("window draw");
+        return S_OK;
+    }
+    HRESULT Notify(GfxDevice* target, WindowManager& manager, int code) override
+    {
+        trace.push_back("window notify " + std::to_string(code));
+        return BaseWindow::Notify(target, manager, code);
+    }
+    bool OnMouse(WindowManager&, MouseEvent&) override
+    {
+        trace.emplace_back("window mouse");
+        return true;
+    }
+
+    std::vector<std::string>& trace;
+};
 
 // An initialised application on the null graphics device, a fake window and a fake timer.
 class ApplicationTest : public ::testing::Test {
@@ -120,6 +153,12 @@ protected:
         SetGameFolder(".");
     }
     bool Traced(const std::string& call) const { return std::find(trace.begin(), trace.end(), call) != trace.end(); }
+    ProbeWindow* AddProbe()
+    {
+        probe = new ProbeWindow(trace);
+        GetWindowManager()->AddWindow(probe.Get());
+        return probe.Get();
+    }
 
     tests::TempFolder folder;
     tests::FakeImages images;
@@ -129,6 +168,7 @@ protected:
     NullGfxSystem* system = nullptr;
     NullGfxDevice* device = nullptr;
     std::vector<std::string> trace;
+    RefPtr<ProbeWindow> probe;
 };
 
 TEST_F(ApplicationTest, CanvasDrawsFromTheLoadedHubWhileTheApplicationLives)
@@ -204,13 +244,19 @@ TEST_F(ApplicationTest, GameTimeStandsStillWhileInactiveOrMinimised)
 TEST_F(ApplicationTest, LostDeviceSkipsTheWholeFrame)
 {
     app->SetMode(0);
+    AddProbe();
+    WorldMap& world = *GetWorldMap();
+    ASSERT_TRUE(world.AddLine("A", "B"));
+    ASSERT_TRUE(world.SetLocation("A"));
+    ASSERT_TRUE(world.MoveTo("B"));
     device->SetDeviceState(GfxDeviceState::Lost);
     trace.clear();
     int presents = device->PresentCount();
+    fakeNow += 40;
     EXPECT_LT(app->Tick(), 0);
     EXPECT_EQ(device->PresentCount(), presents);
-    EXPECT_FALSE(Traced("WorldMap::Tick"));
-    EXPECT_TRUE(Traced("WindowManager::Broadcast")); // resources released
+    EXPECT_EQ(world.MarkerPosition().x, 50.0f) << "the world map did not tick";
+    EXPECT_TRUE(Traced("window notify 3")); // window textures released
     device->SetDeviceState(GfxDeviceState::NotReset);
     fakeNow += 20;
     EXPECT_EQ(app->Tick(), 0);
@@ -226,18 +272,23 @@ TEST_F(ApplicationTest, SetModeResetsInOrderAndSetsTheModeFlag)
     const Case cases[] = {{0, "m_world"}, {1, "m_battle"}, {2, "m_event"}, {-1, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
+        ProbeWindow* open = AddProbe();
         trace.clear();
         app->GetDisplayObject().Shake(4.0f, 1000.0);
         GetGameData()->SetFlag("passing", true);
+        ASSERT_TRUE(GetWorldMap()->AddLine("A", "B"));
         ASSERT_TRUE(app->SetMode(c.mode));
+        EXPECT_TRUE(GetWorldMap()->Lines().empty()) << "the world map was reset";
         EXPECT_FALSE(GetGameData()->TestFlag("passing")) << "transient flags cleared";
-        std::vector<std::string> expected;
-        for (const char* call : {"GameWindowManager::CloseAll", "Battle::Clear", "WorldMap::Reset"})
-            expected.push_back(call);
+        EXPECT_FALSE(GetWindowManager()->IsOpen(open)) << "windows closed";
+        auto* field = dynamic_cast<FieldWindow*>(GetWindowManager()->FindWindow("none"));
+        EXPECT_EQ(field != nullptr, c.mode >= 0);
+        if (field) {
+            EXPECT_EQ(field->BoundMode(), c.mode);
+        }
+        std::vector<std::string> expected{"Battle::Clear"};
         std::string mode = std::to_string(c.mode);
-        expected.push_back("GameWindowManager::ShowFieldWindow " + mode);
         expected.push_back("Battle::SetMode " + mode);
-        expected.push_back("WorldMap::OnModeChange " + mode);
         EXPECT_EQ(trace, expected);
         EXPECT_EQ(app->Mode(), c.mode);
         EXPECT_EQ(app->GetDisplayObject().GetShake(), 0.0f); // transitions cleared
@@ -267,6 +318,7 @@ TEST_F(ApplicationTest, ModeChangeBoundsTheCameraByTheActiveLand)
 
 TEST_F(ApplicationTest, RenderFoldsShakeAndTargetIntoViewAndRestoresTransforms)
 {
+    app->SetMode(1);
     Display& display = app->GetDisplayObject();
     display.SetTarget(30.0f, 40.0f, 0.0f);
     GfxMatrix worldBefore = device->GetTransform(GfxTransform::World);
@@ -281,12 +333,13 @@ TEST_F(ApplicationTest, RenderFoldsShakeAndTargetIntoViewAndRestoresTransforms)
     SeedRandom(1234);
     display.Shake(amplitude, 1000.0);
 
-    GfxMatrix viewDuringWindows;
-    GfxMatrix worldDuringWindows;
+    // What the scene is drawn with; the windows begin right after it.
+    GfxMatrix viewDuringScene;
+    GfxMatrix worldDuringScene;
     SetStandInObserver([&](std::string_view call) {
-        if (call == "WindowManager::DrawAll") {
-            viewDuringWindows = device->GetTransform(GfxTransform::View);
-            worldDuringWindows = device->GetTransform(GfxTransform::World);
+        if (call == "Battle::Draw") {
+            viewDuringScene = device->GetTransform(GfxTransform::View);
+            worldDuringScene = device->GetTransform(GfxTransform::World);
         }
     });
     ASSERT_EQ(app->Render(), S_OK);
@@ -294,8 +347,8 @@ TEST_F(ApplicationTest, RenderFoldsShakeAndTargetIntoViewAndRestoresTransforms)
     Matrix expectedView = ToMatrix(worldBefore) * Matrix::Translation(x, y, z) * ToMatrix(viewBefore);
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {
-            EXPECT_NEAR(viewDuringWindows.m[row][col], expectedView.m[row][col], 1e-4) << row << col;
-            EXPECT_EQ(worldDuringWindows.m[row][col], row == col ? 1.0f : 0.0f);
+            EXPECT_NEAR(viewDuringScene.m[row][col], expectedView.m[row][col], 1e-4) << row << col;
+            EXPECT_EQ(worldDuringScene.m[row][col], row == col ? 1.0f : 0.0f);
         }
     EXPECT_TRUE(SameMatrix(device->GetTransform(GfxTransform::World), worldBefore));
     EXPECT_TRUE(SameMatrix(device->GetTransform(GfxTransform::View), viewBefore));
@@ -310,10 +363,11 @@ TEST_F(ApplicationTest, RenderDrawsTheSceneOfTheModeAndAlwaysTheWindows)
         int mode;
         const char* scene; // null: none
     };
-    const Case cases[] = {{-1, nullptr}, {0, "WorldMap::Draw"}, {1, "Battle::Draw"}, {2, "Battle::Draw"}};
+    const Case cases[] = {{-1, nullptr}, {0, nullptr}, {1, "Battle::Draw"}, {2, "Battle::Draw"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         app->SetMode(c.mode);
+        AddProbe();
         trace.clear();
         GfxMatrix worldBefore = device->GetTransform(GfxTransform::World);
         app->GetDisplayObject().Shake(0.0f, 1000.0); // no amplitude: nothing to fold
@@ -321,7 +375,7 @@ TEST_F(ApplicationTest, RenderDrawsTheSceneOfTheModeAndAlwaysTheWindows)
         std::vector<std::string> expected;
         if (c.scene)
             expected.push_back(c.scene);
-        expected.push_back("WindowManager::DrawAll");
+        expected.push_back("window draw");
         EXPECT_EQ(trace, expected);
         EXPECT_TRUE(SameMatrix(device->GetTransform(GfxTransform::World), worldBefore));
         EXPECT_FALSE(device->InScene());
@@ -345,22 +399,18 @@ TEST_F(ApplicationTest, KeysGoToBindingsThenBattleThenWindowsThenProgramKeys)
     const Case cases[] = {
         {"bound key runs its event file", 1, false, false, 65, false, true, {}, {}, false},
         {"bound key on repeat goes on to the next consumers", 1, false, false, 65, true, false,
-         {"Battle::OnKey 65", "GameWindowManager::OnKey 65"}, {}, false},
+         {"Battle::OnKey 65"}, {}, false},
         {"while dragging nothing gets the key", 1, true, false, 65, false, false, {}, {}, false},
-        {"battle before windows in mode 1", 1, false, false, 9, false, false,
-         {"Battle::OnKey 9", "GameWindowManager::OnKey 9"}, {}, false},
-        {"no battle outside mode 1", 2, false, false, 9, false, false, {"GameWindowManager::OnKey 9"}, {}, false},
-        {"escape in a window ends the program", 0, false, false, 27, false, true,
-         {"GameWindowManager::OnKey 27"}, {}, true},
-        {"escape in full screen leaves it", 0, false, true, 27, false, true, {"GameWindowManager::OnKey 27"},
-         {"LeaveFullscreen 10 20 660 520"}, false},
-        {"F2 enters full screen", 0, false, false, 113, false, true, {"GameWindowManager::OnKey 113"},
-         {"EnterFullscreen"}, false},
-        {"F2 repeating does nothing", 0, false, false, 113, true, false, {"GameWindowManager::OnKey 113"}, {}, false},
-        {"F5 releases resources and activates", 0, false, false, 116, false, true,
-         {"GameWindowManager::OnKey 116", "WindowManager::Broadcast"},
-         {"Restore"}, false},
-        {"other keys are not handled", 0, false, false, 80, false, false, {"GameWindowManager::OnKey 80"}, {}, false},
+        {"battle before windows in mode 1", 1, false, false, 9, false, false, {"Battle::OnKey 9"}, {}, false},
+        {"no battle outside mode 1", 2, false, false, 9, false, false, {}, {}, false},
+        {"space goes to the windows", 0, false, false, 32, false, true, {}, {}, false},
+        {"escape in a window ends the program", 0, false, false, 27, false, true, {}, {}, true},
+        {"escape in full screen leaves it", 0, false, true, 27, false, true, {}, {"LeaveFullscreen 10 20 660 520"},
+         false},
+        {"F2 enters full screen", 0, false, false, 113, false, true, {}, {"EnterFullscreen"}, false},
+        {"F2 repeating does nothing", 0, false, false, 113, true, false, {}, {}, false},
+        {"F5 releases resources and activates", 0, false, false, 116, false, true, {"window notify 3"}, {}, false},
+        {"other keys are not handled", 0, false, false, 80, false, false, {}, {}, false},
     };
     folder.Write("Event/KeyA.xml", "<Event flg='keya'/>");
     XmlNode binding;
@@ -371,10 +421,11 @@ TEST_F(ApplicationTest, KeysGoToBindingsThenBattleThenWindowsThenProgramKeys)
         app->SetMode(c.mode);
         app->Mouse().dragging = c.dragging;
         if (c.fullscreen)
-            app->OnSize(WindowSizeKind::Maximised, 1280, 1024);
+            app->OnSize(WindowSizeKind::Fullscreen, 1280, 1024);
         else
             app->OnSize(WindowSizeKind::Restored, 640, 480);
         ASSERT_EQ(app->IsFullscreen(), c.fullscreen);
+        AddProbe();
         trace.clear();
         window.calls.clear();
         GetGameData()->SetFlag("keya", false);
@@ -401,9 +452,12 @@ TEST_F(ApplicationTest, LockedWindowNeverChangesItsMode)
 
 TEST_F(ApplicationTest, SizeChangesResetTheDevice)
 {
-    app->OnSize(WindowSizeKind::Maximised, 1280, 1024);
+    // Full screen takes the size of the screen the window covers now, not
+    // the desktop the game started on (1280 x 1024).
+    app->OnSize(WindowSizeKind::Fullscreen, 1920, 1080);
     EXPECT_TRUE(app->IsFullscreen());
-    EXPECT_EQ(device->GetViewport().width, 1280u);
+    EXPECT_EQ(device->GetViewport().width, 1920u);
+    EXPECT_EQ(device->GetViewport().height, 1080u);
     EXPECT_FALSE(device->GetPresentParams().windowed);
     app->OnSize(WindowSizeKind::Restored, 800, 600);
     EXPECT_FALSE(app->IsFullscreen());
@@ -425,6 +479,45 @@ TEST_F(ApplicationTest, SizeChangesResetTheDevice)
         EXPECT_EQ(window.calls, std::vector<std::string>{"SetOuterSize 320 240"});
         EXPECT_EQ(boxes.boxes, std::vector<std::string>{Utf8ToCp932(std::string("メッセージ|") + c.text)});
     }
+
+    // Any other failure is not dropped silently either.
+    boxes.boxes.clear();
+    window.calls.clear();
+    device->FailResets(1, GfxStatus::Failed);
+    testing::internal::CaptureStderr();
+    app->OnSize(WindowSizeKind::Restored, 1000, 700);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not be reset to 1000 x 700"), std::string::npos) << said;
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(window.calls.empty());
+}
+
+TEST_F(ApplicationTest, WindowMaximisedByTheWindowManagerStaysAWindow)
+{
+    app->OnSize(WindowSizeKind::Maximised, 1600, 900);
+    EXPECT_FALSE(app->IsFullscreen());
+    EXPECT_TRUE(device->GetPresentParams().windowed);
+    EXPECT_EQ(device->GetViewport().width, 1600u);
+    EXPECT_EQ(device->GetViewport().height, 900u);
+    // The camera follows the new size: its distance from the height, the
+    // projection's aspect from both.
+    const Display& display = app->GetDisplayObject();
+    EXPECT_FLOAT_EQ(display.Distance(), 900.0f * display.Scale() * display.Zoom());
+    EXPECT_FLOAT_EQ(display.Projection().m[0][0], display.Projection().m[1][1] * 900.0f / 1600.0f);
+
+    // Getting the focus back leaves a maximised window as it is; only a
+    // minimised one is restored.
+    window.calls.clear();
+    app->Activate(true);
+    EXPECT_TRUE(window.calls.empty());
+    window.minimised = true;
+    app->Activate(true);
+    EXPECT_EQ(window.calls, std::vector<std::string>{"Restore"});
+    window.minimised = false;
+
+    // Esc in a window ends the program.
+    EXPECT_TRUE(app->OnKeyDown(27, false));
+    EXPECT_TRUE(app->QuitRequested());
 }
 
 TEST_F(ApplicationTest, SettingsMessagesChangeTheRunningGame)
@@ -436,6 +529,7 @@ TEST_F(ApplicationTest, SettingsMessagesChangeTheRunningGame)
     };
     Config& config = app->GetConfig();
     Display& display = app->GetDisplayObject();
+    AddProbe();
 
     trace.clear();
     EXPECT_TRUE(app->HandleSettingsMessage(SettingsKind::CameraScale, bits(2.0f)));
@@ -464,13 +558,13 @@ TEST_F(ApplicationTest, SettingsMessagesChangeTheRunningGame)
     EXPECT_EQ(config.texno, 3);
     EXPECT_EQ(app->GetBgm().PathVolume(), -1500);
     EXPECT_EQ(GetSoundEffects()->Volume(), 0);
-    EXPECT_EQ(trace, (std::vector<std::string>{"WindowManager::SetSkin 3", "WindowManager::DrawAll"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"window notify 3", "window draw"})); // new skin, then a redraw
 
     trace.clear();
     EXPECT_TRUE(app->HandleSettingsMessage(SettingsKind::PixelAdjust, bits(0.5f)));
     EXPECT_FLOAT_EQ(config.adjust, 0.5f);
     EXPECT_FLOAT_EQ(PixelAdjust(), 0.5f);
-    EXPECT_TRUE(Traced("WindowManager::Broadcast"));
+    EXPECT_TRUE(Traced("window notify 3"));
 
     trace.clear();
     window.calls.clear();
@@ -486,9 +580,10 @@ TEST_F(ApplicationTest, MouseMessagesBecomeOneRecordForTheWindows)
 {
     window.cursorX = 320;
     window.cursorY = 240;
+    AddProbe();
     trace.clear();
     EXPECT_TRUE(app->OnMouse(WindowMouseMessage::LeftDown, true, false, 0));
-    EXPECT_EQ(trace, std::vector<std::string>{"WindowManager::DispatchMouse"});
+    EXPECT_EQ(trace, std::vector<std::string>{"window mouse"});
     const MouseEvent& mouse = app->Mouse();
     EXPECT_EQ(mouse.type, MouseEventType::LeftDown);
     EXPECT_EQ(mouse.x, 320);
@@ -644,6 +739,69 @@ TEST_F(LoadSystemTest, RefusalsAndRootAttributes)
     }
 }
 
+TEST_F(LoadSystemTest, SettingsChannelOpensOnlyOnceStartUpHasFinished)
+{
+    folder.Write("System/System.xml", MinimalSystem);
+    InstancePaths paths = InstancePathsIn(RuntimeFolder(), GameFolder());
+    Application app;
+    tests::UseNullSystem(app.GetD3D());
+    GetResourceHub()->Images().SetLoader(images.Loader());
+    ASSERT_TRUE(app.GetInstanceGuard().IsFirst());
+    ASSERT_TRUE(app.LoadSystem("System/System.xml"));
+    // A copy started meanwhile finds nobody listening, so it neither waits
+    // for an answer nor brings the starting copy to the front.
+    EXPECT_FALSE(std::filesystem::exists(paths.socketFile));
+    InstanceGuard later;
+    EXPECT_FALSE(later.IsFirst());
+    FakeWindow window;
+    ASSERT_EQ(app.Init(&window), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(paths.socketFile));
+    app.GetInstanceGuard().Poll();
+    EXPECT_TRUE(window.calls.empty());
+}
+
+TEST_F(LoadSystemTest, FailedStartNamesTheStepAndItsMissingFile)
+{
+    folder.Write("System/System.xml", MinimalSystem);
+    struct Case {
+        const char* removed;
+        const char* expected; // the whole reason, after the result code
+    };
+    const Case cases[] = {
+        {"System/WaveDefine.xml", "the sound effects could not start (0x80004005): missing System/WaveDefine.xml"},
+        {"System/BGMDefine.xml",
+         "the background music could not start (0x80004005): missing System/BGMDefine.xml"},
+        {"Data/TypeName.xml", "the data files could not start (0x80004005): missing Data/TypeName.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removed);
+        tests::WriteStartupData(folder);
+        std::filesystem::remove(folder.Path() / c.removed);
+        FakeWindow window;
+        StartupOptions options;
+        options.screenWindow = false;
+        options.graphics = [] { return std::unique_ptr<GfxSystem>(std::make_unique<NullGfxSystem>()); };
+        options.chooseWindow = [&](PlatformMainWindow*) -> MainWindow* {
+            GetResourceHub()->Images().SetLoader(images.Loader());
+            return &window;
+        };
+        RunningGame game;
+        std::string error;
+        EXPECT_EQ(StartGame(options, game, error), StartupOutcome::InitFailed);
+        EXPECT_EQ(error, c.expected);
+        EXPECT_FALSE(game.app);
+    }
+    // A step whose files are all there but unreadable says which it read.
+    tests::WriteStartupData(folder);
+    folder.Write("System/WaveDefine.xml", "<WaveDefine>");
+    Application app;
+    tests::UseNullSystem(app.GetD3D());
+    GetResourceHub()->Images().SetLoader(images.Loader());
+    FakeWindow window;
+    EXPECT_TRUE(FAILED(app.Init(&window)));
+    EXPECT_EQ(app.InitFailure(), "the sound effects could not start (0x80004005) reading System/WaveDefine.xml");
+}
+
 TEST_F(LoadSystemTest, ElementsGoToTheirOwnersAndInitChoosesTextureFormats)
 {
     folder.Write("System/System.xml",
@@ -673,7 +831,8 @@ TEST_F(LoadSystemTest, ElementsGoToTheirOwnersAndInitChoosesTextureFormats)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         folder.Write("System/System.xml", std::string("<System name='a'") + c.rootAttributes +
-                                              "><Display scale='2'/><Window/><Battle/><World/><GameData/><Item/></System>");
+                                              "><Display scale='2'/>" + tests::WindowSystemElement() +
+                                              "<Battle/><World/><GameData/><Item/></System>");
         std::filesystem::remove(folder.Path() / "System/config.xml");
         if (*c.config)
             folder.Write("System/config.xml", c.config);
@@ -691,8 +850,8 @@ TEST_F(LoadSystemTest, ElementsGoToTheirOwnersAndInitChoosesTextureFormats)
         system->SetSupportedFormats(GfxDeviceKind::Hardware, GfxUsage::RenderTarget, c.targets);
         system->SetSupportedFormats(GfxDeviceKind::Hardware, GfxUsage::Texture, c.textures);
         ASSERT_TRUE(app.LoadSystem("System/System.xml"));
-        EXPECT_EQ(trace, (std::vector<std::string>{"WindowManager::ReadConfig", "Battle::LoadConfig",
-                                                    "WorldMap::LoadConfig"}));
+        EXPECT_EQ(trace, (std::vector<std::string>{"Battle::LoadConfig"}));
+        EXPECT_EQ(GetWindowManager()->Skin().Files().size(), 1u);
         EXPECT_FLOAT_EQ(app.GetDisplayObject().Scale(), 2.0f);
         FakeWindow window;
         ASSERT_EQ(app.Init(&window), S_OK);

@@ -68,7 +68,7 @@ TEST(SplashTest, NothingWithoutApplicationOrInFullScreen)
     }
     PrivateRuntimeFolder runtime;
     Application app;
-    app.OnSize(WindowSizeKind::Maximised, 0, 0); // no device: only the flag changes
+    app.OnSize(WindowSizeKind::Fullscreen, 0, 0); // no device: only the flag changes
     ASSERT_TRUE(app.IsFullscreen());
     {
         SplashScope scope(&splash, "full");

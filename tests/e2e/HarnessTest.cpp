@@ -81,6 +81,13 @@ const char* const LandScript = R"(<?xml version="1.0" encoding="UTF-8"?>
 </List>
 )";
 
+// Sends the world map's marker to the castle two route lines away.
+const char* const WorldMoveScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <Command com="world/move/Keep"/>
+</List>
+)";
+
 struct RunResult {
     int exitCode = -1;
     std::string errors;
@@ -101,6 +108,7 @@ protected:
         folder.Write("game/Event/Other.xml", OtherScript);
         folder.Write("game/Event/Random.xml", RandomScript);
         folder.Write("game/Event/Land.xml", LandScript);
+        folder.Write("game/Event/WorldMove.xml", WorldMoveScript);
     }
 
     RunResult Run(const std::vector<std::string>& arguments)
@@ -133,7 +141,10 @@ TEST_F(HarnessTest, StartsTheSampleGameAndAdvancesGameTime)
     std::string dump = ReadFile(Out("start.json"));
     // Event/GameStart.xml ran: its money, stage, one-shot flag, variable and items.
     for (const char* expected : {"\"mode\": -1", "\"game_time\": 60", "\"money\": 1500", "\"stage\": \"旅立ちの村\"",
-                                 "\"flags\": [\n    \"opening\"\n  ]", "\"chapter\": 1", "\"20\": 1"})
+                                 "\"flags\": [\n    \"opening\"\n  ]", "\"chapter\": 1", "\"20\": 1",
+                                 // and opened the money display in the bottom-right corner
+                                 "\"kind\": \"Money\",\n      \"name\": \"Money\",\n      \"layer\": 0",
+                                 "\"rect\": [\n        440,\n        432,\n        200,\n        48\n      ]"})
         EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
 }
 
@@ -251,6 +262,25 @@ TEST_F(HarnessTest, InputEventsReachTheGame)
     run = Run({"--input", Out("bad.txt").string(), "--frames", "1"});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.errors.find("line 1"), std::string::npos) << run.errors;
+}
+
+TEST_F(HarnessTest, TheMarkerTravelsThroughTheHouseBetween)
+{
+    RunResult run = Run({"--run", "Event/World.xml", "--dump", Out("idle.json"), "--run", "Event/WorldMove.xml",
+                         "--frames", "200", "--dump", Out("between.json"), "--frames", "200", "--dump",
+                         Out("arrived.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string idle = ReadFile(Out("idle.json"));
+    for (const char* expected : {"\"house\": \"Elm\"", "\"moving\": false", "\"marker\": [\n      200,\n      200\n    ]",
+                                 "\"Ford\",\n        \"Keep\""})
+        EXPECT_NE(idle.find(expected), std::string::npos) << expected << "\n" << idle;
+    const std::string between = ReadFile(Out("between.json"));
+    for (const char* expected : {"\"house\": \"Ford\"", "\"moving\": true", "\"queue\": [\n      \"Keep\"\n    ]"})
+        EXPECT_NE(between.find(expected), std::string::npos) << expected << "\n" << between;
+    const std::string arrived = ReadFile(Out("arrived.json"));
+    for (const char* expected : {"\"house\": \"Keep\"", "\"moving\": false", "\"queue\": []",
+                                 "\"marker\": [\n      920,\n      560\n    ]", "\"nowpos\": \"Keep\""})
+        EXPECT_NE(arrived.find(expected), std::string::npos) << expected << "\n" << arrived;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the program on the sample game under the current X display and
-# checks its window, single instance, settings channel, Esc and the refusal
-# of a folder without System/System.xml. Usage: ProgramTest.sh VORN2 SETTINGS GAME
+# checks its window, single instance, settings channel, that it waits
+# between frames, Esc, the refusal of a folder without System/System.xml,
+# the failed step of a start that cannot finish and odd configured window
+# sizes. Usage: ProgramTest.sh VORN2 SETTINGS GAME
 set -u
 vorn2=$1
 settings=$2
@@ -20,19 +22,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# No game folder: both message texts on stderr and a failure status.
-mkdir "$work/empty"
-# Without a display the boxes cannot wait for a click; stderr still has them.
-(cd "$work/empty" && env -u DISPLAY timeout 10 "$vorn2" 2>"$work/missing.err")
-status=$?
-[ $status -ne 0 ] && [ $status -ne 124 ] || fail "missing System.xml exited with $status"
-grep -q "システムファイルが見つかりません" "$work/missing.err" || fail "first text missing: $(cat "$work/missing.err")"
-grep -q "ファイルが正常に展開されていない可能性があります" "$work/missing.err" || fail "second text missing"
-
-"$settings" --game "$game" scale 2 2>/dev/null && fail "sender found a game before one runs"
-
-(cd "$game" && exec "$vorn2") &
-first=$!
+# The window of the game started last ($first).
 find_window() {
   window=
   for _ in $(seq 200); do
@@ -42,6 +32,61 @@ find_window() {
   done
   return 1
 }
+# The game listens for settings once its start-up has finished.
+wait_listening() {
+  for _ in $(seq 300); do
+    "$settings" --game "$1" front 1 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# No game folder: both message texts on stderr and a failure status.
+mkdir "$work/empty"
+# Without a display the boxes cannot wait for a click; stderr still has them.
+(cd "$work/empty" && env -u DISPLAY timeout 10 "$vorn2" 2>"$work/missing.err")
+status=$?
+[ $status -ne 0 ] && [ $status -ne 124 ] || fail "missing System.xml exited with $status"
+grep -q "システムファイルが見つかりません" "$work/missing.err" || fail "first text missing: $(cat "$work/missing.err")"
+grep -q "ファイルが正常に展開されていない可能性があります" "$work/missing.err" || fail "second text missing"
+
+# A start that cannot finish names its step and the file it missed.
+cp -r "$game" "$work/nowave"
+rm "$work/nowave/System/WaveDefine.xml"
+(cd "$work/nowave" && timeout 60 "$vorn2" 2>"$work/nowave.err")
+status=$?
+[ $status -eq 1 ] || fail "missing WaveDefine.xml exited with $status"
+grep -q "the sound effects could not start.*missing System/WaveDefine.xml" "$work/nowave.err" ||
+  fail "no reason given: $(cat "$work/nowave.err")"
+
+"$settings" --game "$game" scale 2 2>/dev/null && fail "sender found a game before one runs"
+
+# Window sizes that are not positive numbers keep 640 x 480; one larger
+# than the screen is cut to it.
+screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+for sizes in "abc -5:640 480" "100000 0:${screen% *} 480"; do
+  configured=${sizes%%:*}
+  expected=${sizes#*:}
+  odd="$work/odd"
+  rm -rf "$odd"
+  cp -r "$game" "$odd"
+  sed -i "s/width=\"640\" height=\"480\"/width=\"${configured% *}\" height=\"${configured#* }\"/" \
+    "$odd/System/config.xml"
+  grep -q "width=\"${configured% *}\"" "$odd/System/config.xml" || fail "config.xml not rewritten"
+  (cd "$odd" && exec "$vorn2") &
+  first=$!
+  wait_listening "$odd" || fail "the game on configured size $configured never finished starting"
+  find_window || fail "no window for configured size $configured"
+  size=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+  [ "$size" = "$expected" ] || fail "configured $configured gave $size, not $expected"
+  kill "$first"
+  wait "$first" 2>/dev/null
+  first=
+done
+
+(cd "$game" && exec "$vorn2") &
+first=$!
+wait_listening "$game" || fail "the game never listened for settings"
 find_window || fail "no window"
 info=$(xwininfo -id "$window")
 echo "$info" | grep -q "Width: 640" || fail "width: $info"
@@ -62,14 +107,19 @@ done
 "$settings" --game "$game" scale nan || fail "settings scale nan not delivered"
 kill -0 "$first" || fail "first copy gone after settings"
 
-# Idle share of one core while running (frames every 20 ms, waiting between).
-ticks() { awk '{print $14 + $15}' "/proc/$first/stat"; }
-before=$(ticks); sleep 3; after=$(ticks)
-hz=$(getconf CLK_TCK)
-echo "cpu share over 3 s: $(( (after - before) * 100 / (3 * hz) ))%"
-
+# With the focus the game draws a frame every 20 ms and waits in between:
+# a loop that spun instead would take a whole core. The share is far below
+# the limit even with software rendering (about 15% here), and a busy
+# machine only lowers it.
 find_window || fail "window gone"
 xdotool windowfocus --sync "$window" 2>/dev/null
+[ "$(xdotool getwindowfocus)" = "$window" ] || fail "the window did not get the focus"
+ticks() { awk '{print $14 + $15}' "/proc/$first/stat"; }
+before=$(ticks); sleep 3; after=$(ticks)
+share=$(( (after - before) * 100 / (3 * $(getconf CLK_TCK)) ))
+echo "cpu share of the focused game over 3 s: $share%"
+[ "$share" -lt 60 ] || fail "the frame loop does not wait: $share% of a core"
+
 xdotool key --window "$window" Escape
 for _ in $(seq 100); do
   kill -0 "$first" 2>/dev/null || break

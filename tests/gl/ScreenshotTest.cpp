@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/PlatformMainWindow.h"
-#include "base/StandInTrace.h"
+#include "graphics/Canvas.h"
+#include "ui/BaseWindow.h"
 #include "platform/DataPath.h"
 #include "platform/gfx/gl/GlGfx.h"
 #include "support/TempFolder.h"
@@ -15,8 +16,22 @@
 namespace vorn2 {
 namespace {
 
-// One frame of the sample game with nothing to show yet: the whole back
-// buffer has the back colour of System/System.xml (0xFFDFFFDF).
+// Reads the back buffer when it is drawn: behind every window or in front of them.
+class ReadBackWindow : public BaseWindow {
+public:
+    ReadBackWindow(int windowLayer, GfxImage& image) : image(image) { layer = windowLayer; }
+    HRESULT Draw(Canvas& canvas, WindowManager&) override
+    {
+        read = canvas.GetDevice()->ReadPixels(nullptr, image);
+        return S_OK;
+    }
+    GfxImage& image;
+    GfxStatus read = GfxStatus::Failed;
+};
+
+// One frame of the sample game before any mode: the whole scene has the back
+// colour of System/System.xml (0xFFDFFFDF), and the start script's money
+// display stands over it in the bottom-right corner.
 TEST(ScreenshotTest, EmptySceneShowsTheConfiguredBackColour)
 {
     if (!std::getenv("DISPLAY"))
@@ -43,17 +58,15 @@ TEST(ScreenshotTest, EmptySceneShowsTheConfiguredBackColour)
         app->GetD3D().SetFactory(CreateGlGfxSystem);
         ASSERT_EQ(app->Init(window.get()), S_OK);
 
-        GfxDevice* device = app->GetDisplayObject().Device();
         GfxImage image;
-        GfxStatus read = GfxStatus::Failed;
-        SetStandInObserver([&](std::string_view call) {
-            if (call == "WindowManager::DrawAll")
-                read = device->ReadPixels(nullptr, image);
-        });
+        GfxImage framed;
+        RefPtr<ReadBackWindow> behind(new ReadBackWindow(-100, image));
+        RefPtr<ReadBackWindow> front(new ReadBackWindow(100, framed));
+        GetWindowManager()->AddWindow(behind.Get());
+        GetWindowManager()->AddWindow(front.Get());
         EXPECT_EQ(app->Render(), S_OK);
-        SetStandInObserver(nullptr);
 
-        ASSERT_EQ(read, GfxStatus::Ok);
+        ASSERT_EQ(behind->read, GfxStatus::Ok);
         ASSERT_EQ(image.width, 640u);
         ASSERT_EQ(image.height, 480u);
         size_t wrong = 0;
@@ -61,6 +74,16 @@ TEST(ScreenshotTest, EmptySceneShowsTheConfiguredBackColour)
             if (image.rgba[i] != 0xDF || image.rgba[i + 1] != 0xFF || image.rgba[i + 2] != 0xDF)
                 ++wrong;
         EXPECT_EQ(wrong, 0u);
+
+        ASSERT_EQ(front->read, GfxStatus::Ok);
+        BaseWindow* money = GetWindowManager()->FindWindow("Money");
+        ASSERT_NE(money, nullptr);
+        auto backColour = [&framed](int x, int y) {
+            const uint8_t* p = &framed.rgba[(size_t(y) * 640 + size_t(x)) * 4];
+            return p[0] == 0xDF && p[1] == 0xFF && p[2] == 0xDF;
+        };
+        EXPECT_FALSE(backColour(money->x + money->width / 2, money->y + money->height / 2)) << "the window's inside";
+        EXPECT_TRUE(backColour(money->x - 5, money->y + money->height / 2)) << "left of the window";
     }
     SetGameFolder(".");
 }

@@ -235,13 +235,23 @@ TEST_F(DisplayTest, ShakeKeepsLargerAmplitudeAndLongerTime)
 
 TEST_F(DisplayTest, ZoomScaleRefusesValuesThatAreNotPositiveNumbers)
 {
-    const float refused[] = {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
-                             std::numeric_limits<float>::infinity()};
+    // The last two are positive and finite, but their reciprocals are not
+    // normal numbers: infinity, and one below the smallest normal float.
+    const float refused[] = {0.0f,
+                             -1.0f,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::denorm_min(),
+                             std::numeric_limits<float>::max()};
     for (float scale : refused) {
         EXPECT_EQ(display.SetZoomScale(scale, true), E_INVALIDARG) << scale;
         EXPECT_FLOAT_EQ(display.Zoom(), 1.0f);
         EXPECT_FLOAT_EQ(display.BaseZoom(), 1.0f);
     }
+    // Just inside the limit: the reciprocal of the largest accepted scale is normal.
+    const float largest = 1.0f / std::numeric_limits<float>::min();
+    EXPECT_EQ(display.SetZoomScale(largest, false), S_OK);
+    EXPECT_FLOAT_EQ(display.BaseZoom(), std::numeric_limits<float>::min());
     EXPECT_EQ(display.SetZoomScale(2.0f, true), S_OK);
     EXPECT_FLOAT_EQ(display.Zoom(), 0.5f);
     EXPECT_FLOAT_EQ(display.Distance(), 240.0f);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <cstdlib>
 #include <vector>
+#include <string>
 
 namespace vorn2::audio {
 namespace {
@@ -237,6 +238,26 @@ TEST(DefaultAudio, OpensSomethingEvenWithoutASoundCard)
     auto voice = device->CreateVoice(buffer);
     ASSERT_TRUE(voice);
     EXPECT_TRUE(voice->Play());
+}
+
+TEST(DefaultAudio, NoSoundCardIsOneLineOfOurOwn)
+{
+    // OpenAL reads its settings at its first use; a test runs in a process of
+    // its own, so the real output is probed here, not the null one.
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    std::string savedDrivers = drivers ? drivers : "";
+    setenv("ALSOFT_DRIVERS", "alsa", 1);
+    QuietenLibraryLogs();
+    testing::internal::CaptureStderr();
+    auto device = OpenDefaultDevice();
+    std::string said = testing::internal::GetCapturedStderr();
+    if (drivers)
+        setenv("ALSOFT_DRIVERS", savedDrivers.c_str(), 1);
+    else
+        unsetenv("ALSOFT_DRIVERS");
+    ASSERT_TRUE(device);
+    // With a sound card nothing is said.
+    EXPECT_TRUE(said.empty() || said == "vorn2: sound is off: no audio device\n") << said;
 }
 
 TEST(DefaultAudio, SilentFallbackMixesInRealTimeSoVoicesEnd)

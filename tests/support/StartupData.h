@@ -1,6 +1,15 @@
 #pragma once
 
+#include "platform/DataPath.h"
+#include "platform/gfx/null/NullGfx.h"
 #include "support/TempFolder.h"
+#include "terrain/BattleLand.h"
+
+#include <filesystem>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace vorn2::tests {
 
@@ -17,6 +26,49 @@ inline void WriteTableFiles(TempFolder& folder)
     folder.Write("Data/MovType.xml", "<MovType><MoveType name='default'/></MovType>");
 }
 
+// What the window manager loads: one skin (a real picture, as skins are
+// decoded without the image cache), its parts, fonts, layouts and balloon
+// planes. System/System.xml must list the skin (WindowSystemElement).
+inline void WriteWindowFiles(TempFolder& folder)
+{
+    std::ifstream skin(std::string(VORN2_SOURCE_DIR) + "/game/Tex/Window/Skin0.png", std::ios::binary);
+    folder.Write("Tex/Window/Skin0.png",
+                 std::string(std::istreambuf_iterator<char>(skin), std::istreambuf_iterator<char>()));
+    folder.Write("System/WindowTexture.xml",
+                 "<WindowTexture><Plane name='lt' w='16' h='16'/><Plane name='rb' x='32' y='32' w='16' h='16'/>"
+                 "<Plane name='c' x='16' y='16' w='16' h='16'/></WindowTexture>");
+    folder.Write("System/Fonts.xml", "<Fonts><Font name='default' font='MS Gothic' size='14'/></Fonts>");
+    folder.Write("System/WindowDefine.xml",
+                 "<WindowDefine><Window name='Money' x='100' y='100' w='160' h='48'>"
+                 "<Plane name='money' x='16' y='16' w='100' h='16'/></Window></WindowDefine>");
+    folder.Write("System/MsgWndTexture.xml",
+                 "<MsgWndTexture><File path='Tex/System/System.png'><Plane name='fuki' w='16' h='16'/></File>"
+                 "</MsgWndTexture>");
+}
+
+inline const char* WindowSystemElement()
+{
+    return "<Window msgwait='0'><File path='Tex/Window/Skin0.png'/></Window>";
+}
+
+// A world land of 8 x 6 cells, house planes and two houses.
+inline void WriteWorldData(TempFolder& folder)
+{
+    folder.Write("System/HouseTexture.xml", "<HouseTexture><File path='Tex/System/System.png'>"
+                                            "<Plane name='town' w='32' h='32'/><Plane name='line' w='8' h='8'/>"
+                                            "</File></HouseTexture>");
+    folder.Write("Data/AllHouse.xml", "<AllHouse worldpath='Land/World.lnd'><House name='A' type='town' x='50' y='50'/>"
+                                      "<House name='B' type='town' x='200' y='100'/></AllHouse>");
+    const std::filesystem::path previous = GameFolder();
+    SetGameFolder(folder.Path());
+    NullGfxDevice device(GfxPresentParams{}, GfxDisplayMode{}, GfxCaps{});
+    BattleLand land;
+    land.Init(&device);
+    land.CreateFlat(8, 6, BattleLand::DefaultCellSize, BattleLand::DefaultCellSize);
+    land.Save("Land/World.lnd");
+    SetGameFolder(previous);
+}
+
 // Every data file start-up reads besides System/System.xml, nearly empty;
 // images need a stand-in loader.
 inline void WriteStartupData(TempFolder& folder)
@@ -29,6 +81,8 @@ inline void WriteStartupData(TempFolder& folder)
     folder.Write("System/WaveDefine.xml", "<WaveDefine/>");
     folder.Write("System/BGMDefine.xml", "<BGMDefine/>");
     WriteTableFiles(folder);
+    WriteWindowFiles(folder);
+    WriteWorldData(folder);
 }
 
 } // namespace vorn2::tests

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
       {"characters", vorn2::WriteCharacters},      {"item icons", vorn2::WriteItemIcons},
       {"skill planes", vorn2::WriteSkillPlanes},   {"window skins", vorn2::WriteWindowSkins},
       {"model textures", vorn2::WriteModelTextures}, {"sounds", vorn2::WriteSounds},
-      {"music", vorn2::WriteMusic},       {"land textures", vorn2::WriteLandTextures},
+      {"music", vorn2::WriteMusic},       {"land textures", vorn2::WriteLandTextures}, {"house textures", vorn2::WriteHouseTexture},
   };
   int failures = 0;
   for (const Step& step : steps) {

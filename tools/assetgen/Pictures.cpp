@@ -407,6 +407,13 @@ bool WriteSystemPlanes(const std::filesystem::path& out) {
   DrawDigitStrip(image, 148, MakeRgba(100, 255, 120));
   DrawDigitStrip(image, 160, MakeRgba(255, 90, 80));
   DrawDigitStrip(image, 172, MakeRgba(210, 120, 255));
+  // party hit-point window: hp, hp at the escape mark, mp, mp with hp, a star, the down mark
+  const Rgba partyBars[4] = {MakeRgba(80, 220, 100), MakeRgba(240, 200, 60), MakeRgba(70, 140, 255),
+                             MakeRgba(170, 110, 240)};
+  for (int i = 0; i < 4; ++i) image.VerticalGradient(i * 64, 188, 64, 8, partyBars[i], Mix(partyBars[i], kInk, 1, 2));
+  DrawStar(image, 8, 208, 7, MakeRgba(255, 220, 60));
+  image.Line(19, 203, 29, 213, MakeRgba(220, 40, 40), 3);
+  image.Line(29, 203, 19, 213, MakeRgba(220, 40, 40), 3);
   return Save(image, out, "Tex/System/System.png");
 }
 
@@ -486,10 +493,28 @@ bool WriteSkillPlanes(const std::filesystem::path& out) {
 }
 
 bool WriteWindowSkins(const std::filesystem::path& out) {
-  Image blue(48, 48), brown(48, 48);
+  Image blue(48, 48), brown(48, 48), green(48, 48);
   DrawSkinFrame(blue, MakeRgba(30, 40, 90, 220), MakeRgba(200, 210, 240));
   DrawSkinFrame(brown, MakeRgba(70, 50, 30, 220), MakeRgba(230, 200, 140));
-  return Save(blue, out, "Tex/Window/Skin0.png") && Save(brown, out, "Tex/Window/Skin1.png");
+  DrawSkinFrame(green, MakeRgba(20, 70, 40, 220), MakeRgba(180, 235, 190));
+  // Message balloons: a white box cut in 16-pixel parts, and its tails
+  // pointing down ("fuki"), left ("fuki_l") and up ("fuki_t") in the right column.
+  const Rgba paper = MakeRgba(255, 255, 250, 235);
+  const Rgba ink = MakeRgba(40, 40, 40);
+  Image balloon(64, 48);
+  balloon.FillRect(2, 2, 44, 44, paper);
+  balloon.FrameRect(0, 0, 48, 48, ink, 2);
+  balloon.FillTriangle(50, 0, 62, 0, 56, 15, paper);
+  balloon.Line(50, 0, 56, 15, ink, 2);
+  balloon.Line(62, 0, 56, 15, ink, 2);
+  balloon.FillTriangle(63, 18, 63, 30, 48, 24, paper);
+  balloon.Line(63, 18, 48, 24, ink, 2);
+  balloon.Line(63, 30, 48, 24, ink, 2);
+  balloon.FillTriangle(50, 47, 62, 47, 56, 32, paper);
+  balloon.Line(50, 47, 56, 32, ink, 2);
+  balloon.Line(62, 47, 56, 32, ink, 2);
+  return Save(blue, out, "Tex/Window/Skin0.png") && Save(brown, out, "Tex/Window/Skin1.png") &&
+         Save(green, out, "Tex/Window/Skin2.png") && Save(balloon, out, "Tex/Window/MsgWnd.png");
 }
 
 bool WriteModelTextures(const std::filesystem::path& out) {
@@ -535,6 +560,31 @@ bool WriteLandTextures(const std::filesystem::path& out) {
   Image cursor(32, 32, MakeRgba(255, 255, 255, 96));
   cursor.FrameRect(0, 0, 32, 32, MakeRgba(255, 224, 64), 3);
   return Save(cursor, out, "Tex/Poly/cursor.png") && ok;
+}
+
+// World-map billboards: a village of two huts, a castle with towers, and
+// the route line's dotted stone.
+bool WriteHouseTexture(const std::filesystem::path& out) {
+  Image image(128, 48);
+  const Rgba wall = MakeRgba(226, 208, 170);
+  const Rgba roof = MakeRgba(178, 64, 48);
+  image.FillRect(4, 28, 18, 18, wall);
+  image.FillTriangle(2, 29, 13, 14, 24, 29, roof);
+  image.FillRect(24, 24, 20, 22, wall);
+  image.FillTriangle(22, 25, 34, 8, 46, 25, roof);
+  image.FillRect(31, 34, 6, 12, kInk);
+  const Rgba stone = MakeRgba(150, 150, 164);
+  image.FillRect(56, 18, 32, 28, stone);
+  image.FillRect(50, 8, 12, 38, stone);
+  image.FillRect(82, 8, 12, 38, stone);
+  for (int x : {50, 54, 58, 82, 86, 90}) image.FillRect(x, 4, 3, 4, stone);
+  image.FillRect(66, 30, 12, 16, kInk);
+  image.FrameRect(50, 4, 44, 42, MakeRgba(90, 90, 104));
+  image.FillRect(70, 2, 2, 16, kInk);
+  image.FillTriangle(72, 2, 82, 6, 72, 10, MakeRgba(220, 40, 40));
+  image.FillCircle(104, 8, 5, MakeRgba(250, 236, 150));
+  image.FillCircle(104, 8, 3, MakeRgba(200, 150, 60));
+  return Save(image, out, "Tex/System/House.png");
 }
 
 } // namespace vorn2

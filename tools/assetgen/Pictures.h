@@ -16,5 +16,6 @@ bool WriteSkillPlanes(const std::filesystem::path& out);
 bool WriteWindowSkins(const std::filesystem::path& out);
 bool WriteModelTextures(const std::filesystem::path& out);
 bool WriteLandTextures(const std::filesystem::path& out);
+bool WriteHouseTexture(const std::filesystem::path& out);
 
 } // namespace vorn2

@@ -64,6 +64,9 @@ Harness::~Harness()
 bool Harness::Start(const Settings& settings, std::string& error)
 {
     settings_ = settings;
+    // Nobody listens to the harness: it never looks for a sound card.
+    silentAudio_ = audio::OpenSilentDevice();
+    audio::ShareDevice(silentAudio_);
     SetGameFolder(std::filesystem::u8path(settings.gameFolder));
     fakeNow = settings.seed;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GameStartup.h"
+#include "platform/audio/Audio.h"
 #include "tools/harness/InputScript.h"
 #include "tools/harness/ScriptedWindow.h"
 
@@ -49,6 +50,7 @@ private:
     void DeliverMouse(const InputEvent& event);
 
     Settings settings_;
+    std::shared_ptr<audio::Device> silentAudio_;
     RunningGame game_;
     std::unique_ptr<ScriptedWindow> window_;
     std::vector<InputEvent> pendingInput_;

@@ -5,7 +5,9 @@
 #include "state/GameData.h"
 #include "tools/harness/JsonWriter.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace vorn2 {
 
@@ -162,6 +164,60 @@ void WriteGameState(Application&, JsonWriter& json)
     WriteMembers(json, game.HiddenMembers());
 }
 
+void WriteRect(JsonWriter& json, const Rect& rect)
+{
+    json.BeginArray();
+    for (int value : {rect.left, rect.top, rect.Width(), rect.Height()})
+        json.Int(value);
+    json.EndArray();
+}
+
+// Back to front, as they are drawn.
+void WriteWindows(Application&, JsonWriter& json)
+{
+    GameWindowManager& manager = *GetWindowManager();
+    const std::vector<RefPtr<BaseWindow>>& open = manager.OpenWindows();
+    const std::vector<RefPtr<BaseWindow>>& blocking = manager.Blocking();
+    json.Key("windows");
+    json.BeginArray();
+    for (auto entry = open.rbegin(); entry != open.rend(); ++entry) {
+        BaseWindow& window = **entry;
+        const char* kind = window.ClassName() ? window.ClassName() : "";
+        json.BeginObject();
+        json.Key("kind");
+        WriteText(json, kind);
+        json.Key("name");
+        WriteText(json, manager.Definitions().Find(kind) ? kind : "");
+        json.Key("layer");
+        json.Int(window.layer);
+        json.Key("rect");
+        Rect rect;
+        rect.SetPosSize(window.x, window.y, window.width, window.height);
+        WriteRect(json, rect);
+        json.Key("visible");
+        json.Bool(!window.hidden);
+        json.Key("blocking");
+        json.Bool(std::find(blocking.begin(), blocking.end(), *entry) != blocking.end());
+        json.Key("parts");
+        std::vector<WindowPart> parts;
+        window.DescribeParts(manager, parts);
+        json.BeginArray();
+        for (const WindowPart& part : parts) {
+            json.BeginObject();
+            json.Key("name");
+            WriteText(json, part.name);
+            json.Key("label");
+            WriteText(json, part.label);
+            json.Key("rect");
+            WriteRect(json, part.rect);
+            json.EndObject();
+        }
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
 // The active land; null while it has no mesh.
 void WriteLand(Application& app, JsonWriter& json)
 {
@@ -204,12 +260,46 @@ void WriteLand(Application& app, JsonWriter& json)
     json.EndObject();
 }
 
+// The world map: the marker's house and position, the houses still to visit,
+// the route lines shown and the zoom.
+void WriteWorld(Application&, JsonWriter& json)
+{
+    const WorldMap& world = *GetWorldMap();
+    json.Key("world");
+    json.BeginObject();
+    json.Key("house");
+    WriteText(json, world.CurrentHouse());
+    json.Key("moving");
+    json.Bool(world.IsMoving());
+    json.Key("queue");
+    json.BeginArray();
+    for (const std::string& house : world.MoveQueue())
+        WriteText(json, house);
+    json.EndArray();
+    json.Key("marker");
+    json.BeginArray();
+    json.Float(world.MarkerPosition().x);
+    json.Float(world.MarkerPosition().y);
+    json.EndArray();
+    json.Key("lines");
+    json.BeginArray();
+    for (const RouteLine& line : world.Lines()) {
+        json.BeginArray();
+        WriteText(json, line.first);
+        WriteText(json, line.second);
+        json.EndArray();
+    }
+    json.EndArray();
+    json.Key("zoom");
+    json.Float(world.Zoom());
+    json.EndObject();
+}
+
 using SectionWriter = void (*)(Application&, JsonWriter&);
 
-// One writer a part of the game, in dump order; the window manager, the
-// battle and the world map add theirs ("windows", "battle", "world") here
-// once they hold state of their own.
-constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState, WriteLand};
+// One writer a part of the game, in dump order; the battle adds its own
+// ("battle") here once it holds state of its own.
+constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState, WriteLand, WriteWorld, WriteWindows};
 
 } // namespace
 

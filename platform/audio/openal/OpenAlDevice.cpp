@@ -3,8 +3,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -523,9 +526,30 @@ private:
 
 } // namespace
 
+namespace {
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card, ALSA explains at length on stderr why each device
+// OpenAL Soft tries does not open; the caller says it in one line instead.
+ALCdevice* OpenDefaultQuietly()
+{
+    snd_lib_error_set_handler(IgnoreAlsaError);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    snd_lib_error_set_handler(nullptr);
+    return device;
+}
+
+} // namespace
+
+void QuietenOpenAlLog()
+{
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+}
+
 std::shared_ptr<Device> OpenOpenAlDefaultDevice()
 {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = OpenDefaultQuietly();
     if (!device)
         return nullptr;
     ALCcontext* context = alcCreateContext(device, nullptr);

@@ -1,0 +1,72 @@
+#include "app/ApplicationWindowHost.h"
+
+#include "app/Application.h"
+
+namespace vorn2 {
+
+GfxDevice* ApplicationWindowHost::Device()
+{
+    return app.display.Device();
+}
+
+void ApplicationWindowHost::ScreenSize(int& width, int& height)
+{
+    GfxDevice* device = app.display.Device();
+    GfxPresentParams params = device ? device->GetPresentParams() : GfxPresentParams();
+    width = params.backBufferWidth ? static_cast<int>(params.backBufferWidth) : app.config.width;
+    height = params.backBufferHeight ? static_cast<int>(params.backBufferHeight) : app.config.height;
+}
+
+double ApplicationWindowHost::Now()
+{
+    return GameTime(app.clock).Milliseconds();
+}
+
+const MouseEvent& ApplicationWindowHost::Mouse()
+{
+    return app.mouse;
+}
+
+void ApplicationWindowHost::PlaySound(std::string_view name)
+{
+    app.soundEffects.Play(name, app.soundEffects.ListenerPosition());
+}
+
+bool ApplicationWindowHost::PostInputRefresh()
+{
+    return app.PostInputRefresh();
+}
+
+EventEngine& ApplicationWindowHost::Events()
+{
+    return app.events;
+}
+
+GameData& ApplicationWindowHost::Game()
+{
+    return app.gameData;
+}
+
+const ItemTable& ApplicationWindowHost::Items()
+{
+    return app.resources.Items();
+}
+
+const SkillTable& ApplicationWindowHost::Skills()
+{
+    return app.resources.Skills();
+}
+
+PlaneSources& ApplicationWindowHost::PlaneFiles()
+{
+    return app.resources.PlaneSets();
+}
+
+TexRect ApplicationWindowHost::FindSystemPlane(std::string_view name)
+{
+    TexRect rect;
+    app.resources.SystemPlanes().Find(rect, std::string(name));
+    return rect;
+}
+
+} // namespace vorn2

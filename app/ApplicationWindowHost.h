@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/WindowHost.h"
+
+namespace vorn2 {
+
+class Application;
+
+// The application as the windows see it: each call forwards to the
+// subsystem that owns the answer. The battle and the world map answer as
+// absent until they are built.
+class ApplicationWindowHost : public WindowHost {
+public:
+    explicit ApplicationWindowHost(Application& app) : app(app) {}
+
+    GfxDevice* Device() override;
+    void ScreenSize(int& width, int& height) override;
+    double Now() override;
+    const MouseEvent& Mouse() override;
+    void PlaySound(std::string_view name) override;
+    bool PostInputRefresh() override;
+    EventEngine& Events() override;
+    GameData& Game() override;
+    const ItemTable& Items() override;
+    const SkillTable& Skills() override;
+    PlaneSources& PlaneFiles() override;
+    TexRect FindSystemPlane(std::string_view name) override;
+    BattleService& Battle() override { return battle; }
+    WorldMapService& WorldMap() override { return worldMap; }
+
+private:
+    Application& app;
+    NoBattle battle;
+    NoWorldMap worldMap;
+};
+
+} // namespace vorn2

@@ -1,0 +1,246 @@
+#pragma once
+
+#include "platform/MouseEvent.h"
+#include "data/ItemTable.h"
+#include "data/SkillTable.h"
+#include "events/EventEngine.h"
+#include "events/EventHost.h"
+#include "graphics/Canvas.h"
+#include "graphics/PlaneSet.h"
+#include "platform/gfx/null/NullGfx.h"
+#include "state/GameData.h"
+#include "support/FakeImages.h"
+#include "ui/BaseWindow.h"
+#include "ui/GameWindowManager.h"
+#include "ui/WindowHost.h"
+#include "xml/XmlNode.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn2::tests {
+
+class FakeBattle : public BattleService {
+public:
+    std::atomic<int32_t>* PauseCounter() override { return &pause; }
+    RefPtr<WindowUnit> UnitById(int) override { return nullptr; }
+    bool OnMouse(MouseEvent& event) override
+    {
+        log.push_back("battle " + std::to_string(static_cast<int>(event.type)));
+        if (startDrag)
+            event.dragging = true;
+        return answer;
+    }
+    bool EditedLandType(float, float, int& number, std::string& name) override
+    {
+        number = landType;
+        name = landName;
+        return editing;
+    }
+
+    std::atomic<int32_t> pause{0};
+    std::vector<std::string> log;
+    bool answer = true;
+    bool startDrag = false;
+    bool editing = false;
+    int landType = 0;
+    std::string landName;
+};
+
+class FakeWorldMap : public WorldMapService {
+public:
+    bool OnMouse(MouseEvent& event) override
+    {
+        log.push_back("world " + std::to_string(static_cast<int>(event.type)));
+        return true;
+    }
+    std::vector<std::string> log;
+};
+
+// Plane files that never find an image or another plane file.
+class NoPlaneFiles : public PlaneSources {
+public:
+    std::shared_ptr<GfxTexture> ImageTexture(const std::string&) override { return nullptr; }
+    RefPtr<SharedPlaneSet> PlaneSetFile(const std::string&) override { return nullptr; }
+};
+
+// The game as the windows and the event engine see it, on a 640 x 480 null
+// device unless the test gives another, with a game clock the test sets and
+// scripts held in memory.
+class FakeWindowHost : public WindowHost, public EventHost {
+public:
+    FakeWindowHost() : nullDevice(MakeNullDevice()), device(nullDevice.get()), engine(this) {}
+
+    GfxDevice* Device() override { return device; }
+    void ScreenSize(int& width, int& height) override
+    {
+        GfxPresentParams params = device->GetPresentParams();
+        width = static_cast<int>(params.backBufferWidth);
+        height = static_cast<int>(params.backBufferHeight);
+    }
+    double Now() override { return now; }
+    const MouseEvent& Mouse() override { return mouse; }
+    void PlaySound(std::string_view name) override { sounds.emplace_back(name); }
+    bool PostInputRefresh() override
+    {
+        ++refreshes;
+        return true;
+    }
+    EventEngine& Events() override { return engine; }
+    GameData& Game() override { return game; }
+    const ItemTable& Items() override { return items; }
+    const SkillTable& Skills() override { return skills; }
+    PlaneSources& PlaneFiles() override { return noPlaneFiles; }
+    TexRect FindSystemPlane(std::string_view name) override
+    {
+        auto found = planes.find(std::string(name));
+        return found == planes.end() ? TexRect() : found->second;
+    }
+    BattleService& Battle() override { return battle; }
+    WorldMapService& WorldMap() override { return world; }
+
+    XmlNode GetDocument(std::string_view path) override
+    {
+        XmlNode root;
+        auto script = scripts.find(std::string(path));
+        if (script != scripts.end())
+            root.LoadXml(script->second);
+        return root;
+    }
+    void ResyncClock() override {}
+    int BlockingWindowCount() override { return manager ? manager->BlockingCount() : 0; }
+    bool SetMode(int) override { return false; }
+    bool IsRollBelow(int) override { return false; }
+
+    std::unique_ptr<NullGfxDevice> nullDevice;
+    NoPlaneFiles noPlaneFiles;
+    GfxDevice* device;
+    EventEngine engine;
+    GameData game;
+    ItemTable items;
+    SkillTable skills;
+    FakeBattle battle;
+    FakeWorldMap world;
+    MouseEvent mouse;
+    double now = 0.0;
+    int refreshes = 0;
+    std::vector<std::string> sounds;
+    std::map<std::string, TexRect> planes;
+    std::map<std::string, std::string> scripts;
+    GameWindowManager* manager = nullptr;
+};
+
+// A window of any kind name that writes what happens to it into a log.
+class TestWindow : public BaseWindow {
+public:
+    explicit TestWindow(std::string kind = "Test", int windowLayer = 0, std::vector<std::string>* log = nullptr)
+        : kind(std::move(kind)), log(log)
+    {
+        layer = windowLayer;
+        width = 100;
+        height = 50;
+    }
+
+    const char* ClassName() const override { return kind.c_str(); }
+    HRESULT Draw(Canvas&, WindowManager& manager) override
+    {
+        Note("draw");
+        if (closeInDraw)
+            Notify(nullptr, manager, NotifyClose);
+        return S_OK;
+    }
+    HRESULT DrawHover(Canvas&, WindowManager&, const MouseEvent&) override
+    {
+        Note("hover");
+        return S_OK;
+    }
+    bool OnMouse(WindowManager& manager, MouseEvent& event) override
+    {
+        Note("mouse " + std::to_string(static_cast<int>(event.type)));
+        return onMouse ? onMouse(manager, event) : BaseWindow::OnMouse(manager, event);
+    }
+    bool OnRightDown(WindowManager&, MouseEvent&) override { return takesRightDown; }
+    HRESULT Notify(GfxDevice* device, WindowManager& manager, int code) override
+    {
+        Note("notify " + std::to_string(code));
+        return BaseWindow::Notify(device, manager, code);
+    }
+    HRESULT Paint(GfxDevice*, WindowManager&) override
+    {
+        Note("paint");
+        return S_OK;
+    }
+    bool SetValue(const Value& value) override
+    {
+        values.push_back(value.AsText());
+        return true;
+    }
+    // Tells parameters apart unless it answers false to every one.
+    bool TestValue(const Value& value) override
+    {
+        return !alwaysDifferent && !values.empty() && values.back() == value.AsText();
+    }
+
+    void Note(const std::string& what)
+    {
+        if (log)
+            log->push_back(kind + " " + what);
+    }
+
+    std::string kind;
+    std::vector<std::string>* log;
+    std::vector<std::string> values;
+    std::function<bool(WindowManager&, MouseEvent&)> onMouse;
+    bool closeInDraw = false;
+    bool alwaysDifferent = false;
+    bool takesRightDown = false;
+};
+
+inline MouseEvent MakeEvent(MouseEventType type, int x, int y)
+{
+    MouseEvent event;
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    event.leftDown = type == MouseEventType::LeftDown || type == MouseEventType::LeftDblClk;
+    return event;
+}
+
+inline XmlNode ParseXml(const std::string& text)
+{
+    XmlNode node;
+    node.LoadXml(text);
+    return node;
+}
+
+// A game window manager on the fake host, with layouts read from a snippet.
+class WindowFixture {
+public:
+    WindowFixture() { host.manager = &manager; }
+    void Define(const std::string& windowDefine) { manager.Definitions().Read(ParseXml(windowDefine)); }
+    RefPtr<TestWindow> Open(const std::string& kind, int layer = 0)
+    {
+        RefPtr<TestWindow> window(new TestWindow(kind, layer, &log));
+        manager.AddWindow(window.Get());
+        return window;
+    }
+    // Kind names of the visible windows, front to back.
+    std::vector<std::string> Order() const
+    {
+        std::vector<std::string> names;
+        for (const RefPtr<BaseWindow>& window : manager.OpenWindows())
+            if (!window->hidden)
+                names.emplace_back(window->ClassName());
+        return names;
+    }
+
+    FakeWindowHost host;
+    GameWindowManager manager{host};
+    std::vector<std::string> log;
+};
+
+} // namespace vorn2::tests

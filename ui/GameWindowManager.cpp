@@ -1,0 +1,257 @@
+#include "ui/GameWindowManager.h"
+
+#include "base/StringHelpers.h"
+#include "data/ItemTable.h"
+#include "data/SkillTable.h"
+#include "events/EventEngine.h"
+#include "ui/FieldWindow.h"
+#include "ui/Help.h"
+#include "ui/WindowFactory.h"
+#include "ui/WindowHost.h"
+#include "xml/XmlNode.h"
+
+#include <algorithm>
+
+namespace vorn2 {
+
+GameWindowManager::GameWindowManager(WindowHost& host) : WindowManager(host), factory(CreateWindowByKind) {}
+
+GameWindowManager::~GameWindowManager()
+{
+    CloseAll();
+}
+
+void GameWindowManager::SetCapture(BaseWindow* window)
+{
+    WindowManager::SetCapture(window);
+    Help* help = GetHelpWindow();
+    if (help != window)
+        help->hidden = true;
+}
+
+HRESULT GameWindowManager::Broadcast(GfxDevice* device)
+{
+    HRESULT result = WindowManager::Broadcast(device);
+    if (RefPtr<BaseWindow> target = helpTarget)
+        target->Notify(device, *this, NotifyDiscard);
+    return result;
+}
+
+bool GameWindowManager::Dispatch(BaseWindow* window, MouseEvent& event)
+{
+    if (DispatchToBlocking(window, event))
+        return true;
+    return WindowManager::Dispatch(window, event);
+}
+
+void GameWindowManager::AddBlocking(BaseWindow* window)
+{
+    if (window)
+        blocking.emplace_back(window);
+}
+
+bool GameWindowManager::AddInputListener(BaseWindow* window)
+{
+    if (!window)
+        return false;
+    listeners.emplace_back(window);
+    return true;
+}
+
+void GameWindowManager::DropClosed(std::vector<RefPtr<BaseWindow>>& list)
+{
+    // Released windows may touch the lists from their destructors: hold them until done.
+    std::vector<RefPtr<BaseWindow>> dropped;
+    auto closed = std::stable_partition(list.begin(), list.end(),
+                                        [this](const RefPtr<BaseWindow>& entry) { return IsOpen(entry.Get()); });
+    dropped.assign(closed, list.end());
+    list.erase(closed, list.end());
+}
+
+bool GameWindowManager::DispatchToBlocking(BaseWindow*, MouseEvent& event)
+{
+    if (blocking.empty())
+        return false;
+    std::atomic<int32_t>& lockCount = Host().Events().LockCount();
+    const unsigned generation = closeGeneration;
+    int handled = 0;
+    // Walk copies: a window opened by this event (a choice that shows the
+    // next message) does not receive the same click.
+    if (lockCount.load() <= 0) {
+        std::vector<RefPtr<BaseWindow>> offered = blocking;
+        for (const RefPtr<BaseWindow>& window : offered) {
+            if (closeGeneration != generation)
+                break;
+            if (IsOpen(window.Get()) && window->OnMouse(*this, event))
+                ++handled;
+        }
+        if (closeGeneration == generation)
+            DropClosed(blocking);
+    }
+    if (closeGeneration == generation) {
+        std::vector<RefPtr<BaseWindow>> offered = listeners;
+        for (const RefPtr<BaseWindow>& window : offered) {
+            if (closeGeneration != generation)
+                break;
+            if (IsOpen(window.Get()))
+                window->OnMouse(*this, event);
+        }
+        if (closeGeneration == generation)
+            DropClosed(listeners);
+    }
+    if (blocking.empty())
+        Host().Events().RunQueue();
+    if (handled > 0)
+        return true;
+    return lockCount.load() > 0;
+}
+
+void GameWindowManager::CloseAll()
+{
+    ++closeGeneration;
+    std::vector<RefPtr<BaseWindow>> releasing = std::move(blocking);
+    blocking.clear();
+    std::vector<RefPtr<BaseWindow>> releasingListeners = std::move(listeners);
+    listeners.clear();
+    helpTarget.Reset();
+    ReleaseAll();
+}
+
+bool GameWindowManager::ShowFieldWindow(int mode)
+{
+    RefPtr<FieldWindow> field(new FieldWindow());
+    field->SetDevice(Host().Device());
+    if (field->BindMode(mode))
+        AddWindow(field.Get());
+    return true;
+}
+
+bool GameWindowManager::SendToPatyHp(int party)
+{
+    BaseWindow* window = FindWindow("PatyHp");
+    return window ? window->SetValue(Value(static_cast<int32_t>(party))) : false;
+}
+
+bool GameWindowManager::OnKey(int key, bool isRepeat, const MouseEvent& event)
+{
+    if (isRepeat || event.dragging)
+        return false;
+    RefPtr<BaseWindow> under(WindowAt(event.x, event.y));
+    if (key == KeySpace) {
+        DismissAll();
+        return true;
+    }
+    if (key == KeyF1) {
+        if (HasBlocking())
+            return false;
+        if (under && under->hidden)
+            return true;
+        helpTarget = under;
+        Host().Events().RunFile(TutorialScript);
+        return true;
+    }
+    return WindowManager::OnKey(key, isRepeat, event);
+}
+
+bool GameWindowManager::StartTutorial(std::string_view kind)
+{
+    BaseWindow* window = FindWindow(kind);
+    if (kind != "none" && (!window || window->hidden))
+        return false;
+    helpTarget = window;
+    Host().Events().RunFile(TutorialScript);
+    return true;
+}
+
+bool GameWindowManager::RunTutorialCommand(const XmlNode& element)
+{
+    std::string check = element.GetAttr("check");
+    if (check == "drop") {
+        helpTarget.Reset();
+        return true;
+    }
+    if (check.empty())
+        return false;
+    const char* kind = helpTarget ? helpTarget->ClassName() : FieldWindow::KindName;
+    if (check != (kind ? kind : ""))
+        return false;
+    if (check == FieldWindow::KindName)
+        helpTarget.Reset();
+    Host().Events().RunChildren(element);
+    return true;
+}
+
+Help* GameWindowManager::GetHelpWindow()
+{
+    if (BaseWindow* open = FindWindow(Help::KindName))
+        return static_cast<Help*>(open);
+    RefPtr<Help> help(new Help());
+    AddWindow(help.Get());
+    return help.Get();
+}
+
+bool GameWindowManager::ShowHelpText(const char* title, const char* text, const Rect& source)
+{
+    Help* help = GetHelpWindow();
+    help->sourceRect = source;
+    return help->SetContent(*this, title, text);
+}
+
+bool GameWindowManager::ShowSkillHelp(int skillId, const Rect& source)
+{
+    const SkillRecord* skill = Host().Skills().Get(skillId);
+    if (!skill)
+        return false;
+    Help* help = GetHelpWindow();
+    help->sourceRect = source;
+    return help->SetContent(*this, skill->str.c_str(), skill->help.c_str());
+}
+
+bool GameWindowManager::ShowItemHelp(int itemId, const Rect& source)
+{
+    const ItemRecord& item = Host().Items().Get(itemId);
+    Help* help = GetHelpWindow();
+    help->sourceRect = source;
+    if (!help->SetContent(*this, item.str.c_str(), item.help.c_str()))
+        return false;
+    for (const SkillSlot& slot : item.skills)
+        help->AddSkill(Host().Skills(), MakeString(slot.name), slot.level);
+    return true;
+}
+
+bool GameWindowManager::ShowPopupMsg(WindowUnit*, const std::string&)
+{
+    return false;
+}
+
+BaseWindow* GameWindowManager::ShowWindow(std::string_view kind, const Value& param)
+{
+    RefPtr<BaseWindow> window(FindWindow(kind));
+    bool made = !window;
+    if (made && !(window = factory(kind)))
+        return nullptr;
+    if (!param.IsEmpty())
+        window->SetValue(param);
+    if (made)
+        window->ApplyDefinition(*this);
+    AddWindow(window.Get());
+    return window.Get();
+}
+
+BaseWindow* GameWindowManager::NewWindow(std::string_view kind, const Value& param)
+{
+    if (BaseWindow* open = FindWindow(kind, param)) {
+        BringToFront(open);
+        return open;
+    }
+    RefPtr<BaseWindow> window = factory(kind);
+    if (!window)
+        return nullptr;
+    if (!param.IsEmpty())
+        window->SetValue(param);
+    window->ApplyDefinition(*this);
+    AddWindow(window.Get());
+    return window.Get();
+}
+
+} // namespace vorn2

@@ -1,0 +1,63 @@
+#include "ui/WindowFactory.h"
+
+#include "ui/BaseWindow.h"
+#include "ui/Infomation.h"
+#include "ui/Money.h"
+
+namespace vorn2 {
+
+namespace {
+
+template <typename Kind>
+BaseWindow* Make()
+{
+    return new Kind();
+}
+
+// The one list of kinds. A kind whose window class is not built yet has no
+// maker and answers null like an unlisted name.
+constexpr WindowKind Kinds[] = {
+    {"Money", Make<Money>},
+    {"SelectCharactor", nullptr},
+    {"SpecialAttack", nullptr},
+    {"BattleCommand", nullptr},
+    {"PatyHp", nullptr},
+    {"LandMap", nullptr},
+    {"StockMember", nullptr},
+    {"Division", nullptr},
+    {"PatyEdit", nullptr},
+    {"ExPatyEdit", nullptr},
+    {"Status", nullptr},
+    {"MiniStatus", nullptr},
+    {"News", nullptr},
+    {"NewsList", nullptr},
+    {"ItemList", nullptr},
+    {"ShopList", nullptr},
+    {"Load", nullptr},
+    {"Save", nullptr},
+    {"Buy", nullptr},
+    {"Sell", nullptr},
+    {"AutoBuy", nullptr},
+    {"EqStatus", nullptr},
+    {"Employ", nullptr},
+    {"Discharge", nullptr},
+    {"Timer", nullptr},
+    {"Infomation", Make<Infomation>},
+};
+
+} // namespace
+
+std::span<const WindowKind> WindowKinds()
+{
+    return Kinds;
+}
+
+RefPtr<BaseWindow> CreateWindowByKind(std::string_view kind)
+{
+    for (const WindowKind& entry : Kinds)
+        if (kind == entry.name)
+            return entry.create ? RefPtr<BaseWindow>(entry.create()) : RefPtr<BaseWindow>();
+    return RefPtr<BaseWindow>();
+}
+
+} // namespace vorn2
