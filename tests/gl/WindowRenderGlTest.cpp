@@ -43,26 +43,6 @@ uint32_t Over(uint32_t rgb, int alpha, uint32_t scene)
     return result;
 }
 
-// A framed window with a caption and a text in its client area.
-class Panel : public BaseWindow {
-public:
-    const char* ClassName() const override { return "Panel"; }
-    HRESULT Paint(GfxDevice* device, WindowManager& manager) override
-    {
-        if (!renderTexture.IsEmpty())
-            return S_OK;
-        TextureCanvas canvas;
-        HRESULT result = PaintBackground(device, canvas, manager);
-        if (FAILED(result))
-            return result;
-        DrawTagText(manager, "Panel", 8, 1);
-        return manager.Fonts().DrawText("default", text.c_str(), textRect, 0, 0xFFFFFFFF);
-    }
-
-    std::string text;
-    Rect textRect;
-};
-
 class WindowRenderGl : public testing::Test, protected tests::GlTestDevice {
 protected:
     void SetUp() override
@@ -101,7 +81,7 @@ TEST_F(WindowRenderGl, SkinnedWindowWithJapaneseTextAndHelpOverTheScene)
     ASSERT_EQ(manager.Fonts().Load(device.get()), S_OK);
     ASSERT_EQ(manager.Definitions().Load(), S_OK);
 
-    RefPtr<Panel> panel(new Panel());
+    RefPtr<tests::TextPanel> panel(new tests::TextPanel());
     panel->text = Utf8ToCp932("星降りの谷");
     panel->textRect = Rect{16, 24, 184, 60};
     panel->SetPosition(20, 20);

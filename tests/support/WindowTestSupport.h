@@ -218,6 +218,26 @@ inline XmlNode ParseXml(const std::string& text)
 }
 
 // A game window manager on the fake host, with layouts read from a snippet.
+// A framed window with a caption and a text in a rectangle of its client area.
+class TextPanel : public BaseWindow {
+public:
+    const char* ClassName() const override { return "Panel"; }
+    HRESULT Paint(GfxDevice* device, WindowManager& manager) override
+    {
+        if (!renderTexture.IsEmpty())
+            return S_OK;
+        TextureCanvas canvas;
+        HRESULT result = PaintBackground(device, canvas, manager);
+        if (FAILED(result))
+            return result;
+        DrawTagText(manager, "Panel", 8, 1);
+        return manager.Fonts().DrawText("default", text.c_str(), textRect, 0, 0xFFFFFFFF);
+    }
+
+    std::string text;
+    Rect textRect;
+};
+
 class WindowFixture {
 public:
     WindowFixture() { host.manager = &manager; }
