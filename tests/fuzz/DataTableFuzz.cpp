@@ -63,24 +63,13 @@ struct World {
     HubPictures pictures{hub.hub, hub.device.get()};
 };
 
-World& TheWorld()
-{
-    static World world;
-    return world;
-}
-
 } // namespace
 
-// Set-up outside the timed inputs: a timeout then measures the reader alone.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    TheWorld();
-    return 0;
-}
+VORN2_FUZZ_SET_UP_BEFORE_INPUTS(World)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    World& world = TheWorld();
+    World& world = fuzz::SharedWorld<World>();
     world.hub.game.Write(InputPath, data, size);
 
     ReadItems(world.pictures);

@@ -78,24 +78,13 @@ void CheckRules(GameData& game, StateServices& services)
     fuzz::Check(loaded.Roster().size() == game.Roster().size(), "a saved game loads another roster");
 }
 
-World& TheWorld()
-{
-    static World world;
-    return world;
-}
-
 } // namespace
 
-// Set-up outside the timed inputs: a timeout then measures the reader alone.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    TheWorld();
-    return 0;
-}
+VORN2_FUZZ_SET_UP_BEFORE_INPUTS(World)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    World& world = TheWorld();
+    World& world = fuzz::SharedWorld<World>();
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const size_t mark = input.find(StylesheetMark);
     world.hub.game.Write("Event/Fuzz.xml", input.substr(0, mark));

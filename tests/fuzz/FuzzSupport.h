@@ -30,6 +30,23 @@ inline void Check(bool holds, const char* what)
         Fail(what);
 }
 
+// The set-up a target shares between its inputs, made once per process.
+template <class World>
+World& SharedWorld()
+{
+    static World world;
+    return world;
+}
+
+// Makes a target's shared set-up before the first input, so that the time
+// limit measures the reader alone.
+#define VORN2_FUZZ_SET_UP_BEFORE_INPUTS(World)           \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)    \
+    {                                                    \
+        vorn2::fuzz::SharedWorld<World>();               \
+        return 0;                                        \
+    }
+
 // A null device that makes textures up to the common 4096 pixels a side.
 inline std::unique_ptr<NullGfxDevice> MakeNullDevice()
 {

@@ -26,12 +26,6 @@ struct World {
     LandServices services;
 };
 
-World& TheWorld()
-{
-    static World world;
-    return world;
-}
-
 std::vector<uint8_t> Written(World& world, LandContent&& content)
 {
     ParsedLand land(world.services, *world.device, std::move(content));
@@ -42,16 +36,11 @@ std::vector<uint8_t> Written(World& world, LandContent&& content)
 
 } // namespace
 
-// Set-up outside the timed inputs: a timeout then measures the reader alone.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    TheWorld();
-    return 0;
-}
+VORN2_FUZZ_SET_UP_BEFORE_INPUTS(World)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    World& world = TheWorld();
+    World& world = fuzz::SharedWorld<World>();
     LandContent content;
     if (FAILED(LandMesh::Parse(std::vector<uint8_t>(data, data + size), world.device.get(), world.services, content)))
         return 0;

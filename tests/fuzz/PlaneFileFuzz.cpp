@@ -11,24 +11,13 @@ namespace {
 
 constexpr const char* InputPath = "System/FuzzPlane.xml";
 
-fuzz::HubGame& TheWorld()
-{
-    static fuzz::HubGame world;
-    return world;
-}
-
 } // namespace
 
-// Set-up outside the timed inputs: a timeout then measures the reader alone.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    TheWorld();
-    return 0;
-}
+VORN2_FUZZ_SET_UP_BEFORE_INPUTS(fuzz::HubGame)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::HubGame& world = TheWorld();
+    fuzz::HubGame& world = fuzz::SharedWorld<fuzz::HubGame>();
     world.game.Write(InputPath, data, size);
 
     PlaneSet planes(&world.hub.PlaneSets());
