@@ -1,6 +1,7 @@
 #include "ui/WindowFactory.h"
 
 #include "ui/BaseWindow.h"
+#include "ui/Division.h"
 #include "ui/Infomation.h"
 #include "ui/Money.h"
 
@@ -24,7 +25,7 @@ constexpr WindowKind Kinds[] = {
     {"PatyHp", nullptr},
     {"LandMap", nullptr},
     {"StockMember", nullptr},
-    {"Division", nullptr},
+    {"Division", Make<Division>},
     {"PatyEdit", nullptr},
     {"ExPatyEdit", nullptr},
     {"Status", nullptr},

@@ -49,6 +49,8 @@ public:
     virtual ~WorldMapService() = default;
     // Mouse input that no window took, in world-map mode.
     virtual bool OnMouse(MouseEvent& event) = 0;
+    // Whether the marker still has moves queued.
+    virtual bool IsTravelling() { return false; }
 };
 
 // The answers while no battle exists.
@@ -93,6 +95,8 @@ public:
     virtual TexRect FindSystemPlane(std::string_view name) = 0;
     virtual BattleService& Battle() = 0;
     virtual WorldMapService& WorldMap() = 0;
+    // The text of a system message key (help of the party screens); empty when unknown.
+    virtual std::string SystemMessage(std::string_view) { return std::string(); }
 };
 
 } // namespace vorn2

@@ -1,0 +1,90 @@
+#include "ui/PartyWindowLink.h"
+
+#include "state/GameData.h"
+#include "state/StateServices.h"
+#include "ui/DragIcon.h"
+#include "ui/GameWindowManager.h"
+#include "ui/WindowHost.h"
+
+#include <cstdlib>
+
+namespace vorn2 {
+
+void PartyWindowLink::Link(WindowManager& linked)
+{
+    if (!manager)
+        manager = dynamic_cast<GameWindowManager*>(&linked);
+}
+
+GameData* PartyWindowLink::Game() const
+{
+    return manager ? &manager->Host().Game() : nullptr;
+}
+
+BaseWindow* PartyWindowLink::Show(std::string_view kind, const Value& param) const
+{
+    return manager ? manager->ShowWindow(kind, param) : nullptr;
+}
+
+void PartyWindowLink::ShowSystemMsg(std::string_view key) const
+{
+    if (manager)
+        manager->Host().Game().Services().ShowSystemMsg(key);
+}
+
+void PartyWindowLink::PlaySound(std::string_view name) const
+{
+    if (manager)
+        manager->Host().PlaySound(name);
+}
+
+bool ShowEquipment(GameWindowManager& manager, int rosterId)
+{
+    GameData& game = manager.Host().Game();
+    MemberRecord record;
+    if (!game.GetMemberById(rosterId, record))
+        return false;
+    const Value types(record.GetEquipTypes(game.Services()));
+    for (const char* list : {"ItemList", "ShopList"})
+        if (BaseWindow* open = manager.FindWindow(list))
+            open->SetValue(types);
+    const std::string name(record.PasonName());
+    const int party = game.FindPatyOf(name.c_str());
+    if (party >= 0)
+        if (BaseWindow* editor = manager.FindWindow("PatyEdit"))
+            editor->SetValue(Value(party));
+    if (BaseWindow* status = manager.ShowWindow("EqStatus", Value()))
+        status->SetValue(Value(name));
+    return true;
+}
+
+bool ShowEquipmentByName(GameWindowManager& manager, std::string_view pason)
+{
+    const int id = manager.Host().Game().Services().PasonId(pason);
+    return id >= 0 && ShowEquipment(manager, id);
+}
+
+bool StartMemberDrag(WindowManager& manager, MouseEvent& event, const MemberRecord& record, bool fromExParty)
+{
+    RefPtr<DragIcon> icon(new DragIcon(manager.Host().Now()));
+    if (!icon->SetMember(record, fromExParty, manager.Host().Game().Services()))
+        return false;
+    return icon->StartDrag(manager, event);
+}
+
+Rect DefinitionPlane(const WindowDef& definition, std::string_view name)
+{
+    const WindowPlane* plane = definition.FindPlane(name);
+    if (!plane)
+        return Rect();
+    Rect rect;
+    rect.SetPosSize(plane->x, plane->y, std::abs(plane->w), std::abs(plane->h));
+    return rect;
+}
+
+void DrawWhite(WindowManager& manager, const char* font, const std::string& text, const Rect& rect, uint32_t format)
+{
+    manager.Fonts().DrawText(font, text.c_str(), rect, format, 0xFFFFFFFF);
+}
+
+} // namespace vorn2
