@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -281,6 +282,63 @@ TEST_F(HarnessTest, TheMarkerTravelsThroughTheHouseBetween)
     for (const char* expected : {"\"house\": \"Keep\"", "\"moving\": false", "\"queue\": []",
                                  "\"marker\": [\n      920,\n      560\n    ]", "\"nowpos\": \"Keep\""})
         EXPECT_NE(arrived.find(expected), std::string::npos) << expected << "\n" << arrived;
+}
+
+// A start with two members in one party and one in the reserve, without the
+// opening scene, and the party screens opened over it.
+const char* const PartyStartScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <UserData money="1500">
+    <Member pason="leon" job="fighter" lev="3" wep="1" body="10" inpaty="1"/>
+    <Member pason="mira" job="mage" lev="2" wep="2" body="12" inpaty="1"/>
+    <Member pason="sera" job="archer" lev="3" inpaty="0"/>
+    <Get item="3"/>
+  </UserData>
+</List>
+)";
+
+// The centre of a window part of a dump, as "X Y".
+std::string PartCentre(const std::string& dump, const std::string& part)
+{
+    std::smatch found;
+    const std::regex rect("\"name\": \"" + part +
+                          "\",\\s*\"label\": \"[^\"]*\",\\s*\"rect\": \\[\\s*(-?\\d+),\\s*(-?\\d+),\\s*(\\d+),\\s*(\\d+)");
+    if (!std::regex_search(dump, found, rect))
+        return "";
+    const int x = std::stoi(found[1]) + std::stoi(found[3]) / 2;
+    const int y = std::stoi(found[2]) + std::stoi(found[4]) / 2;
+    return std::to_string(x) + " " + std::to_string(y);
+}
+
+// A right-button drag from one point to another, over three frames.
+std::string DragLines(const std::string& from, const std::string& to)
+{
+    return "0 mouse 9 " + from + "\n1 mouse 2 " + from + "\n2 mouse 9 " + to + "\n3 mouse 4 " + to + "\n";
+}
+
+TEST_F(HarnessTest, AMemberDraggedToTheNewPartyRowFormsASecondParty)
+{
+    folder.Write("game/Event/GameStart.xml", PartyStartScript);
+    folder.Write("game/Event/Division.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><List><Command com=\"window/show/Division\"/></List>");
+    RunResult run = Run({"--run", "Event/Division.xml", "--frames", "2", "--dump", Out("before.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string before = ReadFile(Out("before.json"));
+    const std::string mira = PartCentre(before, "cell0.1");
+    const std::string newRow = PartCentre(before, "cell1.0");
+    ASSERT_FALSE(mira.empty() || newRow.empty()) << before;
+    ASSERT_NE(before.find("\"label\": \"mira\""), std::string::npos) << before;
+
+    folder.Write("drag.txt", DragLines(mira, newRow));
+    run = Run({"--run", "Event/Division.xml", "--frames", "2", "--input", Out("drag.txt").string(), "--frames", "5",
+               "--dump", Out("after.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string after = ReadFile(Out("after.json"));
+    const std::regex parties("\"parties\": \\[\\s*\\{[^\\]]*\"members\": \\[\\s*\\{\\s*\"name\": \"leon\"[^\\]]*\\]"
+                             "[^\\]]*\"members\": \\[\\s*\\{\\s*\"name\": \"mira\"");
+    EXPECT_TRUE(std::regex_search(after, parties)) << after;
+    EXPECT_EQ(PartCentre(after, "cell1.0").empty(), false);
+    EXPECT_NE(after.find("\"label\": \"mira\""), std::string::npos);
 }
 
 } // namespace
