@@ -2,6 +2,7 @@
 
 #include "ui/BaseWindow.h"
 #include "ui/Division.h"
+#include "ui/StockMember.h"
 #include "ui/Infomation.h"
 #include "ui/Money.h"
 
@@ -24,7 +25,7 @@ constexpr WindowKind Kinds[] = {
     {"BattleCommand", nullptr},
     {"PatyHp", nullptr},
     {"LandMap", nullptr},
-    {"StockMember", nullptr},
+    {"StockMember", Make<StockMember>},
     {"Division", Make<Division>},
     {"PatyEdit", nullptr},
     {"ExPatyEdit", nullptr},
