@@ -32,6 +32,11 @@ static_assert(std::size(FallbackCells) == FormationPlacer::Capacity());
 
 } // namespace
 
+std::span<const FormationPlacer::Cell> FormationPlacer::AllCells()
+{
+    return FallbackCells;
+}
+
 void FormationPlacer::TakeParty(const PatyRecord& paty)
 {
     const int count = paty.Count();

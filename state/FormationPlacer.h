@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace vorn2 {
@@ -23,6 +24,8 @@ public:
 
     // The number of distinct cells the placer hands out.
     static constexpr int Capacity() { return 19; }
+    // Every cell a member can stand on, the leader's first.
+    static std::span<const Cell> AllCells();
 
     void Take(Cell cell) { taken_.push_back(cell); }
     // The cells of the party's members (the slots before the first free one).

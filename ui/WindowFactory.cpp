@@ -2,9 +2,11 @@
 
 #include "ui/BaseWindow.h"
 #include "ui/Division.h"
+#include "ui/ExPatyEdit.h"
 #include "ui/StockMember.h"
 #include "ui/Infomation.h"
 #include "ui/Money.h"
+#include "ui/PatyEdit.h"
 
 namespace vorn2 {
 
@@ -27,8 +29,8 @@ constexpr WindowKind Kinds[] = {
     {"LandMap", nullptr},
     {"StockMember", Make<StockMember>},
     {"Division", Make<Division>},
-    {"PatyEdit", nullptr},
-    {"ExPatyEdit", nullptr},
+    {"PatyEdit", Make<PatyEdit>},
+    {"ExPatyEdit", Make<ExPatyEdit>},
     {"Status", nullptr},
     {"MiniStatus", nullptr},
     {"News", nullptr},
