@@ -2,9 +2,12 @@
 
 #include "ui/BaseWindow.h"
 #include "ui/Division.h"
+#include "ui/EqStatus.h"
 #include "ui/ExPatyEdit.h"
+#include "ui/Status.h"
 #include "ui/StockMember.h"
 #include "ui/Infomation.h"
+#include "ui/MiniStatus.h"
 #include "ui/Money.h"
 #include "ui/PatyEdit.h"
 
@@ -31,8 +34,8 @@ constexpr WindowKind Kinds[] = {
     {"Division", Make<Division>},
     {"PatyEdit", Make<PatyEdit>},
     {"ExPatyEdit", Make<ExPatyEdit>},
-    {"Status", nullptr},
-    {"MiniStatus", nullptr},
+    {"Status", Make<Status>},
+    {"MiniStatus", Make<MiniStatus>},
     {"News", nullptr},
     {"NewsList", nullptr},
     {"ItemList", nullptr},
@@ -42,7 +45,7 @@ constexpr WindowKind Kinds[] = {
     {"Buy", nullptr},
     {"Sell", nullptr},
     {"AutoBuy", nullptr},
-    {"EqStatus", nullptr},
+    {"EqStatus", Make<EqStatus>},
     {"Employ", nullptr},
     {"Discharge", nullptr},
     {"Timer", nullptr},
