@@ -1,6 +1,7 @@
 #include "ui/WindowFactory.h"
 
 #include "ui/BaseWindow.h"
+#include "ui/Discharge.h"
 #include "ui/Division.h"
 #include "ui/EqStatus.h"
 #include "ui/ExPatyEdit.h"
@@ -46,8 +47,8 @@ constexpr WindowKind Kinds[] = {
     {"Sell", nullptr},
     {"AutoBuy", nullptr},
     {"EqStatus", Make<EqStatus>},
-    {"Employ", nullptr},
-    {"Discharge", nullptr},
+    {"Employ", Make<Employ>},
+    {"Discharge", Make<Discharge>},
     {"Timer", nullptr},
     {"Infomation", Make<Infomation>},
 };

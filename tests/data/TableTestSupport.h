@@ -209,7 +209,7 @@ struct TableWorld {
   <Pason name="third" str="Third"><Ex job="fighter"/></Pason>
 </Pason>)");
         WriteText(folder, "Data/Pason/Employ.xml", R"(<Pason employ="1">
-  <Pason name="garde" str="Garde"><Ex job="fighter" equip="bow" empeq="10/15"/></Pason>
+  <Pason name="garde" str="Garde"><Ex job="fighter" equip="bow" empeq="10/15" emprate="1.5"/></Pason>
   <Pason name="toma" str="Toma"><Ex job="mage" empeq="12"/></Pason>
 </Pason>)");
         EXPECT_EQ(items.Load(pictures), S_OK);
