@@ -69,4 +69,9 @@ TexRect ApplicationWindowHost::FindSystemPlane(std::string_view name)
     return rect;
 }
 
+std::string ApplicationWindowHost::SystemMessage(std::string_view key)
+{
+    return app.resources.GetSystemMsg(std::string(key));
+}
+
 } // namespace vorn2

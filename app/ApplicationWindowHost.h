@@ -25,6 +25,7 @@ public:
     const SkillTable& Skills() override;
     PlaneSources& PlaneFiles() override;
     TexRect FindSystemPlane(std::string_view name) override;
+    std::string SystemMessage(std::string_view key) override;
     BattleService& Battle() override { return battle; }
     WorldMapService& WorldMap() override { return worldMap; }
 

@@ -341,5 +341,56 @@ TEST_F(HarnessTest, AMemberDraggedToTheNewPartyRowFormsASecondParty)
     EXPECT_NE(after.find("\"label\": \"mira\""), std::string::npos);
 }
 
+TEST_F(HarnessTest, AMemberDraggedOntoTheReserveWindowLeavesItsParty)
+{
+    folder.Write("game/Event/GameStart.xml", PartyStartScript);
+    folder.Write("game/Event/Screens.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><List>"
+                                           "<Command com=\"window/show/Division\"/>"
+                                           "<Command com=\"window/show/StockMember\"/></List>");
+    RunResult run = Run({"--run", "Event/Screens.xml", "--frames", "2", "--dump", Out("before.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string before = ReadFile(Out("before.json"));
+    const std::string mira = PartCentre(before, "cell0.1");
+    const std::string reserve = PartCentre(before, "row0");
+    ASSERT_FALSE(mira.empty() || reserve.empty()) << before;
+
+    folder.Write("drag.txt", DragLines(mira, reserve));
+    run = Run({"--run", "Event/Screens.xml", "--frames", "2", "--input", Out("drag.txt").string(), "--frames", "5",
+               "--dump", Out("after.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string after = ReadFile(Out("after.json"));
+    const std::regex parties("\"parties\": \\[\\s*\\{[^\\]]*\"members\": \\[\\s*\\{\\s*\"name\": \"leon\"[^\\]]*\\]");
+    std::smatch party;
+    ASSERT_TRUE(std::regex_search(after, party, parties)) << after;
+    EXPECT_EQ(party.str().find("mira"), std::string::npos) << "mira left the party";
+    EXPECT_EQ(PartCentre(after, "row1").empty(), false) << "and is listed in the reserve";
+}
+
+TEST_F(HarnessTest, ADoubleClickOnTheBodySlotPutsTheArmourInStock)
+{
+    folder.Write("game/Event/GameStart.xml", PartyStartScript);
+    folder.Write("game/Event/Equip.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><List><Command com=\"window/show/EqStatus/leon\"/></List>");
+    RunResult run = Run({"--run", "Event/Equip.xml", "--frames", "2", "--dump", Out("before.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string before = ReadFile(Out("before.json"));
+    const std::string body = PartCentre(before, "BODY");
+    ASSERT_FALSE(body.empty()) << before;
+    const std::regex leonBody("\"pason\": \"leon\"[\\s\\S]*?\"body\": \\[\\s*\\d+,\\s*(\\d+)");
+    std::smatch worn;
+    ASSERT_TRUE(std::regex_search(before, worn, leonBody));
+    EXPECT_EQ(worn[1], "10");
+    EXPECT_EQ(before.find("\"10\": 1"), std::string::npos);
+
+    folder.Write("click.txt", "0 mouse 9 " + body + "\n1 mouse 6 " + body + "\n2 mouse 3 " + body + "\n");
+    run = Run({"--run", "Event/Equip.xml", "--frames", "2", "--input", Out("click.txt").string(), "--frames", "4",
+               "--dump", Out("after.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string after = ReadFile(Out("after.json"));
+    ASSERT_TRUE(std::regex_search(after, worn, leonBody));
+    EXPECT_EQ(worn[1], "0") << "the armour came off";
+    EXPECT_NE(after.find("\"10\": 1"), std::string::npos) << "and went into stock\n" << after;
+}
+
 } // namespace
 } // namespace vorn2
