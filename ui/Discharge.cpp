@@ -66,14 +66,10 @@ HRESULT Discharge::Paint(GfxDevice* device, WindowManager& manager)
     if (!renderTexture.IsEmpty())
         return S_FALSE;
     link.Link(manager);
-    const WindowDef* definition = manager.Definitions().Find(ClassName());
-    if (!definition)
-        return E_FAIL;
-    width = definition->w;
-    height = definition->h;
     TextureCanvas canvas;
-    HRESULT result = PaintBackground(device, canvas, manager);
-    if (FAILED(result))
+    HRESULT result = S_OK;
+    const WindowDef* definition = PaintDefinedFrame(*this, device, manager, canvas, result);
+    if (!definition)
         return result;
     return PaintContent(canvas, manager, *definition);
 }

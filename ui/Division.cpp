@@ -18,57 +18,29 @@ Division::Division()
     hoverSound = false;
 }
 
-bool Division::ReadPlanes(WindowManager& manager)
+void Division::ReadDefinition(const WindowDef& def)
 {
-    link.Link(manager);
     if (GameData* game = link.Game()) {
         maxPaty = game->Settings().maxpaty;
         maxMember = game->Settings().maxmember;
         if (rowCount == 0)
             rowCount = maxPaty;
     }
-    const WindowDef* def = manager.Definitions().Find(KindName);
-    if (!def)
-        return false;
-    width = def->w;
-    height = def->h;
-    patysRect = DefinitionPlane(*def, "patys");
-    patyRect = DefinitionPlane(*def, "paty");
-    memberRect = DefinitionPlane(*def, "member");
-    levtagRect = DefinitionPlane(*def, "levtag");
-    comRect = DefinitionPlane(*def, "com");
-    trainingRect = DefinitionPlane(*def, "training");
-    buyRect = DefinitionPlane(*def, "buy");
-    formRect = DefinitionPlane(*def, "form");
-    stockRect = DefinitionPlane(*def, "stock");
-    employRect = DefinitionPlane(*def, "employ");
-    allowNewParty = def->element.GetAttrInt("nonewpaty") == 0;
-    return true;
+    patysRect = DefinitionPlane(def, "patys");
+    patyRect = DefinitionPlane(def, "paty");
+    memberRect = DefinitionPlane(def, "member");
+    levtagRect = DefinitionPlane(def, "levtag");
+    comRect = DefinitionPlane(def, "com");
+    trainingRect = DefinitionPlane(def, "training");
+    buyRect = DefinitionPlane(def, "buy");
+    formRect = DefinitionPlane(def, "form");
+    stockRect = DefinitionPlane(def, "stock");
+    employRect = DefinitionPlane(def, "employ");
+    allowNewParty = def.element.GetAttrInt("nonewpaty") == 0;
 }
 
-bool Division::ApplyDefinition(WindowManager& manager)
+void Division::PaintFrameContent(TextureCanvas& canvas, WindowManager&)
 {
-    ReadPlanes(manager);
-    return ScrollWindow::ApplyDefinition(manager);
-}
-
-bool Division::OnMouse(WindowManager& manager, MouseEvent& event)
-{
-    link.Link(manager);
-    return ScrollWindow::OnMouse(manager, event);
-}
-
-HRESULT Division::Paint(GfxDevice* device, WindowManager& manager)
-{
-    if (!renderTexture.IsEmpty())
-        return S_OK;
-    if (!ReadPlanes(manager))
-        return E_FAIL;
-    TextureCanvas canvas;
-    HRESULT result = PaintBackground(device, canvas, manager);
-    if (FAILED(result))
-        return result;
-    DrawTagText(manager, "MainMember", 8, 1);
     const std::pair<const char*, const Rect*> labels[] = {{"mem_training", &trainingRect},
                                                           {"mem_buy", &buyRect},
                                                           {"mem_form", &formRect},
@@ -78,28 +50,19 @@ HRESULT Division::Paint(GfxDevice* device, WindowManager& manager)
         if (rect->Width() != 0 || rect->Height() != 0)
             canvas.DrawSystemPlane(plane, static_cast<float>(comRect.left + rect->left),
                                    static_cast<float>(comRect.top + rect->top));
-    canvas.End();
-    if (AreaCount() == 0)
-        AddArea();
-    PaintArea(device, manager, 0);
-    return S_OK;
 }
 
 HRESULT Division::PaintArea(GfxDevice* device, WindowManager& manager, int index)
 {
     if (index != 0)
         return ScrollWindow::PaintArea(device, manager, index);
-    ScrollArea* area = Area(0);
     GameData* game = link.Game();
-    if (!area || !game)
+    if (!game)
         return E_FAIL;
-    seenChange = game->ChangeCount();
-    ScrollKeeper keeper(*area);
     const int parties = static_cast<int>(game->Parties().size());
     rowCount = std::min(parties + (allowNewParty ? 1 : 0), maxPaty);
-    area->Init(patysRect, rowCount * patyRect.Height() + 2 * patyRect.top);
     TextureCanvas canvas;
-    HRESULT result = area->BeginPaint(device, canvas);
+    HRESULT result = BeginList(device, patysRect, rowCount * patyRect.Height() + 2 * patyRect.top, canvas);
     if (FAILED(result))
         return result;
     for (int i = 0; i < parties; ++i) {
@@ -135,20 +98,12 @@ HRESULT Division::DrawMember(Canvas& canvas, WindowManager& manager, const Membe
         badgeImage = manager.Host().FindSystemPlane("glaydwn");
     Rect badge = levtagRect.OffsetCopy(ox, oy);
     if (badgeImage.texture)
-        canvas.DrawTextureRectStretched(badgeImage.texture, Rect{badgeImage.x, badgeImage.y, badgeImage.x + badgeImage.w,
-                                                                 badgeImage.y + badgeImage.h},
-                                        badge);
+        canvas.DrawTextureRectStretched(
+            badgeImage.texture,
+            Rect{badgeImage.x, badgeImage.y, badgeImage.x + badgeImage.w, badgeImage.y + badgeImage.h}, badge);
     std::string text;
     DrawWhite(manager, "min_num", FormatString(text, "L .%2d", record.level), badge, TextCenter);
     return S_OK;
-}
-
-HRESULT Division::Draw(Canvas& canvas, WindowManager& manager)
-{
-    link.Link(manager);
-    if (GameData* game = link.Game(); game && game->ChangeCount() != seenChange)
-        ReleaseAreaTextures();
-    return ScrollWindow::Draw(canvas, manager);
 }
 
 bool Division::CellAt(int px, int py, int& party, int& slot)

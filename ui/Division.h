@@ -1,8 +1,7 @@
 #pragma once
 
 #include "graphics/Plane.h"
-#include "ui/PartyWindowLink.h"
-#include "ui/ScrollWindow.h"
+#include "ui/PartyListWindow.h"
 
 #include <string>
 
@@ -15,7 +14,7 @@ struct PatyRecord;
 // five command buttons. Members are dragged with the right button between
 // rows, onto the buttons or onto other windows; items dropped on a member are
 // used or equipped; a click on a member opens its equipment screens.
-class Division : public ScrollWindow {
+class Division : public PartyListWindow {
 public:
     static constexpr const char* KindName = "Division";
     static constexpr const char* TrainingScript = "Event/Training.xml";
@@ -23,11 +22,7 @@ public:
     Division();
 
     const char* ClassName() const override { return KindName; }
-    HRESULT Draw(Canvas& canvas, WindowManager& manager) override;
     bool OnDrop(DragIcon* icon) override;
-    bool OnMouse(WindowManager& manager, MouseEvent& event) override;
-    bool ApplyDefinition(WindowManager& manager) override;
-    HRESULT Paint(GfxDevice* device, WindowManager& manager) override;
     bool OnLeftClick(int rx, int ry) override;
     bool OnMouseMove(int rx, int ry) override;
     bool OnRightDown(WindowManager& manager, MouseEvent& event) override;
@@ -48,17 +43,17 @@ public:
     bool allowNewParty = true;
 
 protected:
+    const char* Caption() const override { return "MainMember"; }
+    void ReadDefinition(const WindowDef& definition) override;
+    void PaintFrameContent(TextureCanvas& canvas, WindowManager& manager) override;
     virtual void CommandHoverRect(Rect& rect, int rx, int ry);
     virtual HRESULT DrawPartyRow(Canvas& canvas, WindowManager& manager, const PatyRecord& party, int ox, int oy);
     virtual HRESULT DrawMember(Canvas& canvas, WindowManager& manager, const MemberRecord& record, int ox, int oy);
 
 private:
-    bool ReadPlanes(WindowManager& manager);
     // The command button under a point of the command area, in the order given.
     const Rect* ButtonAt(int rx, int ry, std::initializer_list<const Rect*> order) const;
 
-    PartyWindowLink link;
-    int seenChange = -1;
     int maxPaty = 0;
     int maxMember = 0;
     int rowCount = 0;

@@ -98,7 +98,8 @@ bool EqStatus::ReadValues(WindowManager& manager, StatusValues& values)
     MemberRecord member, reference;
     if (!game.GetMember(memberName, member))
         return false;
-    if (!(compareExParty ? game.GetPatyMember(ExPatyIndex, 0, reference) : game.GetLeaderOrMember(memberName, reference)))
+    if (!(compareExParty ? game.GetPatyMember(ExPatyIndex, 0, reference)
+                         : game.GetLeaderOrMember(memberName, reference)))
         return false;
     BuildMemberValues(member, &reference, game.Services(), manager.Host().Skills(), values);
     std::fill(std::begin(statDelta), std::end(statDelta), 0.0f);
@@ -159,7 +160,9 @@ bool EqStatus::OnLeftClick(int rx, int ry)
         if (!PlaneRect(SlotPlanes[kind - 1]).Contains(rx, ry))
             continue;
         MemberRecord member;
-        const std::string types = game && game->GetMember(memberName, member) ? member.GetEquipTypes(game->Services()) : "";
+        std::string types;
+        if (game && game->GetMember(memberName, member))
+            types = member.GetEquipTypes(game->Services());
         for (const char* list : {"ItemList", "ShopList"}) {
             if (BaseWindow* window = link.Show(list)) {
                 window->SetValue(Value(kind));

@@ -15,14 +15,10 @@ HRESULT MiniStatus::Paint(GfxDevice* device, WindowManager& manager)
     if (!renderTexture.IsEmpty())
         return S_OK;
     lastPaint = manager.Host().Now();
-    const WindowDef* definition = manager.Definitions().Find(KindName);
-    if (!definition)
-        return E_FAIL;
-    width = definition->w;
-    height = definition->h;
     TextureCanvas canvas;
-    HRESULT result = PaintBackground(device, canvas, manager);
-    if (FAILED(result))
+    HRESULT result = S_OK;
+    const WindowDef* definition = PaintDefinedFrame(*this, device, manager, canvas, result);
+    if (!definition)
         return result;
     DrawTagText(manager, "Status", 8, 1);
     hasValues = ReadValues(manager, shown);

@@ -1,5 +1,6 @@
 #include "ui/PartyWindowLink.h"
 
+#include "graphics/Canvas.h"
 #include "state/GameData.h"
 #include "state/StateServices.h"
 #include "ui/DragIcon.h"
@@ -80,6 +81,20 @@ Rect DefinitionPlane(const WindowDef& definition, std::string_view name)
     Rect rect;
     rect.SetPosSize(plane->x, plane->y, std::abs(plane->w), std::abs(plane->h));
     return rect;
+}
+
+const WindowDef* PaintDefinedFrame(BaseWindow& window, GfxDevice* device, WindowManager& manager,
+                                   TextureCanvas& canvas, HRESULT& result)
+{
+    const WindowDef* definition = manager.Definitions().Find(window.ClassName());
+    if (!definition) {
+        result = E_FAIL;
+        return nullptr;
+    }
+    window.width = definition->w;
+    window.height = definition->h;
+    result = window.PaintBackground(device, canvas, manager);
+    return FAILED(result) ? nullptr : definition;
 }
 
 void DrawWhite(WindowManager& manager, const char* font, const std::string& text, const Rect& rect, uint32_t format)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/RefCounted.h"
+#include "base/Result.h"
 #include "base/Value.h"
 
 #include <string>
@@ -9,6 +10,8 @@
 namespace vorn2 {
 
 class BaseWindow;
+class GfxDevice;
+class TextureCanvas;
 class GameData;
 class GameWindowManager;
 class WindowManager;
@@ -50,6 +53,11 @@ bool StartMemberDrag(WindowManager& manager, MouseEvent& event, const MemberReco
 
 // The plane of the definition, empty when absent; negative sizes count as positive.
 Rect DefinitionPlane(const WindowDef& definition, std::string_view name);
+
+// Sizes the window by the definition of its kind and paints its frame into
+// the canvas, which stays open; null (result E_FAIL) without a definition.
+const WindowDef* PaintDefinedFrame(BaseWindow& window, GfxDevice* device, WindowManager& manager,
+                                   TextureCanvas& canvas, HRESULT& result);
 
 // Draws texts in the fonts of the window manager in opaque white.
 void DrawWhite(WindowManager& manager, const char* font, const std::string& text, const Rect& rect, uint32_t format);

@@ -50,25 +50,20 @@ bool PatyEdit::SetValue(const Value& value)
     return true;
 }
 
-bool PatyEdit::ReadPlanes(WindowManager& manager)
+void PatyEdit::ReadPlanes(const WindowDef& def)
 {
-    link.Link(manager);
-    const WindowDef* def = manager.Definitions().Find(ClassName());
-    if (!def)
-        return false;
-    width = def->w;
-    height = def->h;
-    formationRect = DefinitionPlane(*def, "fomation");
-    tacticsRect = DefinitionPlane(*def, "tactics");
-    ehpRect = DefinitionPlane(*def, "ehp");
-    upRect = DefinitionPlane(*def, "eup");
-    downRect = DefinitionPlane(*def, "edown");
-    return true;
+    formationRect = DefinitionPlane(def, "fomation");
+    tacticsRect = DefinitionPlane(def, "tactics");
+    ehpRect = DefinitionPlane(def, "ehp");
+    upRect = DefinitionPlane(def, "eup");
+    downRect = DefinitionPlane(def, "edown");
 }
 
 bool PatyEdit::ApplyDefinition(WindowManager& manager)
 {
-    ReadPlanes(manager);
+    link.Link(manager);
+    if (const WindowDef* def = manager.Definitions().Find(ClassName()))
+        ReadPlanes(*def);
     return BaseWindow::ApplyDefinition(manager);
 }
 
@@ -104,8 +99,8 @@ Rect PatyEdit::CellSquare(float cx, float cy) const
     const int half = static_cast<int>(-0.5f * CellSize);
     const int side = static_cast<int>(CellSize);
     Rect square;
-    square.SetPosSize(centre.x + half + static_cast<int>(CellSize * cx), centre.y + half + static_cast<int>(CellSize * cy),
-                      side, side);
+    square.SetPosSize(centre.x + half + static_cast<int>(CellSize * cx),
+                      centre.y + half + static_cast<int>(CellSize * cy), side, side);
     return square;
 }
 
@@ -160,12 +155,13 @@ HRESULT PatyEdit::Paint(GfxDevice* device, WindowManager& manager)
 {
     if (!renderTexture.IsEmpty())
         return S_FALSE;
-    if (!ReadPlanes(manager))
-        return E_FAIL;
+    link.Link(manager);
     TextureCanvas canvas;
-    HRESULT result = PaintBackground(device, canvas, manager);
-    if (FAILED(result))
+    HRESULT result = S_OK;
+    const WindowDef* definition = PaintDefinedFrame(*this, device, manager, canvas, result);
+    if (!definition)
         return result;
+    ReadPlanes(*definition);
     DrawTagText(manager, tagCaption.c_str(), 8, 1);
     cellBox = manager.Host().FindSystemPlane("formbox");
     PatyRecord party;
@@ -312,9 +308,10 @@ void PatyEdit::DescribeParts(WindowManager&, std::vector<WindowPart>& parts)
     LoadParty(party);
     std::string name;
     for (size_t i = 0; i < cells.size(); ++i) {
-        const int slot = SlotIndexAt(party, CellSquare(cells[i].x, cells[i].y).left, CellSquare(cells[i].x, cells[i].y).top);
+        const Rect square = CellSquare(cells[i].x, cells[i].y);
+        const int slot = SlotIndexAt(party, square.left, square.top);
         const std::string label = slot >= 0 ? std::string(party.slots[static_cast<size_t>(slot)].Name()) : "";
-        parts.push_back({FormatString(name, "cell%zu", i), label, CellSquare(cells[i].x, cells[i].y).OffsetCopy(x, y)});
+        parts.push_back({FormatString(name, "cell%zu", i), label, square.OffsetCopy(x, y)});
     }
 }
 

@@ -11,6 +11,7 @@
 namespace vorn2 {
 
 struct PatyRecord;
+struct WindowDef;
 
 // The editor of one party: its members as figures on the formation grid,
 // dragged from cell to cell and into the party from other windows, its
@@ -58,7 +59,7 @@ public:
     Rect formationRect, ehpRect, tacticsRect, upRect, downRect;
 
 protected:
-    bool ReadPlanes(WindowManager& manager);
+    void ReadPlanes(const WindowDef& definition);
     bool Store(const PatyRecord& party);
 
     PartyWindowLink link;

@@ -86,14 +86,10 @@ HRESULT Status::Paint(GfxDevice* device, WindowManager& manager)
         return S_OK;
     linked = &manager;
     lastPaint = manager.Host().Now();
-    const WindowDef* definition = manager.Definitions().Find(ClassName());
-    if (!definition)
-        return E_FAIL;
-    width = definition->w;
-    height = definition->h;
     TextureCanvas canvas;
-    HRESULT result = PaintBackground(device, canvas, manager);
-    if (FAILED(result))
+    HRESULT result = S_OK;
+    const WindowDef* definition = PaintDefinedFrame(*this, device, manager, canvas, result);
+    if (!definition)
         return result;
     DrawTagText(manager, KindName, 8, 1);
     hasValues = ReadValues(manager, shown);
@@ -138,8 +134,9 @@ HRESULT Status::PaintContent(TextureCanvas& canvas, WindowManager& manager, cons
     for (int i = skillCount - 1; i >= 0; --i) {
         const Rect icon = SkillIconRect(i);
         if (icon.Width() > 0 && icon.Height() > 0)
-            canvas.DrawSkillIcon(shown.skills[static_cast<size_t>(i)].first, shown.skills[static_cast<size_t>(i)].second,
-                                 static_cast<float>(icon.left), static_cast<float>(icon.top));
+            canvas.DrawSkillIcon(shown.skills[static_cast<size_t>(i)].first,
+                                 shown.skills[static_cast<size_t>(i)].second, static_cast<float>(icon.left),
+                                 static_cast<float>(icon.top));
     }
     return S_OK;
 }

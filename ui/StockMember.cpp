@@ -26,59 +26,20 @@ StockMember::StockMember()
     hoverSound = false;
 }
 
-bool StockMember::ReadPlanes(WindowManager& manager)
+void StockMember::ReadDefinition(const WindowDef& def)
 {
-    link.Link(manager);
-    const WindowDef* def = manager.Definitions().Find(KindName);
-    if (!def)
-        return false;
-    width = def->w;
-    height = def->h;
-    listRect = DefinitionPlane(*def, "list");
-    memberRect = DefinitionPlane(*def, "member");
-    imageRect = DefinitionPlane(*def, "image");
-    nameRect = DefinitionPlane(*def, "name");
-    levelRect = DefinitionPlane(*def, "level");
-    return true;
+    listRect = DefinitionPlane(def, "list");
+    memberRect = DefinitionPlane(def, "member");
+    imageRect = DefinitionPlane(def, "image");
+    nameRect = DefinitionPlane(def, "name");
+    levelRect = DefinitionPlane(def, "level");
 }
 
 bool StockMember::ApplyDefinition(WindowManager& manager)
 {
-    ReadPlanes(manager);
+    const bool placed = PartyListWindow::ApplyDefinition(manager);
     RebuildEntries();
-    return ScrollWindow::ApplyDefinition(manager);
-}
-
-bool StockMember::OnMouse(WindowManager& manager, MouseEvent& event)
-{
-    link.Link(manager);
-    return ScrollWindow::OnMouse(manager, event);
-}
-
-HRESULT StockMember::Draw(Canvas& canvas, WindowManager& manager)
-{
-    link.Link(manager);
-    if (GameData* game = link.Game(); game && game->ChangeCount() != changeMark)
-        ReleaseAreaTextures();
-    return ScrollWindow::Draw(canvas, manager);
-}
-
-HRESULT StockMember::Paint(GfxDevice* device, WindowManager& manager)
-{
-    if (!renderTexture.IsEmpty())
-        return S_OK;
-    if (!ReadPlanes(manager))
-        return E_FAIL;
-    TextureCanvas canvas;
-    HRESULT result = PaintBackground(device, canvas, manager);
-    if (FAILED(result))
-        return result;
-    DrawTagText(manager, KindName, 8, 1);
-    canvas.End();
-    if (AreaCount() == 0)
-        AddArea();
-    PaintArea(device, manager, 0);
-    return S_OK;
+    return placed;
 }
 
 void StockMember::RebuildEntries()
@@ -103,17 +64,11 @@ HRESULT StockMember::PaintArea(GfxDevice* device, WindowManager& manager, int in
 {
     if (index != 0)
         return ScrollWindow::PaintArea(device, manager, index);
-    ScrollArea* area = Area(0);
-    GameData* game = link.Game();
-    if (!area || !game)
-        return E_FAIL;
-    changeMark = game->ChangeCount();
-    ScrollKeeper keeper(*area);
     RebuildEntries();
     const int rowHeight = memberRect.Height();
-    area->Init(listRect, static_cast<int>(entries.size()) * rowHeight + 2 * memberRect.top);
     TextureCanvas canvas;
-    HRESULT result = area->BeginPaint(device, canvas);
+    HRESULT result =
+        BeginList(device, listRect, static_cast<int>(entries.size()) * rowHeight + 2 * memberRect.top, canvas);
     if (FAILED(result))
         return result;
     std::string level;

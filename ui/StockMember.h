@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ui/PartyWindowLink.h"
-#include "ui/ScrollWindow.h"
+#include "ui/PartyListWindow.h"
 
 #include <string>
 #include <vector>
@@ -23,18 +22,15 @@ struct StockEntry {
 // A row is dragged out with the right button; a member dropped here leaves
 // its party; a click opens the member's equipment screens. The list follows
 // every change of the game by itself.
-class StockMember : public ScrollWindow {
+class StockMember : public PartyListWindow {
 public:
     static constexpr const char* KindName = "StockMember";
 
     StockMember();
 
     const char* ClassName() const override { return KindName; }
-    HRESULT Draw(Canvas& canvas, WindowManager& manager) override;
     bool OnDrop(DragIcon* icon) override;
-    bool OnMouse(WindowManager& manager, MouseEvent& event) override;
     bool ApplyDefinition(WindowManager& manager) override;
-    HRESULT Paint(GfxDevice* device, WindowManager& manager) override;
     bool OnLeftClick(int rx, int ry) override;
     bool OnRightDown(WindowManager& manager, MouseEvent& event) override;
     void GetHoverRect(Rect& rect, WindowManager& manager, int rx, int ry) override;
@@ -48,13 +44,14 @@ public:
 
     Rect listRect, memberRect, imageRect, nameRect, levelRect;
 
+protected:
+    const char* Caption() const override { return KindName; }
+    void ReadDefinition(const WindowDef& definition) override;
+
 private:
-    bool ReadPlanes(WindowManager& manager);
     Rect RowRect(int row);
 
-    PartyWindowLink link;
     std::vector<StockEntry> entries;
-    int changeMark = -1;
 };
 
 } // namespace vorn2
