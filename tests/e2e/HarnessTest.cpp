@@ -88,6 +88,28 @@ const char* const WorldMoveScript = R"(<?xml version="1.0" encoding="UTF-8"?>
 </List>
 )";
 
+// A question with two choices, then a command that waits behind it.
+const char* const AskScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <Msg msg="どちらへ行く？">
+    <Com msg="北の砦へ" flg="went_north"><Param name="route" com="" val="north"/></Com>
+    <Com msg="南へ" flg="went_south"><Param name="route" com="" val="south"/></Com>
+  </Msg>
+  <Param name="after_question" com="" val="1"/>
+</List>
+)";
+
+// The four numbers of the first "rect" after the text named; false when absent.
+bool FindRectAfter(const std::string& json, const std::string& named, int (&rect)[4])
+{
+    size_t at = json.find(named);
+    if (at == std::string::npos || (at = json.find("\"rect\"", at)) == std::string::npos)
+        return false;
+    std::istringstream numbers(json.substr(json.find('[', at) + 1));
+    char comma = 0;
+    return static_cast<bool>(numbers >> rect[0] >> comma >> rect[1] >> comma >> rect[2] >> comma >> rect[3]);
+}
+
 struct RunResult {
     int exitCode = -1;
     std::string errors;
@@ -109,6 +131,7 @@ protected:
         folder.Write("game/Event/Random.xml", RandomScript);
         folder.Write("game/Event/Land.xml", LandScript);
         folder.Write("game/Event/WorldMove.xml", WorldMoveScript);
+        folder.Write("game/Event/Ask.xml", AskScript);
     }
 
     RunResult Run(const std::vector<std::string>& arguments)
@@ -281,6 +304,39 @@ TEST_F(HarnessTest, TheMarkerTravelsThroughTheHouseBetween)
     for (const char* expected : {"\"house\": \"Keep\"", "\"moving\": false", "\"queue\": []",
                                  "\"marker\": [\n      920,\n      560\n    ]", "\"nowpos\": \"Keep\""})
         EXPECT_NE(arrived.find(expected), std::string::npos) << expected << "\n" << arrived;
+}
+
+TEST_F(HarnessTest, AChoiceSetsItsFlagRunsItsCommandsAndLetsTheScriptGoOn)
+{
+    // The start script's two opening balloons go with the first click; the
+    // question queued in front of the rest of that script then shows.
+    folder.Write("opening.txt", "0 mouse 1 5 5\n");
+    const std::vector<std::string> toQuestion = {"--run", "Event/Ask.xml", "--frames", "2", "--input",
+                                                 Out("opening.txt").string(), "--frames", "2", "--dump",
+                                                 Out("question.json").string()};
+    RunResult run = Run(toQuestion);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string question = ReadFile(Out("question.json"));
+    const size_t balloon = question.find("\"kind\": \"SelectMsg\"");
+    ASSERT_NE(balloon, std::string::npos) << question;
+    EXPECT_NE(question.find("\"blocking\": true", balloon), std::string::npos);
+    EXPECT_NE(question.find("\"label\": \"南へ\""), std::string::npos);
+    EXPECT_EQ(question.find("after_question"), std::string::npos) << "the Param waits behind the question";
+    int rect[4] = {};
+    ASSERT_TRUE(FindRectAfter(question, "\"choice0\"", rect)) << question;
+
+    folder.Write("choose.txt", "0 mouse 1 " + std::to_string(rect[0] + rect[2] / 2) + " " +
+                                   std::to_string(rect[1] + rect[3] / 2) + "\n");
+    std::vector<std::string> choosing = toQuestion;
+    choosing.insert(choosing.end(), {"--input", Out("choose.txt").string(), "--frames", "2", "--dump",
+                                     Out("chosen.json").string()});
+    run = Run(choosing);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string chosen = ReadFile(Out("chosen.json"));
+    for (const char* expected : {"\"went_north\"", "\"route\": \"north\"", "\"after_question\": 1"})
+        EXPECT_NE(chosen.find(expected), std::string::npos) << expected << "\n" << chosen;
+    EXPECT_EQ(chosen.find("went_south"), std::string::npos);
+    EXPECT_EQ(chosen.find("北の砦へ"), std::string::npos) << "the question closed";
 }
 
 } // namespace
