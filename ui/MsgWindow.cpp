@@ -70,7 +70,8 @@ bool MsgWindow::FocusCamera(const Vec3& point)
 
 HRESULT MsgWindow::Notify(GfxDevice* device, WindowManager& manager, int code)
 {
-    if (code == NotifyClose) {
+    // A choice's commands may close every window before the choice closes this one.
+    if (code == NotifyClose && manager.IsOpen(this)) {
         if (cameraFocused) {
             manager.Host().PopCameraFocus(FocusTime);
             cameraFocused = false;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +133,7 @@ protected:
         folder.Write("game/Event/Land.xml", LandScript);
         folder.Write("game/Event/WorldMove.xml", WorldMoveScript);
         folder.Write("game/Event/Ask.xml", AskScript);
+        LeaveOutStartBalloons();
     }
 
     RunResult Run(const std::vector<std::string>& arguments)
@@ -151,6 +153,18 @@ protected:
     }
 
     fs::path Out(const std::string& name) const { return folder.Path() / name; }
+
+    // The start script's opening dialogue would hold every script run after
+    // it until a click: the copy leaves its balloons out. (CP932 bytes never
+    // contain '<' or '>'.)
+    void LeaveOutStartBalloons()
+    {
+        const fs::path start = game / "Event" / "GameStart.xml";
+        std::string script = ReadFile(start);
+        script = std::regex_replace(script, std::regex("<Msg[^>]*/>"), "");
+        script = std::regex_replace(script, std::regex("<Msg[^>]*>[^]*?</Msg>"), "");
+        std::ofstream(start, std::ios::binary | std::ios::trunc) << script;
+    }
 
     tests::TempFolder folder;
     fs::path game;
@@ -308,11 +322,7 @@ TEST_F(HarnessTest, TheMarkerTravelsThroughTheHouseBetween)
 
 TEST_F(HarnessTest, AChoiceSetsItsFlagRunsItsCommandsAndLetsTheScriptGoOn)
 {
-    // The start script's two opening balloons go with the first click; the
-    // question queued in front of the rest of that script then shows.
-    folder.Write("opening.txt", "0 mouse 1 5 5\n");
-    const std::vector<std::string> toQuestion = {"--run", "Event/Ask.xml", "--frames", "2", "--input",
-                                                 Out("opening.txt").string(), "--frames", "2", "--dump",
+    const std::vector<std::string> toQuestion = {"--run", "Event/Ask.xml", "--frames", "2", "--dump",
                                                  Out("question.json").string()};
     RunResult run = Run(toQuestion);
     ASSERT_EQ(run.exitCode, 0) << run.errors;

@@ -130,6 +130,19 @@ TEST_F(MessageBalloonTest, ElementTextAndVariables)
     EXPECT_EQ(host.battle.pause.load(), 0);
 }
 
+TEST_F(MessageBalloonTest, AViewFocusesTheCameraUntilTheBalloonCloses)
+{
+    ASSERT_TRUE(manager.ShowSelectMsg(nullptr, tests::ParseXml("<Msg msg='Look' view='10/20/0'/>")));
+    auto* balloon = static_cast<MsgWindow*>(manager.FindWindow("SelectMsg"));
+    EXPECT_TRUE(balloon->CameraFocused());
+    EXPECT_FALSE(balloon->FocusCamera(Vec3{})) << "one focus a balloon";
+    ASSERT_TRUE(manager.ShowSelectMsg(nullptr, tests::ParseXml("<Msg msg='Plain'/>")));
+    EXPECT_EQ(host.camera, Names{"push 500"});
+    Click(MouseEventType::LeftDown, 0, 0);
+    EXPECT_EQ(host.camera, (Names{"push 500", "pop 500"}));
+    EXPECT_EQ(host.sounds, (Names{"msg", "msg"})) << "each closing balloon once";
+}
+
 TEST_F(MessageBalloonTest, ClickGuard)
 {
     struct Case {
