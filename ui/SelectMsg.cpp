@@ -34,14 +34,13 @@ bool SelectMsg::ReadElement(const XmlNode& element)
     GameState& state = owner.Host().Game();
     for (int i = 0; i < count; ++i) {
         XmlNode com = coms.Item(i);
-        VarXmlNode expanded(com);
-        if (!FlagsPass(state, expanded.GetAttr("on"), true) || !FlagsPass(state, expanded.GetAttr("off"), false))
+        if (!FlagsPass(state, com.GetAttr("on"), true) || !FlagsPass(state, com.GetAttr("off"), false))
             continue;
         SelectChoice choice;
-        choice.msg = expanded.GetAttr("msg");
+        choice.msg = com.GetAttr("msg");
         if (choice.msg.empty())
             continue;
-        choice.flg = expanded.GetAttr("flg");
+        choice.flg = com.GetAttr("flg");
         choice.rect = MeasureText(choice.msg.c_str());
         choice.rect.Offset(Margin, Margin);
         choice.element = com;
