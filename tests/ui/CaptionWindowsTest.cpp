@@ -120,6 +120,26 @@ TEST_F(CaptionWindowsTest, TitleWithoutLifeStaysAndAWaitingOneBlocksUntilAClick)
     EXPECT_EQ(host.refreshes, 1) << "an input refresh lets the queue go on";
 }
 
+TEST_F(CaptionWindowsTest, TitleIsAsLargeAsItsTextAndImage)
+{
+    std::shared_ptr<GfxTexture> picture;
+    host.device->CreateTexture(40, 90, GfxFormat::Argb8888, GfxUsage::Texture, picture);
+    host.images["Tex/Title.png"] = TexRect{0, 0, 40, 90, picture};
+    Rect text;
+    manager.Fonts().Measure(text, "title", "Chapter one");
+    ASSERT_GT(text.Width(), 40);
+    ASSERT_LT(text.Height(), 90);
+    RefPtr<TitleWindow> title(new TitleWindow(manager));
+    ASSERT_TRUE(title->ReadElement(tests::ParseXml("<Title msg='Chapter one' tex='Tex/Title.png'/>")));
+    ASSERT_EQ(title->Paint(host.Device(), manager), S_OK);
+    EXPECT_EQ(title->width, text.Width());
+    EXPECT_EQ(title->height, 90);
+    RefPtr<TitleWindow> missingImage(new TitleWindow(manager));
+    ASSERT_TRUE(missingImage->ReadElement(tests::ParseXml("<Title msg='Chapter one' tex='Tex/None.png'/>")));
+    ASSERT_EQ(missingImage->Paint(host.Device(), manager), S_OK);
+    EXPECT_EQ(missingImage->height, text.Height()) << "a missing image takes no room";
+}
+
 TEST_F(CaptionWindowsTest, SlitSkipsTheStripAfterTheLast)
 {
     RefPtr<TitleWindow> title(new TitleWindow(manager));
