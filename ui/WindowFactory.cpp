@@ -11,6 +11,7 @@
 #include "ui/MiniStatus.h"
 #include "ui/Money.h"
 #include "ui/PatyEdit.h"
+#include "ui/Timer.h"
 
 namespace vorn2 {
 
@@ -49,7 +50,7 @@ constexpr WindowKind Kinds[] = {
     {"EqStatus", Make<EqStatus>},
     {"Employ", Make<Employ>},
     {"Discharge", Make<Discharge>},
-    {"Timer", nullptr},
+    {"Timer", Make<Timer>},
     {"Infomation", Make<Infomation>},
 };
 
