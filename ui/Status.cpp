@@ -28,11 +28,29 @@ const Rect EmptyRect;
 
 bool Status::SetValue(const Value& value)
 {
-    // Binding a battle unit by its person name waits for the battle's units;
-    // the answer for a text is false either way.
-    if (value.GetKind() == Value::Kind::Text)
+    if (value.GetKind() != Value::Kind::Text)
+        return UnitWindow::SetValue(value);
+    std::string name;
+    if (memberMode || !value.ToText(name) || name.empty())
         return false;
-    return UnitWindow::SetValue(value);
+    if (!linked) {
+        pendingName = name;
+        return false;
+    }
+    if (RefPtr<WindowUnit> found = linked->Host().Battle().UnitByName(name)) {
+        unit = found;
+        renderTexture.Release();
+    }
+    // The answer for a name is false, bound or not.
+    return false;
+}
+
+bool Status::ApplyDefinition(WindowManager& manager)
+{
+    linked = &manager;
+    if (!pendingName.empty())
+        Status::SetValue(Value(std::exchange(pendingName, std::string())));
+    return UnitWindow::ApplyDefinition(manager);
 }
 
 const Rect& Status::PlaneRect(std::string_view name) const

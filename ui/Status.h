@@ -20,6 +20,7 @@ public:
     // A text binds the battle unit of that person name (not in member mode);
     // the answer for a text is false.
     bool SetValue(const Value& value) override;
+    bool ApplyDefinition(WindowManager& manager) override;
     bool OnMouse(WindowManager& manager, MouseEvent& event) override;
     HRESULT Paint(GfxDevice* device, WindowManager& manager) override;
     bool OnLeftClick(int rx, int ry) override;
@@ -47,6 +48,8 @@ private:
     HRESULT PaintContent(TextureCanvas& canvas, WindowManager& manager, const WindowDef& definition);
 
     std::vector<std::pair<std::string, Rect>> planes;
+    // A name given before the window was linked, bound at the link.
+    std::string pendingName;
     Rect iconSize;
     int skillCount = 0;
 };

@@ -41,7 +41,11 @@ public:
         name = landName;
         return editing;
     }
-    RefPtr<WindowUnit> UnitByName(const std::string&) override { return nullptr; }
+    RefPtr<WindowUnit> UnitByName(const std::string& name) override
+    {
+        auto found = units.find(name);
+        return found == units.end() ? nullptr : found->second;
+    }
     bool UnitHeadOnScreen(WindowUnit&, int&, int&) override { return false; }
     bool UnitFocusPoint(WindowUnit&, Vec3&) override { return false; }
     double BattleTime() override { return time; }
@@ -54,6 +58,7 @@ public:
 
     std::atomic<int32_t> pause{0};
     std::vector<std::string> log;
+    std::map<std::string, RefPtr<WindowUnit>> units;
     double time = 0.0;
     int resultLoads = 0;
     BattleResultValues result;

@@ -180,6 +180,21 @@ TEST_F(StatusTest, SlotsOpenTheItemListsAndAGoneMemberClosesThePage)
     EXPECT_FALSE(manager.IsOpen(status.Get()));
 }
 
+TEST_F(StatusTest, AStatusPageBindsTheBattleUnitOfAName)
+{
+    RefPtr<NamedUnit> unit(new NamedUnit("hero"));
+    host.battle.units["hero"] = unit;
+    RefPtr<Status> page(new Status());
+    EXPECT_FALSE(page->SetValue(Value("hero"))) << "a name answers false";
+    page->ApplyDefinition(manager);
+    EXPECT_EQ(page->Unit(), unit.Get()) << "bound once linked";
+    EXPECT_FALSE(page->SetValue(Value("nobody")));
+    EXPECT_EQ(page->Unit(), unit.Get()) << "an unknown name keeps the unit";
+    ASSERT_EQ(page->Paint(host.Device(), manager), S_OK);
+
+    EXPECT_FALSE(status->SetValue(Value(static_cast<void*>(unit.Get())))) << "no unit in member mode";
+}
+
 TEST_F(StatusTest, UnitWindowsMatchTheirUnitAndSwapOnTheWheel)
 {
     RefPtr<NamedUnit> unit(new NamedUnit("hero"));
