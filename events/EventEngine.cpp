@@ -80,6 +80,18 @@ int EventEngine::RunChildren(const XmlNode& element)
     return succeeded;
 }
 
+bool EventEngine::RunChoice(const XmlNode& element, EventHost& host)
+{
+    XmlNodeList children;
+    if (FAILED(children.ChildNodes(element)))
+        return false;
+    for (int i = 0; i < children.Count(); ++i) {
+        if (Execute(children.Item(i), host))
+            return true;
+    }
+    return false;
+}
+
 int EventEngine::QueueChildren(const XmlNode& element)
 {
     XmlNodeList children;

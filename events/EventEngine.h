@@ -44,6 +44,8 @@ public:
     bool Execute(const XmlNode& element, EventHost& host);
     // Every child node now, in document order; the number that returned true.
     int RunChildren(const XmlNode& element);
+    // The child nodes in document order until one answers true; whether one did.
+    bool RunChoice(const XmlNode& element, EventHost& host);
     // Puts the child nodes in front of the queue, then runs the queue; the
     // number of child nodes.
     int QueueChildren(const XmlNode& element);

@@ -3,6 +3,7 @@
 #include "base/StringHelpers.h"
 #include "events/EventEngine.h"
 #include "events/ScriptCommand.h"
+#include "world/HouseTrigger.h"
 #include "world/WorldMap.h"
 
 #include <charconv>
@@ -52,6 +53,7 @@ std::string JoinFrom(const StringList& tokens, size_t index)
 void RegisterWorldCommands(EventEngine& engine, WorldMap& worldMap)
 {
     engine.Register(std::make_unique<AddLineCommand>(worldMap));
+    engine.RegisterTrigger(std::make_unique<HouseCommand>(worldMap));
 }
 
 bool RunWorldCommand(WorldMap& worldMap, const StringList& tokens)
