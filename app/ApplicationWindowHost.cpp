@@ -69,4 +69,9 @@ TexRect ApplicationWindowHost::FindSystemPlane(std::string_view name)
     return rect;
 }
 
+WorldMapService& ApplicationWindowHost::WorldMap()
+{
+    return app.worldMapHost;
+}
+
 } // namespace vorn2

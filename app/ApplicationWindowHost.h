@@ -7,8 +7,8 @@ namespace vorn2 {
 class Application;
 
 // The application as the windows see it: each call forwards to the
-// subsystem that owns the answer. The battle and the world map answer as
-// absent until they are built.
+// subsystem that owns the answer. The battle answers as absent until it is
+// built.
 class ApplicationWindowHost : public WindowHost {
 public:
     explicit ApplicationWindowHost(Application& app) : app(app) {}
@@ -26,12 +26,11 @@ public:
     PlaneSources& PlaneFiles() override;
     TexRect FindSystemPlane(std::string_view name) override;
     BattleService& Battle() override { return battle; }
-    WorldMapService& WorldMap() override { return worldMap; }
+    WorldMapService& WorldMap() override;
 
 private:
     Application& app;
     NoBattle battle;
-    NoWorldMap worldMap;
 };
 
 } // namespace vorn2

@@ -60,11 +60,6 @@ public:
     bool EditedLandType(float, float, int&, std::string&) override { return false; }
 };
 
-class NoWorldMap : public WorldMapService {
-public:
-    bool OnMouse(MouseEvent&) override { return false; }
-};
-
 // The rest of the game as the windows see it; the application implements it
 // over its subsystems and hands it to the window manager, tests give a fake.
 class WindowHost {
