@@ -69,6 +69,11 @@ TexRect ApplicationWindowHost::FindSystemPlane(std::string_view name)
     return rect;
 }
 
+Display* ApplicationWindowHost::Camera()
+{
+    return &app.display;
+}
+
 WorldMapService& ApplicationWindowHost::WorldMap()
 {
     return app.worldMapHost;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ActiveLandView.h"
 #include "ui/WindowHost.h"
 
 namespace vorn2 {
@@ -27,10 +28,13 @@ public:
     TexRect FindSystemPlane(std::string_view name) override;
     BattleService& Battle() override { return battle; }
     WorldMapService& WorldMap() override;
+    Display* Camera() override;
+    LandView* ActiveLand() override { return &activeLand; }
 
 private:
     Application& app;
     NoBattle battle;
+    ActiveLandView activeLand{app};
 };
 
 } // namespace vorn2

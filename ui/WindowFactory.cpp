@@ -2,6 +2,7 @@
 
 #include "ui/BaseWindow.h"
 #include "ui/Infomation.h"
+#include "ui/LandMap.h"
 #include "ui/Money.h"
 
 namespace vorn2 {
@@ -22,7 +23,7 @@ constexpr WindowKind Kinds[] = {
     {"SpecialAttack", nullptr},
     {"BattleCommand", nullptr},
     {"PatyHp", nullptr},
-    {"LandMap", nullptr},
+    {"LandMap", Make<LandMap>},
     {"StockMember", nullptr},
     {"Division", nullptr},
     {"PatyEdit", nullptr},

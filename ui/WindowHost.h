@@ -2,14 +2,17 @@
 
 #include "base/RefCounted.h"
 #include "graphics/Plane.h"
+#include "ui/LandView.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn2 {
 
+class Display;
 class EventEngine;
 class GameData;
 class GfxDevice;
@@ -41,6 +44,8 @@ public:
     // While the land editor runs: the land type number and name under the
     // ground point; false otherwise.
     virtual bool EditedLandType(float x, float y, int& number, std::string& name) = 0;
+    // Every unit of the battle for the land map; none without a battle.
+    virtual void CollectMapUnits(std::vector<MapUnit>& units) { units.clear(); }
 };
 
 // What windows need of the world map.
@@ -88,6 +93,10 @@ public:
     virtual TexRect FindSystemPlane(std::string_view name) = 0;
     virtual BattleService& Battle() = 0;
     virtual WorldMapService& WorldMap() = 0;
+    // The camera and the scene device; null before the display exists.
+    virtual Display* Camera() { return nullptr; }
+    // The land of the current mode; null when there is none.
+    virtual LandView* ActiveLand() { return nullptr; }
 };
 
 } // namespace vorn2

@@ -41,6 +41,7 @@ public:
         name = landName;
         return editing;
     }
+    void CollectMapUnits(std::vector<MapUnit>& units) override { units = mapUnits; }
 
     std::atomic<int32_t> pause{0};
     std::vector<std::string> log;
@@ -49,6 +50,7 @@ public:
     bool editing = false;
     int landType = 0;
     std::string landName;
+    std::vector<MapUnit> mapUnits;
 };
 
 class FakeWorldMap : public WorldMapService {
@@ -102,6 +104,8 @@ public:
     }
     BattleService& Battle() override { return battle; }
     WorldMapService& WorldMap() override { return world; }
+    Display* Camera() override { return camera; }
+    LandView* ActiveLand() override { return land; }
 
     XmlNode GetDocument(std::string_view path) override
     {
@@ -132,6 +136,8 @@ public:
     std::map<std::string, TexRect> planes;
     std::map<std::string, std::string> scripts;
     GameWindowManager* manager = nullptr;
+    Display* camera = nullptr;
+    LandView* land = nullptr;
 };
 
 // A window of any kind name that writes what happens to it into a log.
