@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -596,6 +597,30 @@ TEST_F(ApplicationTest, MouseMessagesBecomeOneRecordForTheWindows)
     EXPECT_EQ(mouse.prevX, 320);
     EXPECT_EQ(mouse.x, 330);
     EXPECT_GT(mouse.ground.x - mouse.prevGround.x, 0.0f);
+}
+
+TEST_F(ApplicationTest, AClickOnAHouseReachesTheWorldMapThroughTheFieldWindow)
+{
+    app->SetMode(0);
+    WorldMap& world = *GetWorldMap();
+    ASSERT_TRUE(world.AddLine("A", "B"));
+    ASSERT_TRUE(world.SetLocation("A"));
+    fakeNow += 20;
+    app->Tick(); // the draw places the houses on the screen
+    const Rect house = world.Houses().at("B").screen;
+    ASSERT_GT(house.Width(), 0);
+    ASSERT_GT(house.Height(), 0);
+
+    window.cursorX = house.right + 40;
+    window.cursorY = house.bottom + 40;
+    app->OnMouse(WindowMouseMessage::LeftDown, true, false, 0);
+    app->OnMouse(WindowMouseMessage::LeftUp, false, false, 0);
+    EXPECT_FALSE(world.IsMoving()) << "no house under the cursor";
+
+    window.cursorX = (house.left + house.right) / 2;
+    window.cursorY = (house.top + house.bottom) / 2;
+    EXPECT_TRUE(app->OnMouse(WindowMouseMessage::LeftDown, true, false, 0));
+    EXPECT_EQ(world.MoveQueue(), std::deque<std::string>{"B"});
 }
 
 TEST_F(ApplicationTest, EventsBeforeInitAreNotHandled)
