@@ -30,6 +30,11 @@ public:
     WorldMapService& WorldMap() override;
     Display* Camera() override;
     LandView* ActiveLand() override { return &activeLand; }
+    TexRect FindFace(const std::string& name) override;
+    TexRect FindImage(const std::string& path) override;
+    void PushCameraFocus(const Vec3& point, double milliseconds) override;
+    void PopCameraFocus(double milliseconds) override;
+    bool ParseLandPosition(const std::string& text, Vec3& point) override;
 
 private:
     Application& app;

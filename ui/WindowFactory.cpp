@@ -4,6 +4,7 @@
 #include "ui/Infomation.h"
 #include "ui/LandMap.h"
 #include "ui/Money.h"
+#include "ui/Timer.h"
 
 namespace vorn2 {
 
@@ -42,7 +43,7 @@ constexpr WindowKind Kinds[] = {
     {"EqStatus", nullptr},
     {"Employ", nullptr},
     {"Discharge", nullptr},
-    {"Timer", nullptr},
+    {"Timer", Make<Timer>},
     {"Infomation", Make<Infomation>},
 };
 

@@ -52,7 +52,7 @@ protected:
     {
         camera.SetBounds(land.bounds);
         fixture.host.device = camera.null;
-        fixture.host.camera = &camera;
+        fixture.host.display = &camera;
         fixture.host.land = &land;
         Texture whiteTexture;
         ASSERT_EQ(whiteTexture.CreateManaged(camera.null, 4, 4), S_OK);
