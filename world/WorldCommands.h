@@ -6,7 +6,8 @@ class EventEngine;
 class StringList;
 class WorldMap;
 
-// AddLine: opens a route line between the houses "pos1" and "pos2".
+// AddLine: opens a route line between the houses "pos1" and "pos2"; and the
+// slash group "world".
 void RegisterWorldCommands(EventEngine& engine, WorldMap& worldMap);
 
 // The world group of the slash commands, tokens as split at "/" with the

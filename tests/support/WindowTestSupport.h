@@ -12,6 +12,7 @@
 #include "support/FakeImages.h"
 #include "ui/BaseWindow.h"
 #include "ui/GameWindowManager.h"
+#include "ui/WindowCommands.h"
 #include "ui/WindowHost.h"
 #include "xml/XmlNode.h"
 
@@ -90,6 +91,11 @@ public:
         ++refreshes;
         return true;
     }
+    bool PostCloseWindow() override
+    {
+        ++closePosts;
+        return true;
+    }
     EventEngine& Events() override { return engine; }
     GameData& Game() override { return game; }
     const ItemTable& Items() override { return items; }
@@ -128,6 +134,7 @@ public:
     MouseEvent mouse;
     double now = 0.0;
     int refreshes = 0;
+    int closePosts = 0;
     std::vector<std::string> sounds;
     std::map<std::string, TexRect> planes;
     std::map<std::string, std::string> scripts;
@@ -240,7 +247,13 @@ public:
 
 class WindowFixture {
 public:
-    WindowFixture() { host.manager = &manager; }
+    WindowFixture()
+    {
+        host.manager = &manager;
+        RegisterWindowSlashGroups(host.engine.Slash(), manager);
+    }
+    // One slash command through the event language's dispatch.
+    bool Slash(const std::string& text) { return host.RunSlashCommand(text); }
     void Define(const std::string& windowDefine) { manager.Definitions().Read(ParseXml(windowDefine)); }
     RefPtr<TestWindow> Open(const std::string& kind, int layer = 0)
     {
