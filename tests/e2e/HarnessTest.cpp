@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,6 +88,27 @@ const char* const WorldMoveScript = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Command com="world/move/Keep"/>
 </List>
 )";
+
+// The centre of the first window part after the text key in a dump, from its
+// rectangle [x, y, w, h]; false when there is none.
+bool PartCentre(const std::string& dump, const std::string& key, int& x, int& y)
+{
+    size_t at = dump.find(key);
+    if (at == std::string::npos || (at = dump.find("\"rect\": [", at)) == std::string::npos)
+        return false;
+    const char* cursor = dump.c_str() + at + 9;
+    int values[4] = {};
+    for (int& value : values) {
+        char* end = nullptr;
+        value = static_cast<int>(std::strtol(cursor, &end, 10));
+        if (end == cursor)
+            return false;
+        cursor = end + std::strspn(end, ", \n");
+    }
+    x = values[0] + values[2] / 2;
+    y = values[1] + values[3] / 2;
+    return true;
+}
 
 struct RunResult {
     int exitCode = -1;
@@ -281,6 +303,42 @@ TEST_F(HarnessTest, TheMarkerTravelsThroughTheHouseBetween)
     for (const char* expected : {"\"house\": \"Keep\"", "\"moving\": false", "\"queue\": []",
                                  "\"marker\": [\n      920,\n      560\n    ]", "\"nowpos\": \"Keep\""})
         EXPECT_NE(arrived.find(expected), std::string::npos) << expected << "\n" << arrived;
+}
+
+// The world script opens the camp bar; a click on its picture opens the camp
+// menu; a click on a menu button runs its slash command and its event file.
+TEST_F(HarnessTest, CommandWindowButtonsRunTheirCommandAndEvent)
+{
+    RunResult run = Run({"--run", "Event/World.xml", "--frames", "2", "--dump", Out("bar.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string bar = ReadFile(Out("bar.json"));
+    int x = 0, y = 0;
+    ASSERT_TRUE(PartCentre(bar, "\"name\": \"Tex/System/Dusk.png\"", x, y)) << bar;
+    EXPECT_EQ(bar.find("CampMenu"), std::string::npos);
+    folder.Write("bar.txt", "0 mouse 1 " + std::to_string(x) + " " + std::to_string(y) + "\n1 mouse 3 " +
+                                std::to_string(x) + " " + std::to_string(y) + "\n");
+
+    const std::vector<std::string> openMenu = {"--run",    "Event/World.xml", "--frames", "2", "--input",
+                                               Out("bar.txt"), "--frames",      "3"};
+    std::vector<std::string> arguments = openMenu;
+    arguments.insert(arguments.end(), {"--dump", Out("menu.json")});
+    run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string menu = ReadFile(Out("menu.json"));
+    ASSERT_TRUE(PartCentre(menu, "\"label\": \"休む\"", x, y)) << menu;
+    EXPECT_EQ(menu.find("\"遊び方\""), menu.rfind("\"遊び方\"")) << "its flag is clear: shown once";
+    EXPECT_EQ(menu.find("camp_rested"), std::string::npos);
+    folder.Write("rest.txt", "0 mouse 1 " + std::to_string(x) + " " + std::to_string(y) + "\n1 mouse 3 " +
+                                 std::to_string(x) + " " + std::to_string(y) + "\n");
+
+    arguments = openMenu;
+    arguments.insert(arguments.end(), {"--input", Out("rest.txt"), "--frames", "3", "--dump", Out("rested.json")});
+    run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string rested = ReadFile(Out("rested.json"));
+    EXPECT_NE(rested.find("\"camp\": \"rested\""), std::string::npos) << "the com ran\n" << rested;
+    EXPECT_NE(rested.find("\"camp_rested\""), std::string::npos) << "the event ran\n" << rested;
+    EXPECT_NE(rested.find("\"camp_count\": 1"), std::string::npos) << rested;
 }
 
 } // namespace
