@@ -9,6 +9,7 @@
 #include "graphics/PlaneSet.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "state/GameData.h"
+#include "state/StateTestSupport.h"
 #include "support/FakeImages.h"
 #include "ui/BaseWindow.h"
 #include "ui/GameWindowManager.h"
@@ -126,7 +127,9 @@ public:
     NoPlaneFiles noPlaneFiles;
     GfxDevice* device;
     EventEngine engine;
-    GameData game;
+    // Persons the roster may hold, by id.
+    test::FakeServices services;
+    GameData game{&services};
     ItemTable items;
     SkillTable skills;
     FakeBattle battle;

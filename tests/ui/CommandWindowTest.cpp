@@ -2,6 +2,9 @@
 
 #include "events/SlashCommand.h"
 #include "ui/CommandWindow.h"
+#include "ui/WindowCommands.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,53 @@ TEST_F(CommandWindowTest, ComwndBuildsFromTheDefinitionOnceAndRaisesIt)
 
     EXPECT_TRUE(manager.OpenCommandWindow(tests::ParseXml("<Window w='50' h='50'/>")));
     EXPECT_NE(manager.FindWindow("CommandWindow"), nullptr);
+}
+
+} // namespace
+} // namespace vorn2
+
+namespace vorn2 {
+namespace {
+
+// The equipment screen of a member opened from another window.
+class ShowEquipmentTest : public testing::Test, protected tests::WindowFixture {
+protected:
+    void SetUp() override
+    {
+        manager.SetFactory([this](std::string_view kind) -> RefPtr<BaseWindow> {
+            return RefPtr<BaseWindow>(new tests::TestWindow(std::string(kind), 0, &log));
+        });
+        host.game.LoadConfig(tests::ParseXml("<GameData maxpaty='4' maxmember='4'/>"));
+        host.services.persons["hero"] = 1;
+        MemberRecord hero;
+        std::strncpy(hero.pason, "hero", sizeof hero.pason);
+        ASSERT_TRUE(host.game.AddMember(hero, true)) << "party 0 and the ex party";
+        ASSERT_EQ(host.game.FindPatyOf("hero"), 0);
+    }
+    Names Values(const char* kind)
+    {
+        auto* window = dynamic_cast<tests::TestWindow*>(manager.FindWindow(kind));
+        return window ? window->values : Names{"(closed)"};
+    }
+};
+
+TEST_F(ShowEquipmentTest, TheOpenListsFollowTheMemberAndEqStatusShowsIt)
+{
+    EXPECT_FALSE(ShowEquipmentByName(manager, "nobody"));
+    EXPECT_EQ(Values("EqStatus"), Names{"(closed)"}) << "nothing opens for a stranger";
+
+    manager.ShowWindow("ItemList", Value());
+    manager.ShowWindow("PatyEdit", Value());
+    ASSERT_TRUE(ShowEquipmentByName(manager, "hero"));
+    MemberRecord hero;
+    ASSERT_TRUE(host.game.GetMember("hero", hero));
+    EXPECT_EQ(Values("ItemList"), Names{hero.GetEquipTypes(host.game.Services())});
+    EXPECT_EQ(Values("ShopList"), Names{"(closed)"}) << "only open lists are told";
+    EXPECT_EQ(Values("PatyEdit"), Names{"0"}) << "party 0 is a party";
+    EXPECT_EQ(Values("EqStatus"), Names{"hero"});
+
+    ASSERT_TRUE(ShowEquipment(manager, 1));
+    EXPECT_EQ(Values("EqStatus"), (Names{"hero", "hero"})) << "the open one is reused";
 }
 
 } // namespace
