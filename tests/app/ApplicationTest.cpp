@@ -983,6 +983,15 @@ TEST_F(ApplicationTest, SlashGroupsReachTheirSubsystems)
         EXPECT_EQ(events.RunSlashCommand(c.command), c.answer) << c.command;
     EXPECT_EQ(app->GetDisplayObject().GetShake(), 4.0f);
     EXPECT_TRUE(Traced("Battle::SetBlackout"));
+    const std::pair<const char*, int> editModes[] = {
+        {"landedit/edit", LandEditState::Edit},
+        {"landedit/hight", LandEditState::Height},
+        {"landedit/paint", LandEditState::Paint},
+    };
+    for (const auto& [command, mode] : editModes) {
+        EXPECT_TRUE(events.RunSlashCommand(command)) << command;
+        EXPECT_EQ(GetBattleLand()->EditState().mode, mode) << command;
+    }
     EXPECT_TRUE(Traced("Battle::AddMarker mark"));
 }
 

@@ -232,3 +232,57 @@ TEST_F(ShowEquipmentTest, TheOpenListsFollowTheMemberAndEqStatusShowsIt)
 
 } // namespace
 } // namespace vorn2
+
+namespace vorn2 {
+namespace {
+
+class StubUnit : public WindowUnit {
+public:
+    int Id() const override { return 1; }
+    std::string PersonName() const override { return "stub"; }
+    uint32_t ChangeCount() const override { return 0; }
+};
+
+// A status window that tells units apart by their address.
+class UnitWindow : public tests::TestWindow {
+public:
+    using TestWindow::TestWindow;
+    bool SetValue(const Value& value) override { return value.ToPointer(unit); }
+    bool TestValue(const Value& value) override
+    {
+        void* other = nullptr;
+        return value.ToPointer(other) && other == unit;
+    }
+    void* unit = nullptr;
+};
+
+class UnitStatusTest : public testing::Test, protected tests::WindowFixture {
+protected:
+    void SetUp() override
+    {
+        manager.SetFactory([this](std::string_view kind) -> RefPtr<BaseWindow> {
+            return RefPtr<BaseWindow>(new UnitWindow(std::string(kind), 0, &log));
+        });
+    }
+    RefPtr<StubUnit> a{new StubUnit()}, b{new StubUnit()}, c{new StubUnit()};
+};
+
+TEST_F(UnitStatusTest, TheWindowShowingTheUnitIsRaisedElseAStatusOpens)
+{
+    ASSERT_TRUE(ShowUnitStatus(manager, a.Get()));
+    ASSERT_TRUE(ShowUnitStatus(manager, b.Get()));
+    EXPECT_EQ(Order(), (Names{"Status", "Status"})) << "one window per unit";
+    ASSERT_TRUE(ShowUnitStatus(manager, a.Get()));
+    auto* front = dynamic_cast<UnitWindow*>(manager.OpenWindows().front().Get());
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->unit, a.Get()) << "raised, not opened again";
+    EXPECT_EQ(Order().size(), 2u);
+
+    manager.NewWindow("MiniStatus", Value(static_cast<void*>(c.Get())));
+    Open("Other");
+    ASSERT_TRUE(ShowUnitStatus(manager, c.Get()));
+    EXPECT_EQ(Order(), (Names{"MiniStatus", "Other", "Status", "Status"})) << "the mini status serves";
+}
+
+} // namespace
+} // namespace vorn2
