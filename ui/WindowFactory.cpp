@@ -3,6 +3,7 @@
 #include "ui/BaseWindow.h"
 #include "ui/Infomation.h"
 #include "ui/Money.h"
+#include "ui/Timer.h"
 
 namespace vorn2 {
 
@@ -41,7 +42,7 @@ constexpr WindowKind Kinds[] = {
     {"EqStatus", nullptr},
     {"Employ", nullptr},
     {"Discharge", nullptr},
-    {"Timer", nullptr},
+    {"Timer", Make<Timer>},
     {"Infomation", Make<Infomation>},
 };
 

@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,25 +89,33 @@ const char* const WorldMoveScript = R"(<?xml version="1.0" encoding="UTF-8"?>
 </List>
 )";
 
-// The centre of the first window part after the text key in a dump, from its
-// rectangle [x, y, w, h]; false when there is none.
-bool PartCentre(const std::string& dump, const std::string& key, int& x, int& y)
+// A question with two choices, then a command that waits behind it.
+const char* const AskScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <Msg msg="どちらへ行く？">
+    <Com msg="北の砦へ" flg="went_north"><Param name="route" com="" val="north"/></Com>
+    <Com msg="南へ" flg="went_south"><Param name="route" com="" val="south"/></Com>
+  </Msg>
+  <Param name="after_question" com="" val="1"/>
+</List>
+)";
+
+// The four numbers of the first "rect" after the text named; false when absent.
+bool FindRectAfter(const std::string& json, const std::string& named, int (&rect)[4])
 {
-    size_t at = dump.find(key);
-    if (at == std::string::npos || (at = dump.find("\"rect\": [", at)) == std::string::npos)
+    size_t at = json.find(named);
+    if (at == std::string::npos || (at = json.find("\"rect\"", at)) == std::string::npos)
         return false;
-    const char* cursor = dump.c_str() + at + 9;
-    int values[4] = {};
-    for (int& value : values) {
-        char* end = nullptr;
-        value = static_cast<int>(std::strtol(cursor, &end, 10));
-        if (end == cursor)
-            return false;
-        cursor = end + std::strspn(end, ", \n");
-    }
-    x = values[0] + values[2] / 2;
-    y = values[1] + values[3] / 2;
-    return true;
+    std::istringstream numbers(json.substr(json.find('[', at) + 1));
+    char comma = 0;
+    return static_cast<bool>(numbers >> rect[0] >> comma >> rect[1] >> comma >> rect[2] >> comma >> rect[3]);
+}
+
+// Input lines pressing and releasing the left button at the centre of [x, y, w, h].
+std::string ClickAtCentre(const int (&rect)[4])
+{
+    const std::string at = std::to_string(rect[0] + rect[2] / 2) + " " + std::to_string(rect[1] + rect[3] / 2);
+    return "0 mouse 1 " + at + "\n1 mouse 3 " + at + "\n";
 }
 
 struct RunResult {
@@ -131,6 +139,8 @@ protected:
         folder.Write("game/Event/Random.xml", RandomScript);
         folder.Write("game/Event/Land.xml", LandScript);
         folder.Write("game/Event/WorldMove.xml", WorldMoveScript);
+        folder.Write("game/Event/Ask.xml", AskScript);
+        LeaveOutStartBalloons();
     }
 
     RunResult Run(const std::vector<std::string>& arguments)
@@ -150,6 +160,18 @@ protected:
     }
 
     fs::path Out(const std::string& name) const { return folder.Path() / name; }
+
+    // The start script's opening dialogue would hold every script run after
+    // it until a click: the copy leaves its balloons out. (CP932 bytes never
+    // contain '<' or '>'.)
+    void LeaveOutStartBalloons()
+    {
+        const fs::path start = game / "Event" / "GameStart.xml";
+        std::string script = ReadFile(start);
+        script = std::regex_replace(script, std::regex("<Msg[^>]*/>"), "");
+        script = std::regex_replace(script, std::regex("<Msg[^>]*>[^]*?</Msg>"), "");
+        std::ofstream(start, std::ios::binary | std::ios::trunc) << script;
+    }
 
     tests::TempFolder folder;
     fs::path game;
@@ -305,6 +327,35 @@ TEST_F(HarnessTest, TheMarkerTravelsThroughTheHouseBetween)
         EXPECT_NE(arrived.find(expected), std::string::npos) << expected << "\n" << arrived;
 }
 
+TEST_F(HarnessTest, AChoiceSetsItsFlagRunsItsCommandsAndLetsTheScriptGoOn)
+{
+    const std::vector<std::string> toQuestion = {"--run", "Event/Ask.xml", "--frames", "2", "--dump",
+                                                 Out("question.json").string()};
+    RunResult run = Run(toQuestion);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string question = ReadFile(Out("question.json"));
+    const size_t balloon = question.find("\"kind\": \"SelectMsg\"");
+    ASSERT_NE(balloon, std::string::npos) << question;
+    EXPECT_NE(question.find("\"blocking\": true", balloon), std::string::npos);
+    EXPECT_NE(question.find("\"label\": \"南へ\""), std::string::npos);
+    EXPECT_EQ(question.find("after_question"), std::string::npos) << "the Param waits behind the question";
+    int rect[4] = {};
+    ASSERT_TRUE(FindRectAfter(question, "\"choice0\"", rect)) << question;
+
+    folder.Write("choose.txt", "0 mouse 1 " + std::to_string(rect[0] + rect[2] / 2) + " " +
+                                   std::to_string(rect[1] + rect[3] / 2) + "\n");
+    std::vector<std::string> choosing = toQuestion;
+    choosing.insert(choosing.end(), {"--input", Out("choose.txt").string(), "--frames", "2", "--dump",
+                                     Out("chosen.json").string()});
+    run = Run(choosing);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string chosen = ReadFile(Out("chosen.json"));
+    for (const char* expected : {"\"went_north\"", "\"route\": \"north\"", "\"after_question\": 1"})
+        EXPECT_NE(chosen.find(expected), std::string::npos) << expected << "\n" << chosen;
+    EXPECT_EQ(chosen.find("went_south"), std::string::npos);
+    EXPECT_EQ(chosen.find("北の砦へ"), std::string::npos) << "the question closed";
+}
+
 // The world script opens the camp bar; a click on its picture opens the camp
 // menu; a click on a menu button runs its slash command and its event file.
 TEST_F(HarnessTest, CommandWindowButtonsRunTheirCommandAndEvent)
@@ -312,11 +363,10 @@ TEST_F(HarnessTest, CommandWindowButtonsRunTheirCommandAndEvent)
     RunResult run = Run({"--run", "Event/World.xml", "--frames", "2", "--dump", Out("bar.json")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string bar = ReadFile(Out("bar.json"));
-    int x = 0, y = 0;
-    ASSERT_TRUE(PartCentre(bar, "\"name\": \"Tex/System/Dusk.png\"", x, y)) << bar;
+    int rect[4] = {};
+    ASSERT_TRUE(FindRectAfter(bar, "\"name\": \"Tex/System/Dusk.png\"", rect)) << bar;
     EXPECT_EQ(bar.find("CampMenu"), std::string::npos);
-    folder.Write("bar.txt", "0 mouse 1 " + std::to_string(x) + " " + std::to_string(y) + "\n1 mouse 3 " +
-                                std::to_string(x) + " " + std::to_string(y) + "\n");
+    folder.Write("bar.txt", ClickAtCentre(rect));
 
     const std::vector<std::string> openMenu = {"--run",    "Event/World.xml", "--frames", "2", "--input",
                                                Out("bar.txt"), "--frames",      "3"};
@@ -325,11 +375,10 @@ TEST_F(HarnessTest, CommandWindowButtonsRunTheirCommandAndEvent)
     run = Run(arguments);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string menu = ReadFile(Out("menu.json"));
-    ASSERT_TRUE(PartCentre(menu, "\"label\": \"休む\"", x, y)) << menu;
+    ASSERT_TRUE(FindRectAfter(menu, "\"label\": \"休む\"", rect)) << menu;
     EXPECT_EQ(menu.find("\"遊び方\""), menu.rfind("\"遊び方\"")) << "its flag is clear: shown once";
     EXPECT_EQ(menu.find("camp_rested"), std::string::npos);
-    folder.Write("rest.txt", "0 mouse 1 " + std::to_string(x) + " " + std::to_string(y) + "\n1 mouse 3 " +
-                                 std::to_string(x) + " " + std::to_string(y) + "\n");
+    folder.Write("rest.txt", ClickAtCentre(rect));
 
     arguments = openMenu;
     arguments.insert(arguments.end(), {"--input", Out("rest.txt"), "--frames", "3", "--dump", Out("rested.json")});
