@@ -37,6 +37,11 @@ bool ApplicationWindowHost::PostInputRefresh()
     return app.PostInputRefresh();
 }
 
+bool ApplicationWindowHost::PostCloseWindow()
+{
+    return app.PostCloseWindow();
+}
+
 EventEngine& ApplicationWindowHost::Events()
 {
     return app.events;

@@ -20,6 +20,7 @@ public:
     const MouseEvent& Mouse() override;
     void PlaySound(std::string_view name) override;
     bool PostInputRefresh() override;
+    bool PostCloseWindow() override;
     EventEngine& Events() override;
     GameData& Game() override;
     const ItemTable& Items() override;

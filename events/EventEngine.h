@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "events/SlashCommand.h"
 #include "events/TriggerCommand.h"
 #include "xml/XmlNode.h"
 
@@ -60,6 +61,11 @@ public:
     void UpdateTriggers();
     void ClearTriggers();
 
+    // The groups of the slash-command language; the layers above add theirs.
+    SlashGroups& Slash() { return slashGroups_; }
+    // One slash command through the host; false without a host.
+    bool RunSlashCommand(std::string_view text);
+
     // Holds on the input lock: while above 0 the window manager swallows the
     // mouse input meant for blocking windows.
     std::atomic<int32_t>& LockCount() { return lockCount_; }
@@ -68,6 +74,7 @@ private:
     EventHost* host_;
     std::atomic<int32_t> lockCount_{0};
     std::map<std::string, std::unique_ptr<ScriptCommand>, std::less<>> commands_;
+    SlashGroups slashGroups_;
     // The waiting commands again, owned by commands_.
     std::map<std::string, TriggerCommand*, std::less<>> triggers_;
     std::deque<XmlNode> queue_;

@@ -111,6 +111,9 @@ public:
     virtual void PlaySound(std::string_view name) = 0;
     // Makes a None mouse event reach the windows on the next pass.
     virtual bool PostInputRefresh() = 0;
+    // Posts a right double-click so that the top window closes on the next
+    // message pass; false when it could not be posted.
+    virtual bool PostCloseWindow() = 0;
 
     virtual EventEngine& Events() = 0;
     virtual GameData& Game() = 0;

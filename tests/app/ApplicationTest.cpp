@@ -970,3 +970,55 @@ TEST(SizeLimiterTest, GrowsRightAndDown)
 
 } // namespace
 } // namespace vorn2
+
+namespace vorn2 {
+namespace {
+
+// Every group reaches its subsystem through the one dispatch of the event
+// language; the battle answers as absent until it is built.
+TEST_F(ApplicationTest, SlashGroupsReachTheirSubsystems)
+{
+    EventEngine& events = *GetEventEngine();
+    struct Case {
+        const char* command;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"ex/unknown", true},
+        {"window/unknown", false},
+        {"battle/unknown", false},
+        {"landedit/unknown", false},
+        {"world/unknown", false},
+        {"tutorial", false},
+        {"ex/shake/4/500", true},
+        {"ex/systemwait", true},
+        {"ex/backcolor/0xFF102030", true},
+        {"ex/loadcheck", false},
+        {"battle/blackout", true},
+        {"battle/setbord", false},
+        {"battle/setbord/mark/100/200/32", false},
+        {"battle/maxlev/0", false},
+        {"battle/maxlev/99", true},
+        {"window/nextmsg", false},
+        {"window/nomsg", true},
+        {"world/stay", true},
+        {"data/have/1", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(events.RunSlashCommand(c.command), c.answer) << c.command;
+    EXPECT_EQ(app->GetDisplayObject().GetShake(), 4.0f);
+    EXPECT_TRUE(Traced("Battle::SetBlackout"));
+    const std::pair<const char*, int> editModes[] = {
+        {"landedit/edit", LandEditState::Edit},
+        {"landedit/hight", LandEditState::Height},
+        {"landedit/paint", LandEditState::Paint},
+    };
+    for (const auto& [command, mode] : editModes) {
+        EXPECT_TRUE(events.RunSlashCommand(command)) << command;
+        EXPECT_EQ(GetBattleLand()->EditState().mode, mode) << command;
+    }
+    EXPECT_TRUE(Traced("Battle::AddMarker mark"));
+}
+
+} // namespace
+} // namespace vorn2

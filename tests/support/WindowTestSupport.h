@@ -9,9 +9,11 @@
 #include "graphics/PlaneSet.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "state/GameData.h"
+#include "state/StateTestSupport.h"
 #include "support/FakeImages.h"
 #include "ui/BaseWindow.h"
 #include "ui/GameWindowManager.h"
+#include "ui/WindowCommands.h"
 #include "ui/WindowHost.h"
 #include "xml/XmlNode.h"
 
@@ -105,6 +107,11 @@ public:
         ++refreshes;
         return true;
     }
+    bool PostCloseWindow() override
+    {
+        ++closePosts;
+        return true;
+    }
     EventEngine& Events() override { return engine; }
     GameData& Game() override { return game; }
     const ItemTable& Items() override { return items; }
@@ -157,7 +164,9 @@ public:
     NoPlaneFiles noPlaneFiles;
     GfxDevice* device;
     EventEngine engine;
-    GameData game;
+    // Persons the roster may hold, by id.
+    test::FakeServices services;
+    GameData game{&services};
     ItemTable items;
     SkillTable skills;
     FakeBattle battle;
@@ -165,6 +174,7 @@ public:
     MouseEvent mouse;
     double now = 0.0;
     int refreshes = 0;
+    int closePosts = 0;
     std::vector<std::string> sounds;
     std::map<std::string, TexRect> planes;
     std::map<std::string, TexRect> faces;
@@ -282,7 +292,13 @@ public:
 
 class WindowFixture {
 public:
-    WindowFixture() { host.manager = &manager; }
+    WindowFixture()
+    {
+        host.manager = &manager;
+        RegisterWindowSlashGroups(host.engine.Slash(), manager);
+    }
+    // One slash command through the event language's dispatch.
+    bool Slash(const std::string& text) { return host.RunSlashCommand(text); }
     void Define(const std::string& windowDefine) { manager.Definitions().Read(ParseXml(windowDefine)); }
     RefPtr<TestWindow> Open(const std::string& kind, int layer = 0)
     {
