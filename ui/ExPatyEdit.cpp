@@ -3,6 +3,7 @@
 #include "state/GameData.h"
 #include "state/PatyRecord.h"
 #include "ui/GameWindowManager.h"
+#include "ui/WindowCommands.h"
 
 namespace vorn2 {
 

@@ -83,6 +83,12 @@ public:
     BaseWindow* ShowWindow(std::string_view kind, const Value& param);
     // window/new: one window of the kind for each parameter it tells apart.
     BaseWindow* NewWindow(std::string_view kind, const Value& param);
+    // window/comwnd: raises the open command window of that name or builds
+    // it from its window definition; false when there is none.
+    bool OpenCommandWindow(std::string_view name);
+    // A command window from an inline Window element; an open one of the
+    // element's name is raised instead.
+    bool OpenCommandWindow(const XmlNode& element);
     RefPtr<BaseWindow> CreateWindow(std::string_view kind) const { return factory(kind); }
     // Tests make their own kinds.
     void SetFactory(WindowFactory made) { factory = std::move(made); }

@@ -39,32 +39,6 @@ void PartyWindowLink::PlaySound(std::string_view name) const
         manager->Host().PlaySound(name);
 }
 
-bool ShowEquipment(GameWindowManager& manager, int rosterId)
-{
-    GameData& game = manager.Host().Game();
-    MemberRecord record;
-    if (!game.GetMemberById(rosterId, record))
-        return false;
-    const Value types(record.GetEquipTypes(game.Services()));
-    for (const char* list : {"ItemList", "ShopList"})
-        if (BaseWindow* open = manager.FindWindow(list))
-            open->SetValue(types);
-    const std::string name(record.PasonName());
-    const int party = game.FindPatyOf(name.c_str());
-    if (party >= 0)
-        if (BaseWindow* editor = manager.FindWindow("PatyEdit"))
-            editor->SetValue(Value(party));
-    if (BaseWindow* status = manager.ShowWindow("EqStatus", Value()))
-        status->SetValue(Value(name));
-    return true;
-}
-
-bool ShowEquipmentByName(GameWindowManager& manager, std::string_view pason)
-{
-    const int id = manager.Host().Game().Services().PasonId(pason);
-    return id >= 0 && ShowEquipment(manager, id);
-}
-
 bool StartMemberDrag(WindowManager& manager, MouseEvent& event, const MemberRecord& record, bool fromExParty)
 {
     RefPtr<DragIcon> icon(new DragIcon(manager.Host().Now()));

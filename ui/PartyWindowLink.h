@@ -41,12 +41,6 @@ private:
     GameWindowManager* manager = nullptr;
 };
 
-// The equipment screens of a roster member: the item and shop lists filtered
-// to what it may equip, the party editor on its party and the equipment
-// status page. False when the roster has no member of that id or name.
-bool ShowEquipment(GameWindowManager& manager, int rosterId);
-bool ShowEquipmentByName(GameWindowManager& manager, std::string_view pason);
-
 // Starts dragging a member out of a window on its right press; false when
 // the member cannot be shown (no character), so nothing starts.
 bool StartMemberDrag(WindowManager& manager, MouseEvent& event, const MemberRecord& record, bool fromExParty);

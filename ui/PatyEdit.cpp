@@ -7,6 +7,7 @@
 #include "state/PatyRecord.h"
 #include "ui/DragIcon.h"
 #include "ui/GameWindowManager.h"
+#include "ui/WindowCommands.h"
 #include "ui/WindowHost.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "ui/Status.h"
 
 #include "base/StringHelpers.h"
+#include "events/SlashCommand.h"
 #include "data/ItemTable.h"
 #include "data/JobTable.h"
 #include "data/PasonTable.h"
@@ -196,9 +197,11 @@ bool Status::OnLeftClick(int rx, int ry)
     if (!hasValues || !linked)
         return false;
     const PasonRecord& pason = shown.member.GetPason(linked->Host().Game().Services());
-    if ((PlaneRect("name").Contains(rx, ry) || PlaneRect("news").Contains(rx, ry)) && !pason.news.empty()) {
-        if (auto* manager = dynamic_cast<GameWindowManager*>(linked))
-            RunWindowCommand(*manager, "show/News/" + pason.news);
+    auto* manager = dynamic_cast<GameWindowManager*>(linked);
+    if ((PlaneRect("name").Contains(rx, ry) || PlaneRect("news").Contains(rx, ry)) && !pason.news.empty() && manager) {
+        SlashCommand command;
+        command.Split(("window/show/News/" + pason.news).c_str());
+        RunWindowCommand(*manager, command);
     }
     return true;
 }

@@ -5,12 +5,13 @@
 #include "ui/Division.h"
 #include "ui/EqStatus.h"
 #include "ui/ExPatyEdit.h"
-#include "ui/Status.h"
-#include "ui/StockMember.h"
 #include "ui/Infomation.h"
+#include "ui/LandMap.h"
 #include "ui/MiniStatus.h"
 #include "ui/Money.h"
 #include "ui/PatyEdit.h"
+#include "ui/Status.h"
+#include "ui/StockMember.h"
 #include "ui/Timer.h"
 
 namespace vorn2 {
@@ -31,7 +32,7 @@ constexpr WindowKind Kinds[] = {
     {"SpecialAttack", nullptr},
     {"BattleCommand", nullptr},
     {"PatyHp", nullptr},
-    {"LandMap", nullptr},
+    {"LandMap", Make<LandMap>},
     {"StockMember", Make<StockMember>},
     {"Division", Make<Division>},
     {"PatyEdit", Make<PatyEdit>},

@@ -9,9 +9,11 @@
 #include "graphics/PlaneSet.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "state/GameData.h"
+#include "state/StateTestSupport.h"
 #include "support/FakeImages.h"
 #include "ui/BaseWindow.h"
 #include "ui/GameWindowManager.h"
+#include "ui/WindowCommands.h"
 #include "ui/WindowHost.h"
 #include "xml/XmlNode.h"
 
@@ -41,10 +43,11 @@ public:
         name = landName;
         return editing;
     }
+    void CollectMapUnits(std::vector<MapUnit>& units) override { units = mapUnits; }
     RefPtr<WindowUnit> UnitByName(const std::string& name) override
     {
-        auto found = units.find(name);
-        return found == units.end() ? nullptr : found->second;
+        auto found = namedUnits.find(name);
+        return found == namedUnits.end() ? nullptr : found->second;
     }
     bool UnitHeadOnScreen(WindowUnit&, int&, int&) override { return false; }
     bool UnitFocusPoint(WindowUnit&, Vec3&) override { return false; }
@@ -58,7 +61,7 @@ public:
 
     std::atomic<int32_t> pause{0};
     std::vector<std::string> log;
-    std::map<std::string, RefPtr<WindowUnit>> units;
+    std::map<std::string, RefPtr<WindowUnit>> namedUnits;
     double time = 0.0;
     int resultLoads = 0;
     BattleResultValues result;
@@ -67,6 +70,7 @@ public:
     bool editing = false;
     int landType = 0;
     std::string landName;
+    std::vector<MapUnit> mapUnits;
 };
 
 class FakeWorldMap : public WorldMapService {
@@ -108,6 +112,11 @@ public:
         ++refreshes;
         return true;
     }
+    bool PostCloseWindow() override
+    {
+        ++closePosts;
+        return true;
+    }
     EventEngine& Events() override { return engine; }
     GameData& Game() override { return game; }
     const ItemTable& Items() override { return items; }
@@ -120,6 +129,8 @@ public:
     }
     BattleService& Battle() override { return battle; }
     WorldMapService& WorldMap() override { return world; }
+    Display* Camera() override { return display; }
+    LandView* ActiveLand() override { return land; }
     TexRect FindFace(const std::string& name) override { return Lookup(faces, name); }
     TexRect FindImage(const std::string& path) override { return Lookup(images, path); }
     void PushCameraFocus(const Vec3&, double milliseconds) override
@@ -158,7 +169,9 @@ public:
     NoPlaneFiles noPlaneFiles;
     GfxDevice* device;
     EventEngine engine;
-    GameData game;
+    // Persons the roster may hold, by id.
+    test::FakeServices services;
+    GameData game{&services};
     ItemTable items;
     SkillTable skills;
     FakeBattle battle;
@@ -166,6 +179,7 @@ public:
     MouseEvent mouse;
     double now = 0.0;
     int refreshes = 0;
+    int closePosts = 0;
     std::vector<std::string> sounds;
     std::map<std::string, TexRect> planes;
     std::map<std::string, TexRect> faces;
@@ -173,6 +187,8 @@ public:
     std::vector<std::string> camera;
     std::map<std::string, std::string> scripts;
     GameWindowManager* manager = nullptr;
+    Display* display = nullptr;
+    LandView* land = nullptr;
 };
 
 // A window of any kind name that writes what happens to it into a log.
@@ -281,7 +297,13 @@ public:
 
 class WindowFixture {
 public:
-    WindowFixture() { host.manager = &manager; }
+    WindowFixture()
+    {
+        host.manager = &manager;
+        RegisterWindowSlashGroups(host.engine.Slash(), manager);
+    }
+    // One slash command through the event language's dispatch.
+    bool Slash(const std::string& text) { return host.RunSlashCommand(text); }
     void Define(const std::string& windowDefine) { manager.Definitions().Read(ParseXml(windowDefine)); }
     RefPtr<TestWindow> Open(const std::string& kind, int layer = 0)
     {

@@ -183,7 +183,7 @@ TEST_F(StatusTest, SlotsOpenTheItemListsAndAGoneMemberClosesThePage)
 TEST_F(StatusTest, AStatusPageBindsTheBattleUnitOfAName)
 {
     RefPtr<NamedUnit> unit(new NamedUnit("hero"));
-    host.battle.units["hero"] = unit;
+    host.battle.namedUnits["hero"] = unit;
     RefPtr<Status> page(new Status());
     EXPECT_FALSE(page->SetValue(Value("hero"))) << "a name answers false";
     page->ApplyDefinition(manager);
