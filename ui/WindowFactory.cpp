@@ -2,6 +2,7 @@
 
 #include "ui/BaseWindow.h"
 #include "ui/Infomation.h"
+#include "ui/Load.h"
 #include "ui/Money.h"
 
 namespace vorn2 {
@@ -33,8 +34,8 @@ constexpr WindowKind Kinds[] = {
     {"NewsList", nullptr},
     {"ItemList", nullptr},
     {"ShopList", nullptr},
-    {"Load", nullptr},
-    {"Save", nullptr},
+    {"Load", Make<Load>},
+    {"Save", Make<Save>},
     {"Buy", nullptr},
     {"Sell", nullptr},
     {"AutoBuy", nullptr},

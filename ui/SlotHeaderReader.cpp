@@ -1,0 +1,58 @@
+#include "ui/SlotHeaderReader.h"
+
+#include "base/StringHelpers.h"
+#include "state/GameData.h"
+
+namespace vorn2 {
+
+std::string SlotHeaderReader::SlotLabel(int index)
+{
+    std::string label;
+    FormatString(label, "File %02d", index);
+    return label;
+}
+
+bool SlotHeaderReader::ReadStage(const std::string& path, std::string& stage)
+{
+    GameData header;
+    if (FAILED(header.ReadHeader(path)))
+        return false;
+    stage = header.Stage();
+    return true;
+}
+
+void SlotHeaderReader::Reset(const std::vector<std::string>& paths)
+{
+    std::lock_guard guard(rowsLock);
+    rows.resize(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        rows[i] = SlotLabel(static_cast<int>(i));
+        Push(SlotJob{static_cast<int>(i), paths[i]});
+    }
+}
+
+std::string SlotHeaderReader::Text(int index)
+{
+    std::lock_guard guard(rowsLock);
+    return index >= 0 && index < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(index)] : std::string();
+}
+
+int SlotHeaderReader::Count()
+{
+    std::lock_guard guard(rowsLock);
+    return static_cast<int>(rows.size());
+}
+
+void SlotHeaderReader::Process(const SlotJob& job)
+{
+    std::string stage;
+    if (!ReadStage(job.path, stage))
+        return;
+    std::lock_guard guard(rowsLock);
+    if (job.index < 0 || job.index >= static_cast<int>(rows.size()))
+        return;
+    rows[static_cast<size_t>(job.index)] = std::move(stage);
+    changes.fetch_add(1, std::memory_order_acq_rel);
+}
+
+} // namespace vorn2
