@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/BackgroundFilled.h"
 #include "ui/ScrollWindow.h"
 #include "ui/SlotHeaderReader.h"
 
@@ -13,7 +14,7 @@ namespace vorn2 {
 // shows its stage text, so opening the list never waits for the disk. The
 // layout is the definition of the window's own kind, so the Save list,
 // which only executes differently, reads "Save".
-class Load : public ScrollWindow {
+class Load : public ScrollWindow, public BackgroundFilled {
 public:
     static constexpr const char* KindName = "Load";
     static constexpr const char* LoadScript = "Event/LoadGame.xml";
@@ -31,6 +32,7 @@ public:
     void GetHoverRect(Rect& rect, WindowManager& manager, int rx, int ry) override;
     void DescribeParts(WindowManager& manager, std::vector<WindowPart>& parts) override;
     HRESULT PaintArea(GfxDevice* device, WindowManager& manager, int index) override;
+    void WaitFilled() override { reader.WaitIdle(); }
 
     // "Save/File%02d.Dat" with the slot number.
     virtual std::string GetSlotPath(int slot) const;

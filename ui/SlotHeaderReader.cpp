@@ -3,6 +3,8 @@
 #include "base/StringHelpers.h"
 #include "state/GameData.h"
 
+#include <exception>
+
 namespace vorn2 {
 
 std::string SlotHeaderReader::SlotLabel(int index)
@@ -27,6 +29,7 @@ void SlotHeaderReader::Reset(const std::vector<std::string>& paths)
     rows.resize(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         rows[i] = SlotLabel(static_cast<int>(i));
+        ++pending;
         Push(SlotJob{static_cast<int>(i), paths[i]});
     }
 }
@@ -43,16 +46,27 @@ int SlotHeaderReader::Count()
     return static_cast<int>(rows.size());
 }
 
+void SlotHeaderReader::WaitIdle()
+{
+    std::unique_lock guard(rowsLock);
+    idle.wait(guard, [this] { return pending <= 0; });
+}
+
 void SlotHeaderReader::Process(const SlotJob& job)
 {
     std::string stage;
-    if (!ReadStage(job.path, stage))
-        return;
+    bool read = false;
+    try {
+        read = ReadStage(job.path, stage);
+    } catch (const std::exception&) {
+    }
     std::lock_guard guard(rowsLock);
-    if (job.index < 0 || job.index >= static_cast<int>(rows.size()))
-        return;
-    rows[static_cast<size_t>(job.index)] = std::move(stage);
-    changes.fetch_add(1, std::memory_order_acq_rel);
+    if (read && job.index >= 0 && job.index < static_cast<int>(rows.size())) {
+        rows[static_cast<size_t>(job.index)] = std::move(stage);
+        changes.fetch_add(1, std::memory_order_acq_rel);
+    }
+    if (--pending <= 0)
+        idle.notify_all();
 }
 
 } // namespace vorn2

@@ -3,6 +3,7 @@
 #include "base/WorkerQueue.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -31,6 +32,9 @@ public:
     // The text of one row; empty for a row that does not exist.
     std::string Text(int index);
     int Count();
+    // Blocks until every queued header has been read; for the test
+    // harness, whose dumps must not depend on the thread's speed.
+    void WaitIdle();
     // Grows each time the thread stores a text.
     uint32_t ChangeCount() const { return changes.load(std::memory_order_acquire); }
 
@@ -45,6 +49,9 @@ public:
 private:
     std::mutex rowsLock;
     std::vector<std::string> rows;
+    // Jobs queued and not yet done; guarded by rowsLock.
+    int pending = 0;
+    std::condition_variable idle;
     std::atomic<uint32_t> changes{0};
 };
 
