@@ -74,7 +74,8 @@ public:
     BaseWindow* ShowWindow(std::string_view kind, const Value& param);
     // window/new: one window of the kind for each parameter it tells apart.
     BaseWindow* NewWindow(std::string_view kind, const Value& param);
-    RefPtr<BaseWindow> CreateWindow(std::string_view kind) const { return factory(kind); }
+    // A new window of the kind, attached to this manager; null for an unknown kind.
+    RefPtr<BaseWindow> CreateWindow(std::string_view kind);
     // Tests make their own kinds.
     void SetFactory(WindowFactory made) { factory = std::move(made); }
 

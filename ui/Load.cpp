@@ -6,6 +6,7 @@
 #include "platform/DataPath.h"
 #include "state/GameData.h"
 #include "ui/InputScope.h"
+#include "ui/ScreenText.h"
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"
 
@@ -15,17 +16,6 @@
 namespace vorn2 {
 
 namespace {
-
-constexpr uint32_t AlignCenter = 1;
-constexpr uint32_t OpaqueWhite = 0xFFFFFFFF;
-
-Rect PlaneRect(const WindowDef& def, const char* name)
-{
-    Rect rect;
-    if (const WindowPlane* plane = def.FindPlane(name))
-        rect.SetPosSize(plane->x, plane->y, plane->w, plane->h);
-    return rect;
-}
 
 bool DataFileExists(const std::string& path)
 {
@@ -120,9 +110,9 @@ HRESULT Load::Paint(GfxDevice* device, WindowManager& manager)
     height = def->h;
     slotCount = std::max(0, DefinedSlotCount(*def));
     definedCount = slotCount;
-    listRect = PlaneRect(*def, "list");
-    fileRect = PlaneRect(*def, "file");
-    nameRect = PlaneRect(*def, "name");
+    listRect = DefinitionRect(*def, "list");
+    fileRect = DefinitionRect(*def, "file");
+    nameRect = DefinitionRect(*def, "name");
     TextureCanvas canvas;
     HRESULT result = PaintBackground(device, canvas, manager);
     if (FAILED(result))

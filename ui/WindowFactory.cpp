@@ -1,6 +1,8 @@
 #include "ui/WindowFactory.h"
 
+#include "ui/AutoBuy.h"
 #include "ui/BaseWindow.h"
+#include "ui/Buy.h"
 #include "ui/Infomation.h"
 #include "ui/Load.h"
 #include "ui/Money.h"
@@ -36,9 +38,9 @@ constexpr WindowKind Kinds[] = {
     {"ShopList", nullptr},
     {"Load", Make<Load>},
     {"Save", Make<Save>},
-    {"Buy", nullptr},
-    {"Sell", nullptr},
-    {"AutoBuy", nullptr},
+    {"Buy", Make<Buy>},
+    {"Sell", Make<Sell>},
+    {"AutoBuy", Make<AutoBuy>},
     {"EqStatus", nullptr},
     {"Employ", nullptr},
     {"Discharge", nullptr},

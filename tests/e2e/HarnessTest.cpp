@@ -346,5 +346,28 @@ TEST_F(HarnessTest, ASaveThroughTheSaveListIsListedAndLoadedBackByTheLoadList)
     EXPECT_EQ(loaded.find("\"kind\": \"Load\""), std::string::npos) << "the list closed";
 }
 
+TEST_F(HarnessTest, ABuyThroughTheBuyWindowChangesMoneyAndStock)
+{
+    // The same good twice: a count of 2 potions at 500 each.
+    folder.Write("game/Event/OpenBuy.xml",
+                 "<List><Command com=\"window/show/Buy/20\"/><Command com=\"window/show/Buy/20\"/></List>");
+    RunResult run = Run({"--run", "Event/OpenBuy.xml", "--frames", "2", "--dump", Out("buy.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string before = ReadFile(Out("buy.json"));
+    const std::vector<int> accept = PartRect(before, "accept");
+    ASSERT_EQ(accept.size(), 4u) << before;
+    for (const char* expected : {"\"money\": 1500", "\"20\": 1", "\"kind\": \"Buy\""})
+        ASSERT_NE(before.find(expected), std::string::npos) << expected << "\n" << before;
+    folder.Write("click.txt", ClickOn(accept));
+
+    run = Run({"--run", "Event/OpenBuy.xml", "--frames", "2", "--input", Out("click.txt").string(), "--frames", "4",
+               "--dump", Out("bought.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string after = ReadFile(Out("bought.json"));
+    for (const char* expected : {"\"money\": 500", "\"20\": 3"})
+        EXPECT_NE(after.find(expected), std::string::npos) << expected << "\n" << after;
+    EXPECT_EQ(after.find("\"kind\": \"Buy\""), std::string::npos) << "the window closed";
+}
+
 } // namespace
 } // namespace vorn2
