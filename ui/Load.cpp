@@ -6,6 +6,7 @@
 #include "platform/DataPath.h"
 #include "state/GameData.h"
 #include "ui/InputScope.h"
+#include "ui/RowGrid.h"
 #include "ui/ScreenText.h"
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"
@@ -139,7 +140,7 @@ HRESULT Load::PaintArea(GfxDevice* device, WindowManager& manager, int index)
     if (!area)
         return 1;
     ScrollKeeper keeper(*area);
-    area->Init(listRect, fileRect.Height() * slotCount + 2 * fileRect.top);
+    area->Init(listRect, RowGrid{listRect, fileRect}.ContentHeight(slotCount));
     TextureCanvas canvas;
     HRESULT result = area->BeginPaint(device, canvas);
     if (FAILED(result))
@@ -156,21 +157,14 @@ HRESULT Load::PaintArea(GfxDevice* device, WindowManager& manager, int index)
 
 Rect Load::RowCell(int row)
 {
-    ScrollArea* area = Area(0);
-    Rect cell = fileRect.OffsetCopy(listRect.left, listRect.top - (area ? area->position : 0));
-    cell.Offset(0, row * fileRect.Height());
-    cell.Intersect(listRect);
-    return cell;
+    return RowGrid{listRect, fileRect}.Cell(row, ScrollPosition(0));
 }
 
 int Load::RowAt(int rx, int ry)
 {
-    if (!listRect.Contains(rx, ry) || !Area(0))
+    if (!Area(0))
         return -1;
-    for (int row = 0; row < slotCount; ++row)
-        if (RowCell(row).Contains(rx, ry))
-            return row;
-    return -1;
+    return RowGrid{listRect, fileRect}.RowAt(rx, ry, slotCount, ScrollPosition(0));
 }
 
 void Load::GetHoverRect(Rect& rect, WindowManager&, int rx, int ry)

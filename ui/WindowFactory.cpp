@@ -4,6 +4,7 @@
 #include "ui/BaseWindow.h"
 #include "ui/Buy.h"
 #include "ui/Infomation.h"
+#include "ui/ItemList.h"
 #include "ui/Load.h"
 #include "ui/Money.h"
 
@@ -34,8 +35,8 @@ constexpr WindowKind Kinds[] = {
     {"MiniStatus", nullptr},
     {"News", nullptr},
     {"NewsList", nullptr},
-    {"ItemList", nullptr},
-    {"ShopList", nullptr},
+    {"ItemList", Make<ItemList>},
+    {"ShopList", Make<ShopList>},
     {"Load", Make<Load>},
     {"Save", Make<Save>},
     {"Buy", Make<Buy>},

@@ -1,5 +1,4 @@
-#include "data/TableTestSupport.h"
-#include "support/WindowTestSupport.h"
+#include "ui/ShopTestSupport.h"
 
 #include "base/Text.h"
 #include "ui/AutoBuy.h"
@@ -12,84 +11,7 @@
 namespace vorn2 {
 namespace {
 
-const char* const ShopLayout = R"(<WindowDefine>
-  <Window name="Buy" x="50" y="60" w="280" h="140">
-    <Plane name="name" x="16" y="24" w="248" h="20"/>
-    <Plane name="count" x="16" y="48" w="120" h="20"/>
-    <Plane name="money" x="140" y="48" w="124" h="20"/>
-    <Plane name="accept" x="80" y="96" w="120" h="24"/>
-  </Window>
-  <Window name="Sell" base="Buy" x="50" y="60" w="280" h="140"/>
-  <Window name="AutoBuy" x="50" y="60" w="280" h="140">
-    <Plane name="count" x="16" y="24" w="248" h="20"/>
-    <Plane name="money" x="16" y="48" w="248" h="20"/>
-    <Plane name="accept" x="80" y="96" w="120" h="24"/>
-  </Window>
-</WindowDefine>)";
-
-// Goods beyond the table world's: odd and large prices.
-const char* const ExtraItems = R"(
-  <Item id="40" type="ring" str="ring40"><Data price="15"/></Item>
-  <Item id="41" type="ring" str="ring41"><Data price="2000000000"/></Item>
-</Item>)";
-
-// The window host over the table world's game, tables and item rules.
-class ShopHost : public tests::FakeWindowHost {
-public:
-    explicit ShopHost(test::TableWorld& world) : world(world) {}
-    GameData& Game() override { return *world.game; }
-    const ItemTable& Items() override { return world.items; }
-    const ItemManager& ItemRules() override { return world.manager; }
-
-    test::TableWorld& world;
-};
-
-class ShopWindowsTest : public testing::Test {
-protected:
-    ShopWindowsTest()
-    {
-        std::vector<uint8_t> items = world.folder.Read("Data/Item.xml");
-        std::string text(items.begin(), items.end());
-        text.replace(text.rfind("</Item>"), 7, ExtraItems);
-        world.folder.Write("Data/Item.xml", std::vector<uint8_t>(text.begin(), text.end()));
-        EXPECT_EQ(world.items.Load(world.pictures), S_OK);
-        host.manager = &manager;
-        manager.Definitions().Read(tests::ParseXml(ShopLayout));
-    }
-
-    GameData& Game() { return *world.game; }
-    template <typename Kind>
-    Kind* Show(const char* kind, const Value& value)
-    {
-        return dynamic_cast<Kind*>(manager.ShowWindow(kind, value));
-    }
-    // Paints the window and clicks the middle of its accept button.
-    void ClickAccept(BaseWindow& window, const Rect& accept)
-    {
-        manager.DrawAll(host.device, host.mouse);
-        MouseEvent click = tests::MakeEvent(MouseEventType::LeftDown, window.x + (accept.left + accept.right) / 2,
-                                            window.y + (accept.top + accept.bottom) / 2);
-        manager.DispatchMouse(click);
-        manager.ApplyRemovals();
-    }
-    void AddToParty(const char* pason, int party, ItemRef weapon)
-    {
-        MemberRecord member = world.Make(pason, "fighter", 1);
-        member.wep = weapon;
-        ASSERT_TRUE(Game().AddMember(member, false));
-        ASSERT_TRUE(Game().PutMemberInPaty(member, party, -1)) << pason;
-    }
-    ItemRef WeaponOf(const char* pason)
-    {
-        MemberRecord member;
-        Game().GetMember(pason, member);
-        return member.wep;
-    }
-
-    test::TableWorld world;
-    ShopHost host{world};
-    GameWindowManager manager{host};
-};
+using ShopWindowsTest = tests::ShopFixture;
 
 TEST_F(ShopWindowsTest, TheCountFollowsTheItemsSet)
 {
