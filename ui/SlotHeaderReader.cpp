@@ -25,31 +25,25 @@ bool SlotHeaderReader::ReadStage(const std::string& path, std::string& stage)
 
 void SlotHeaderReader::Reset(const std::vector<std::string>& paths)
 {
-    std::lock_guard guard(rowsLock);
+    std::lock_guard guard(progress.Lock());
     rows.resize(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         rows[i] = SlotLabel(static_cast<int>(i));
-        ++pending;
+        progress.AddPending();
         Push(SlotJob{static_cast<int>(i), paths[i]});
     }
 }
 
 std::string SlotHeaderReader::Text(int index)
 {
-    std::lock_guard guard(rowsLock);
+    std::lock_guard guard(progress.Lock());
     return index >= 0 && index < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(index)] : std::string();
 }
 
 int SlotHeaderReader::Count()
 {
-    std::lock_guard guard(rowsLock);
+    std::lock_guard guard(progress.Lock());
     return static_cast<int>(rows.size());
-}
-
-void SlotHeaderReader::WaitIdle()
-{
-    std::unique_lock guard(rowsLock);
-    idle.wait(guard, [this] { return pending <= 0; });
 }
 
 void SlotHeaderReader::Process(const SlotJob& job)
@@ -60,13 +54,11 @@ void SlotHeaderReader::Process(const SlotJob& job)
         read = ReadStage(job.path, stage);
     } catch (const std::exception&) {
     }
-    std::lock_guard guard(rowsLock);
-    if (read && job.index >= 0 && job.index < static_cast<int>(rows.size())) {
+    std::lock_guard guard(progress.Lock());
+    const bool stored = read && job.index >= 0 && job.index < static_cast<int>(rows.size());
+    if (stored)
         rows[static_cast<size_t>(job.index)] = std::move(stage);
-        changes.fetch_add(1, std::memory_order_acq_rel);
-    }
-    if (--pending <= 0)
-        idle.notify_all();
+    progress.FinishOne(stored);
 }
 
 } // namespace vorn2

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "base/WorkerQueue.h"
+#include "ui/FillProgress.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,9 +32,9 @@ public:
     int Count();
     // Blocks until every queued header has been read; for the test
     // harness, whose dumps must not depend on the thread's speed.
-    void WaitIdle();
+    void WaitIdle() { progress.WaitIdle(); }
     // Grows each time the thread stores a text.
-    uint32_t ChangeCount() const { return changes.load(std::memory_order_acquire); }
+    uint32_t ChangeCount() const { return progress.ChangeCount(); }
 
     // "File %02d" with the slot number.
     static std::string SlotLabel(int index);
@@ -47,12 +45,9 @@ public:
     void Process(const SlotJob& job) override;
 
 private:
-    std::mutex rowsLock;
+    // Its lock guards the rows.
+    FillProgress progress;
     std::vector<std::string> rows;
-    // Jobs queued and not yet done; guarded by rowsLock.
-    int pending = 0;
-    std::condition_variable idle;
-    std::atomic<uint32_t> changes{0};
 };
 
 } // namespace vorn2

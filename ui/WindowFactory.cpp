@@ -7,6 +7,8 @@
 #include "ui/ItemList.h"
 #include "ui/Load.h"
 #include "ui/Money.h"
+#include "ui/News.h"
+#include "ui/NewsList.h"
 
 namespace vorn2 {
 
@@ -33,8 +35,8 @@ constexpr WindowKind Kinds[] = {
     {"ExPatyEdit", nullptr},
     {"Status", nullptr},
     {"MiniStatus", nullptr},
-    {"News", nullptr},
-    {"NewsList", nullptr},
+    {"News", Make<News>},
+    {"NewsList", Make<NewsList>},
     {"ItemList", Make<ItemList>},
     {"ShopList", Make<ShopList>},
     {"Load", Make<Load>},
