@@ -80,7 +80,7 @@ int32_t Buy::GetTotal()
 bool Buy::Execute()
 {
     const int units = PurchasableCount();
-    if (units < 1 || !host)
+    if (units < 1 || item.ref.id < 1 || !host)
         return false;
     GameData& game = host->Game();
     if (!game.Pay(GetTotal()))

@@ -86,11 +86,10 @@ bool Load::TestValue(const Value& value)
     return AnySlotFileExists(definedCount);
 }
 
-bool Load::ApplyDefinition(WindowManager& manager)
+void Load::Attach(WindowManager& manager)
 {
     if (const WindowDef* def = manager.Definitions().Find(ClassName()))
         definedCount = DefinedSlotCount(*def);
-    return ScrollWindow::ApplyDefinition(manager);
 }
 
 HRESULT Load::Draw(Canvas& canvas, WindowManager& manager)

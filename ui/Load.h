@@ -22,10 +22,10 @@ public:
     const char* ClassName() const override { return KindName; }
     HRESULT Draw(Canvas& canvas, WindowManager& manager) override;
     // A flag asks whether any slot has a file; any other value matches.
-    // Without a manager at hand it uses the slot count of the definition
-    // read when the window was placed or painted (none yet: no file).
+    // It uses the slot count of the definition read when the window was
+    // attached or painted (neither yet: no file).
     bool TestValue(const Value& value) override;
-    bool ApplyDefinition(WindowManager& manager) override;
+    void Attach(WindowManager& manager) override;
     bool OnMouse(WindowManager& manager, MouseEvent& event) override;
     HRESULT Paint(GfxDevice* device, WindowManager& manager) override;
     bool OnLeftClick(int rx, int ry) override;
@@ -59,7 +59,7 @@ protected:
 private:
     WindowManager* inputManager = nullptr;
     uint32_t paintedCount = 0;
-    // The slot count of the definition when the window was last placed or
+    // The slot count of the definition when the window was attached or last
     // painted, for TestValue; -1 before.
     int definedCount = -1;
     bool AnySlotFileExists(int count) const;

@@ -142,10 +142,9 @@ TEST_F(LoadWindowTest, CountZeroQueuesNothingAndAnUnpaintedWindowGoesQuietly)
 
 TEST_F(LoadWindowTest, TestValueAsksWhetherAnySlotOfTheDefinitionHasAFile)
 {
-    RefPtr<Load> load(new Load());
-    load->ApplyDefinition(manager);
-    RefPtr<Load> save(new Save());
-    save->ApplyDefinition(manager);
+    RefPtr<BaseWindow> load = manager.CreateWindow("Load");
+    RefPtr<BaseWindow> save = manager.CreateWindow("Save");
+    ASSERT_TRUE(load && save);
     EXPECT_FALSE(load->TestValue(Value(true)));
     EXPECT_FALSE(load->TestValue(Value(false)));
     slots.Write(6, slots.SaveBytes("x"));
