@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "graphics/Canvas.h"
 #include "state/GameData.h"
+#include "ui/DragIcon.h"
 #include "ui/InputScope.h"
 #include "ui/ScreenText.h"
 #include "ui/WindowHost.h"
@@ -161,6 +162,11 @@ bool Sell::SetItem(int id)
     count = host->Game().GetItemCount(id);
     renderTexture.Release();
     return true;
+}
+
+bool Sell::OnDrop(DragIcon* icon)
+{
+    return icon && icon->kind == DragIcon::KindItem && SetItem(icon->itemRecord.ref.id);
 }
 
 int32_t Sell::GetTotal()

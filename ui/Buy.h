@@ -72,6 +72,8 @@ public:
     int32_t GetTotal() override;
     // Sells what the stock holds now, not what was shown.
     bool Execute() override;
+    // An item dropped on the window is the one to sell.
+    bool OnDrop(DragIcon* icon) override;
 };
 
 // Money products are computed in 64 bits and clamped to 0 .. INT32_MAX.

@@ -4,6 +4,7 @@
 #include "data/ItemTable.h"
 #include "graphics/Canvas.h"
 #include "state/GameData.h"
+#include "ui/DragIcon.h"
 #include "ui/GameWindowManager.h"
 #include "ui/RowGrid.h"
 #include "ui/ScreenText.h"
@@ -260,9 +261,29 @@ bool ItemList::OnMouseMove(int rx, int ry)
     return true;
 }
 
-bool ItemList::OnRightDown(WindowManager&, MouseEvent&)
+bool ItemList::OnRightDown(WindowManager& manager, MouseEvent& event)
+{
+    const int id = ItemAt(event.x - x, event.y - y);
+    if (id < 1)
+        return false;
+    RefPtr<DragIcon> icon(new DragIcon(manager.Host().Now()));
+    if (!icon->SetItem(id, manager.Host().Items()))
+        return false;
+    return icon->StartDrag(manager, event);
+}
+
+bool ShopList::OnRightDown(WindowManager&, MouseEvent&)
 {
     return false;
+}
+
+bool ShopList::OnDrop(DragIcon* icon)
+{
+    auto* manager = dynamic_cast<GameWindowManager*>(owner);
+    if (!icon || icon->kind != DragIcon::KindItem || !manager)
+        return false;
+    manager->ShowWindow("Sell", Value(int32_t{icon->itemRecord.ref.id}));
+    return true;
 }
 
 void ItemList::GetHoverRect(Rect& rect, WindowManager&, int rx, int ry)

@@ -32,8 +32,7 @@ public:
     HRESULT Paint(GfxDevice* device, WindowManager& manager) override;
     bool OnLeftClick(int rx, int ry) override;
     bool OnMouseMove(int rx, int ry) override;
-    // Dragging items out needs the drag icon, which is not built yet: a right
-    // press always drags the window.
+    // A right press on a row drags the item; elsewhere it drags the window.
     bool OnRightDown(WindowManager& manager, MouseEvent& event) override;
     void GetHoverRect(Rect& rect, WindowManager& manager, int rx, int ry) override;
     void DescribeParts(WindowManager& manager, std::vector<WindowPart>& parts) override;
@@ -95,6 +94,10 @@ public:
 
     const char* ClassName() const override { return KindName; }
     bool OnLeftClick(int rx, int ry) override;
+    // Goods are not dragged out of the shop: a right press drags the window.
+    bool OnRightDown(WindowManager& manager, MouseEvent& event) override;
+    // An item dropped from the inventory opens the sale window for it.
+    bool OnDrop(DragIcon* icon) override;
     bool RebuildRows(WindowHost& host) override;
 };
 

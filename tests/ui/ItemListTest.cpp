@@ -1,6 +1,7 @@
 #include "ui/ShopTestSupport.h"
 
 #include "ui/Buy.h"
+#include "ui/DragIcon.h"
 #include "ui/ItemList.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,42 @@ TEST_F(ItemListTest, TheShopListsItsGoodsAndOpensThePurchase)
     MouseEvent press = tests::MakeEvent(MouseEventType::RightDown, shop->x + RowX, shop->y + RowY(0));
     manager.DispatchMouse(press);
     EXPECT_EQ(manager.Captured(), shop);
+}
+
+TEST_F(ItemListTest, ItemsAreDraggedFromTheStockAndSoldOnTheShop)
+{
+    Game().AddItem(4, 3);
+    world.manager.SetShopItems("/10");
+    ShopList* shop = Open<ShopList>("ShopList");
+    ItemList* list = Open<ItemList>("ItemList");
+    ASSERT_TRUE(shop && list);
+    shop->SetPosition(0, 0);
+    list->SetPosition(320, 0);
+    manager.DrawAll(host.device, host.mouse);
+
+    MouseEvent empty = tests::MakeEvent(MouseEventType::RightDown, list->x + RowX, list->y + RowY(5));
+    manager.DispatchMouse(empty);
+    EXPECT_EQ(manager.Captured(), list) << "no item there: the window is dragged";
+    MouseEvent release = tests::MakeEvent(MouseEventType::RightUp, list->x + RowX, list->y + RowY(5));
+    manager.DispatchMouse(release);
+
+    for (int drop = 0; drop < 2; ++drop) {
+        MouseEvent press = tests::MakeEvent(MouseEventType::RightDown, list->x + RowX, list->y + RowY(0));
+        manager.DispatchMouse(press);
+        auto* icon = dynamic_cast<DragIcon*>(manager.Captured());
+        ASSERT_NE(icon, nullptr) << "a row starts dragging its item";
+        EXPECT_EQ(icon->itemRecord.ref.id, 4);
+        EXPECT_TRUE(shop->OnDrop(icon));
+        manager.SetCapture(nullptr);
+        manager.ApplyRemovals();
+    }
+    auto* sell = dynamic_cast<Sell*>(manager.FindWindow("Sell"));
+    ASSERT_NE(sell, nullptr);
+    EXPECT_EQ(sell->Item().ref.id, 4);
+    EXPECT_EQ(sell->Count(), 3) << "dropped twice: still the stock";
+    DragIcon member(0.0);
+    EXPECT_FALSE(shop->OnDrop(&member)) << "an icon without an item";
+    EXPECT_FALSE(sell->OnDrop(&member));
 }
 
 TEST_F(ItemListTest, HoverAndClicksShareTheRows)
