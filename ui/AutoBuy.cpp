@@ -5,7 +5,6 @@
 #include "graphics/Canvas.h"
 #include "roster/ItemManager.h"
 #include "state/GameData.h"
-#include "ui/InputScope.h"
 #include "ui/ScreenText.h"
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"
@@ -14,6 +13,7 @@ namespace vorn2 {
 
 void AutoBuy::Attach(WindowManager& manager)
 {
+    owner = &manager;
     host = &manager.Host();
 }
 
@@ -125,21 +125,22 @@ HRESULT AutoBuy::Paint(GfxDevice* device, WindowManager& manager)
 
 bool AutoBuy::OnMouse(WindowManager& manager, MouseEvent& event)
 {
-    InputScope scope(inputManager, manager);
+    if (!owner)
+        Attach(manager);
     return BaseWindow::OnMouse(manager, event);
 }
 
 bool AutoBuy::OnLeftClick(int rx, int ry)
 {
-    if (!acceptRect.Contains(rx, ry) || !inputManager || !host)
+    if (!acceptRect.Contains(rx, ry) || !owner || !host)
         return true;
     const EquipmentPlan plan = Plan();
     if (plan.changes <= 0)
         return true;
     if (!Apply(plan))
         return false;
-    inputManager->Host().PlaySound("money");
-    Dismiss(*inputManager);
+    owner->Host().PlaySound("money");
+    Dismiss(*owner);
     return true;
 }
 

@@ -54,8 +54,9 @@ public:
     const std::string& MemberName() const { return memberName; }
 
 private:
+    // The manager that made the window, or the first to give it input.
+    WindowManager* owner = nullptr;
     WindowHost* host = nullptr;
-    WindowManager* inputManager = nullptr;
     Rect acceptRect;
     std::string memberName;
     int32_t seenChange = 0;

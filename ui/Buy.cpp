@@ -5,7 +5,6 @@
 #include "graphics/Canvas.h"
 #include "state/GameData.h"
 #include "ui/DragIcon.h"
-#include "ui/InputScope.h"
 #include "ui/ScreenText.h"
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"
@@ -25,6 +24,7 @@ Buy::Buy() : acceptCaption(Utf8ToCp932("購入する")) {}
 
 void Buy::Attach(WindowManager& manager)
 {
+    owner = &manager;
     host = &manager.Host();
 }
 
@@ -120,14 +120,15 @@ HRESULT Buy::Paint(GfxDevice* device, WindowManager& manager)
 
 bool Buy::OnMouse(WindowManager& manager, MouseEvent& event)
 {
-    InputScope scope(inputManager, manager);
+    if (!owner)
+        Attach(manager);
     return BaseWindow::OnMouse(manager, event);
 }
 
 bool Buy::OnLeftClick(int rx, int ry)
 {
-    if (inputManager && acceptRect.Contains(rx, ry) && Execute()) {
-        WindowManager& manager = *inputManager;
+    if (owner && acceptRect.Contains(rx, ry) && Execute()) {
+        WindowManager& manager = *owner;
         Notify(manager.Host().Device(), manager, NotifyClose);
         manager.Host().PlaySound("money");
     }

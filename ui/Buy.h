@@ -49,14 +49,13 @@ protected:
     // The items a purchase adds: the count, cut to what the stock takes.
     int PurchasableCount() const;
 
+    // The manager that made the window, or the first to give it input.
+    WindowManager* owner = nullptr;
     WindowHost* host = nullptr;
     Rect acceptRect;
     std::string acceptCaption; // CP932
     ItemRecord item;
     int count = 0;
-
-private:
-    WindowManager* inputManager = nullptr;
 };
 
 // Sells the whole stack of one item at half its price.

@@ -5,7 +5,6 @@
 #include "graphics/Canvas.h"
 #include "platform/DataPath.h"
 #include "state/GameData.h"
-#include "ui/InputScope.h"
 #include "ui/RowGrid.h"
 #include "ui/ScreenText.h"
 #include "ui/WindowHost.h"
@@ -88,6 +87,7 @@ bool Load::TestValue(const Value& value)
 
 void Load::Attach(WindowManager& manager)
 {
+    owner = &manager;
     if (const WindowDef* def = manager.Definitions().Find(ClassName()))
         definedCount = DefinedSlotCount(*def);
 }
@@ -174,16 +174,17 @@ void Load::GetHoverRect(Rect& rect, WindowManager&, int rx, int ry)
 
 bool Load::OnMouse(WindowManager& manager, MouseEvent& event)
 {
-    InputScope scope(inputManager, manager);
+    if (!owner)
+        Attach(manager);
     return ScrollWindow::OnMouse(manager, event);
 }
 
 bool Load::OnLeftClick(int rx, int ry)
 {
     int row = RowAt(rx, ry);
-    if (row < 0 || !inputManager)
+    if (row < 0 || !owner)
         return true;
-    WindowManager& manager = *inputManager;
+    WindowManager& manager = *owner;
     manager.Host().PlaySound("click");
     if (Execute(manager, GetSlotPath(row)))
         Dismiss(manager);

@@ -57,7 +57,8 @@ protected:
     int slotCount = 0;
 
 private:
-    WindowManager* inputManager = nullptr;
+    // The manager that made the window, or the first to give it input.
+    WindowManager* owner = nullptr;
     uint32_t paintedCount = 0;
     // The slot count of the definition when the window was attached or last
     // painted, for TestValue; -1 before.
