@@ -369,5 +369,27 @@ TEST_F(HarnessTest, ABuyThroughTheBuyWindowChangesMoneyAndStock)
     EXPECT_EQ(after.find("\"kind\": \"Buy\""), std::string::npos) << "the window closed";
 }
 
+TEST_F(HarnessTest, ANewsRowOpensItsArticleAndIsReadAfterwards)
+{
+    RunResult run = Run({"--run", "Event/News.xml", "--frames", "2", "--dump", Out("list.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string list = ReadFile(Out("list.json"));
+    // The sample list: the opening flag shows the bandits, the valley is not yet clear.
+    for (const char* expected : {"\"label\": \"エルムの収穫祭\"", "\"label\": \"街道に山賊\"",
+                                 "\"label\": \"谷の橋、落ちる\""})
+        EXPECT_NE(list.find(expected), std::string::npos) << expected << "\n" << list;
+    EXPECT_EQ(list.find("谷に平和が戻る"), std::string::npos);
+    const std::vector<int> row = PartRect(list, "row 1");
+    ASSERT_EQ(row.size(), 4u) << list;
+    folder.Write("click.txt", ClickOn(row));
+
+    run = Run({"--run", "Event/News.xml", "--frames", "2", "--input", Out("click.txt").string(), "--frames", "4",
+               "--dump", Out("read.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string read = ReadFile(Out("read.json"));
+    EXPECT_NE(read.find("\"kind\": \"News\""), std::string::npos) << read;
+    EXPECT_NE(read.find("\"n_bandits\""), std::string::npos) << "the read flag is a saved flag\n" << read;
+}
+
 } // namespace
 } // namespace vorn2

@@ -2,6 +2,7 @@
 
 #include "ui/Buy.h"
 #include "ui/DragIcon.h"
+#include "ui/Help.h"
 #include "ui/ItemList.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,12 @@ TEST_F(ItemListTest, HoverAndClicksShareTheRows)
         Game().AddItem(id, 1);
     ItemList* list = Open<ItemList>("ItemList");
     ASSERT_NE(list, nullptr);
+    MouseEvent move = tests::MakeEvent(MouseEventType::Move, list->x + RowX, list->y + RowY(1));
+    manager.DispatchMouse(move);
+    Help* help = manager.GetHelpWindow();
+    EXPECT_FALSE(help->hidden) << "moving over a row shows the item's help";
+    EXPECT_EQ(help->title, "sword1");
+    EXPECT_EQ(help->sourceRect.left, list->x + 16) << "the help explains the list";
     for (int py : {44, 47, 48, 60, 71, 72, 96, 200}) {
         Rect hover;
         list->GetHoverRect(hover, manager, RowX, py);
