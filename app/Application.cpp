@@ -45,6 +45,7 @@ Application::Application()
     worldMap.GetLand().SetServices(&landServices);
     RegisterLandCommands(events, eventHost);
     RegisterWorldCommands(events, worldMap);
+    RegisterPresentationCommands(events, windows, presentation);
     mode = -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationEventHost.h"
 #include "app/ApplicationLandServices.h"
+#include "app/ApplicationPresentation.h"
 #include "app/ApplicationServices.h"
 #include "app/ApplicationWindowHost.h"
 #include "app/ApplicationWorldMapHost.h"
@@ -134,6 +135,7 @@ private:
     ItemManager items;
     ApplicationWindowHost windowHost{*this};
     GameWindowManager windows{windowHost};
+    ApplicationPresentation presentation{*this};
     Battle battle;
     ApplicationWorldMapHost worldMapHost{*this};
     WorldMap worldMap{&worldMapHost, &resources.PlaneSets()};

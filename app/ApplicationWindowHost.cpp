@@ -74,4 +74,34 @@ TexRect ApplicationWindowHost::FindSystemPlane(std::string_view name)
     return rect;
 }
 
+TexRect ApplicationWindowHost::FindFace(const std::string& name)
+{
+    TexRect face;
+    app.resources.Faces().GetFace(face, name);
+    return face;
+}
+
+TexRect ApplicationWindowHost::FindImage(const std::string& path)
+{
+    return app.resources.Images().Get(path);
+}
+
+void ApplicationWindowHost::PushCameraFocus(const Vec3& point, double milliseconds)
+{
+    app.display.PushFocus(point, milliseconds);
+}
+
+void ApplicationWindowHost::PopCameraFocus(double milliseconds)
+{
+    app.display.PopFocus(milliseconds);
+}
+
+bool ApplicationWindowHost::ParseLandPosition(const std::string& text, Vec3& point)
+{
+    if (app.mode != 0 && app.mode != 1)
+        return false;
+    point = app.GetActiveLand().ParsePosition(text);
+    return true;
+}
+
 } // namespace vorn2

@@ -28,6 +28,11 @@ public:
     TexRect FindSystemPlane(std::string_view name) override;
     BattleService& Battle() override { return battle; }
     WorldMapService& WorldMap() override { return worldMap; }
+    TexRect FindFace(const std::string& name) override;
+    TexRect FindImage(const std::string& path) override;
+    void PushCameraFocus(const Vec3& point, double milliseconds) override;
+    void PopCameraFocus(double milliseconds) override;
+    bool ParseLandPosition(const std::string& text, Vec3& point) override;
 
 private:
     Application& app;

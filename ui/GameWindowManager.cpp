@@ -6,6 +6,11 @@
 #include "events/EventEngine.h"
 #include "ui/FieldWindow.h"
 #include "ui/Help.h"
+#include "ui/PopupMsg.h"
+#include "ui/Powered.h"
+#include "ui/ResultWindow.h"
+#include "ui/SelectMsg.h"
+#include "ui/Tutorial.h"
 #include "ui/WindowFactory.h"
 #include "ui/WindowHost.h"
 #include "xml/XmlNode.h"
@@ -170,8 +175,16 @@ bool GameWindowManager::RunTutorialCommand(const XmlNode& element)
         helpTarget.Reset();
         return true;
     }
-    if (check.empty())
-        return false;
+    if (check.empty()) {
+        if (helpTarget)
+            BringToFront(helpTarget.Get());
+        RefPtr<Tutorial> balloon(new Tutorial(*this));
+        balloon->SetTarget(helpTarget.Get());
+        balloon->ReadElement(element);
+        AddWindow(balloon.Get());
+        AddBlocking(balloon.Get());
+        return true;
+    }
     const char* kind = helpTarget ? helpTarget->ClassName() : FieldWindow::KindName;
     if (check != (kind ? kind : ""))
         return false;
@@ -219,9 +232,65 @@ bool GameWindowManager::ShowItemHelp(int itemId, const Rect& source)
     return true;
 }
 
-bool GameWindowManager::ShowPopupMsg(WindowUnit*, const std::string&)
+bool GameWindowManager::ShowPopupMsg(WindowUnit* unit, const std::string& text)
 {
-    return false;
+    RefPtr<PopupMsg> balloon(new PopupMsg(*this));
+    if (!balloon->SetText(text.c_str()))
+        return false;
+    balloon->BindUnit(unit);
+    AddWindow(balloon.Get());
+    return true;
+}
+
+bool GameWindowManager::ShowPopupMsgXml(WindowUnit* unit, const XmlNode& element)
+{
+    RefPtr<PopupMsg> balloon(new PopupMsg(*this));
+    if (!balloon->ReadElement(element))
+        return false;
+    balloon->BindUnit(unit);
+    AddWindow(balloon.Get());
+    return true;
+}
+
+bool GameWindowManager::ShowSelectMsg(WindowUnit* unit, const XmlNode& element)
+{
+    RefPtr<SelectMsg> balloon(new SelectMsg(*this));
+    if (!balloon->ReadElement(element))
+        return false;
+    balloon->BindUnit(unit);
+    AddWindow(balloon.Get());
+    AddBlocking(balloon.Get());
+    return true;
+}
+
+bool GameWindowManager::ShowPowered(const XmlNode& element)
+{
+    RefPtr<Powered> caption(new Powered(*this));
+    if (!caption->ReadElement(element))
+        return false;
+    AddWindow(caption.Get());
+    return true;
+}
+
+bool GameWindowManager::ShowTitle(const XmlNode& element)
+{
+    return ShowCaption(RefPtr<TitleWindow>(new TitleWindow(*this)), element);
+}
+
+bool GameWindowManager::ShowResult(const XmlNode& element)
+{
+    return ShowCaption(RefPtr<TitleWindow>(new ResultWindow(*this)), element);
+}
+
+bool GameWindowManager::ShowCaption(RefPtr<TitleWindow> title, const XmlNode& element)
+{
+    title->SetWait(element.GetAttrInt("wait") != 0);
+    if (!title->ReadElement(element))
+        return false;
+    AddWindow(title.Get());
+    if (title->Waits())
+        AddBlocking(title.Get());
+    return true;
 }
 
 RefPtr<BaseWindow> GameWindowManager::CreateWindow(std::string_view kind)

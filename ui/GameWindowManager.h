@@ -9,6 +9,7 @@
 namespace vorn2 {
 
 class Help;
+class TitleWindow;
 class WindowUnit;
 class XmlNode;
 
@@ -61,14 +62,22 @@ public:
     bool StartTutorial(std::string_view kind);
     // The event element Tutorial. With "check": "drop" forgets the target;
     // another kind must be the target's ("none": no target, then forgotten)
-    // for the children to run. Without it a tutorial balloon explains the
-    // target; false while balloons are not built.
+    // for the children to run. Without it a blocking tutorial balloon
+    // explains the target.
     bool RunTutorialCommand(const XmlNode& element);
     BaseWindow* HelpTarget() const { return helpTarget.Get(); }
     void SetHelpTarget(BaseWindow* window) { helpTarget = window; }
 
-    // The popup balloon of a system notice; false while balloons are not built.
+    // A popup balloon over the unit (or at the balloons' place without one);
+    // false when it refuses the text or element.
     bool ShowPopupMsg(WindowUnit* unit, const std::string& text);
+    bool ShowPopupMsgXml(WindowUnit* unit, const XmlNode& element);
+    // The blocking balloon of the event element Msg; false when it cannot read it.
+    bool ShowSelectMsg(WindowUnit* unit, const XmlNode& element);
+    bool ShowPowered(const XmlNode& element);
+    // Captions; a non-zero "wait" makes them blocking.
+    bool ShowTitle(const XmlNode& element);
+    bool ShowResult(const XmlNode& element);
 
     // window/show: one window of the kind, given the parameter each time.
     BaseWindow* ShowWindow(std::string_view kind, const Value& param);
@@ -82,6 +91,7 @@ public:
     const std::vector<RefPtr<BaseWindow>>& Blocking() const { return blocking; }
 
 private:
+    bool ShowCaption(RefPtr<TitleWindow> title, const XmlNode& element);
     // Drops the entries of list whose windows are no longer open.
     void DropClosed(std::vector<RefPtr<BaseWindow>>& list);
 

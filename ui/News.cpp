@@ -105,8 +105,14 @@ bool News::LoadArticle(WindowManager& manager, const std::string& path)
 
     image = TexRect();
     const std::string picture = root.GetAttr("img");
-    if (!picture.empty())
-        image = manager.Host().FindSystemPlane(picture);
+    if (!picture.empty()) {
+        WindowHost& host = manager.Host();
+        image = host.FindImage(picture);
+        if (!image.texture)
+            image = host.FindSystemPlane(picture);
+        if (!image.texture)
+            image = host.FindFace(picture);
+    }
     imageRect.SetPosSize(title.textRect.left, title.textRect.top, image.w, image.h);
     title.textRect.Offset(image.w, 0);
 

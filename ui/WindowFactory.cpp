@@ -9,6 +9,7 @@
 #include "ui/Money.h"
 #include "ui/News.h"
 #include "ui/NewsList.h"
+#include "ui/Timer.h"
 
 namespace vorn2 {
 
@@ -47,7 +48,7 @@ constexpr WindowKind Kinds[] = {
     {"EqStatus", nullptr},
     {"Employ", nullptr},
     {"Discharge", nullptr},
-    {"Timer", nullptr},
+    {"Timer", Make<Timer>},
     {"Infomation", Make<Infomation>},
 };
 

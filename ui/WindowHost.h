@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Geometry.h"
 #include "base/RefCounted.h"
 #include "graphics/Plane.h"
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn2 {
 
@@ -17,7 +19,17 @@ class ItemManager;
 class ItemTable;
 class PlaneSources;
 class SkillTable;
+class XmlNode;
 struct MouseEvent;
+
+// The reward values of a battle as the result window shows them.
+struct BattleResultValues {
+    int32_t medical = 0;
+    int32_t ko = 0;
+    int32_t bonus = 0;
+    int32_t combo = 0;
+    std::vector<int32_t> items;
+};
 
 // What windows show of a battle unit; the battle's units implement it.
 class WindowUnit : public RefCounted {
@@ -42,6 +54,18 @@ public:
     // While the land editor runs: the land type number and name under the
     // ground point; false otherwise.
     virtual bool EditedLandType(float x, float y, int& number, std::string& name) = 0;
+    // The first unit on the field with that member name; null without one.
+    virtual RefPtr<WindowUnit> UnitByName(const std::string& name) = 0;
+    // Where a balloon over the unit hangs: its head point on the screen.
+    virtual bool UnitHeadOnScreen(WindowUnit& unit, int& sx, int& sy) = 0;
+    // The point a balloon turns the camera to (the unit's position less its
+    // height); false outside battle mode.
+    virtual bool UnitFocusPoint(WindowUnit& unit, Vec3& point) = 0;
+    // Battle time in milliseconds; it stands still while paused.
+    virtual double BattleTime() = 0;
+    // Reads the rewards of a Result element into the battle's result record.
+    virtual bool LoadResult(const XmlNode& element) = 0;
+    virtual BattleResultValues Result() = 0;
 };
 
 // What windows need of the world map.
@@ -59,6 +83,12 @@ public:
     RefPtr<WindowUnit> UnitById(int) override { return nullptr; }
     bool OnMouse(MouseEvent&) override { return false; }
     bool EditedLandType(float, float, int&, std::string&) override { return false; }
+    RefPtr<WindowUnit> UnitByName(const std::string&) override { return nullptr; }
+    bool UnitHeadOnScreen(WindowUnit&, int&, int&) override { return false; }
+    bool UnitFocusPoint(WindowUnit&, Vec3&) override { return false; }
+    double BattleTime() override { return 0.0; }
+    bool LoadResult(const XmlNode&) override { return true; }
+    BattleResultValues Result() override { return BattleResultValues(); }
 };
 
 class NoWorldMap : public WorldMapService {
@@ -96,6 +126,17 @@ public:
     virtual TexRect FindSystemPlane(std::string_view name) = 0;
     virtual BattleService& Battle() = 0;
     virtual WorldMapService& WorldMap() = 0;
+
+    // A face picture "set/face" of the face library; empty when unknown.
+    virtual TexRect FindFace(const std::string& name) = 0;
+    // An image file of the image cache; empty when it does not load.
+    virtual TexRect FindImage(const std::string& path) = 0;
+    // The camera of the mode's view: focus pushes nest, each pop returns to
+    // the target saved by its push.
+    virtual void PushCameraFocus(const Vec3& point, double milliseconds) = 0;
+    virtual void PopCameraFocus(double milliseconds) = 0;
+    // A position "x/y/z" on the active land, z above the ground there.
+    virtual bool ParseLandPosition(const std::string& text, Vec3& point) = 0;
 };
 
 } // namespace vorn2

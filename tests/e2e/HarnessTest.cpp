@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +89,28 @@ const char* const WorldMoveScript = R"(<?xml version="1.0" encoding="UTF-8"?>
 </List>
 )";
 
+// A question with two choices, then a command that waits behind it.
+const char* const AskScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <Msg msg="どちらへ行く？">
+    <Com msg="北の砦へ" flg="went_north"><Param name="route" com="" val="north"/></Com>
+    <Com msg="南へ" flg="went_south"><Param name="route" com="" val="south"/></Com>
+  </Msg>
+  <Param name="after_question" com="" val="1"/>
+</List>
+)";
+
+// The four numbers of the first "rect" after the text named; false when absent.
+bool FindRectAfter(const std::string& json, const std::string& named, int (&rect)[4])
+{
+    size_t at = json.find(named);
+    if (at == std::string::npos || (at = json.find("\"rect\"", at)) == std::string::npos)
+        return false;
+    std::istringstream numbers(json.substr(json.find('[', at) + 1));
+    char comma = 0;
+    return static_cast<bool>(numbers >> rect[0] >> comma >> rect[1] >> comma >> rect[2] >> comma >> rect[3]);
+}
+
 struct RunResult {
     int exitCode = -1;
     std::string errors;
@@ -109,6 +132,8 @@ protected:
         folder.Write("game/Event/Random.xml", RandomScript);
         folder.Write("game/Event/Land.xml", LandScript);
         folder.Write("game/Event/WorldMove.xml", WorldMoveScript);
+        folder.Write("game/Event/Ask.xml", AskScript);
+        LeaveOutStartBalloons();
     }
 
     RunResult Run(const std::vector<std::string>& arguments)
@@ -128,6 +153,18 @@ protected:
     }
 
     fs::path Out(const std::string& name) const { return folder.Path() / name; }
+
+    // The start script's opening dialogue would hold every script run after
+    // it until a click: the copy leaves its balloons out. (CP932 bytes never
+    // contain '<' or '>'.)
+    void LeaveOutStartBalloons()
+    {
+        const fs::path start = game / "Event" / "GameStart.xml";
+        std::string script = ReadFile(start);
+        script = std::regex_replace(script, std::regex("<Msg[^>]*/>"), "");
+        script = std::regex_replace(script, std::regex("<Msg[^>]*>[^]*?</Msg>"), "");
+        std::ofstream(start, std::ios::binary | std::ios::trunc) << script;
+    }
 
     tests::TempFolder folder;
     fs::path game;
@@ -281,6 +318,35 @@ TEST_F(HarnessTest, TheMarkerTravelsThroughTheHouseBetween)
     for (const char* expected : {"\"house\": \"Keep\"", "\"moving\": false", "\"queue\": []",
                                  "\"marker\": [\n      920,\n      560\n    ]", "\"nowpos\": \"Keep\""})
         EXPECT_NE(arrived.find(expected), std::string::npos) << expected << "\n" << arrived;
+}
+
+TEST_F(HarnessTest, AChoiceSetsItsFlagRunsItsCommandsAndLetsTheScriptGoOn)
+{
+    const std::vector<std::string> toQuestion = {"--run", "Event/Ask.xml", "--frames", "2", "--dump",
+                                                 Out("question.json").string()};
+    RunResult run = Run(toQuestion);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string question = ReadFile(Out("question.json"));
+    const size_t balloon = question.find("\"kind\": \"SelectMsg\"");
+    ASSERT_NE(balloon, std::string::npos) << question;
+    EXPECT_NE(question.find("\"blocking\": true", balloon), std::string::npos);
+    EXPECT_NE(question.find("\"label\": \"南へ\""), std::string::npos);
+    EXPECT_EQ(question.find("after_question"), std::string::npos) << "the Param waits behind the question";
+    int rect[4] = {};
+    ASSERT_TRUE(FindRectAfter(question, "\"choice0\"", rect)) << question;
+
+    folder.Write("choose.txt", "0 mouse 1 " + std::to_string(rect[0] + rect[2] / 2) + " " +
+                                   std::to_string(rect[1] + rect[3] / 2) + "\n");
+    std::vector<std::string> choosing = toQuestion;
+    choosing.insert(choosing.end(), {"--input", Out("choose.txt").string(), "--frames", "2", "--dump",
+                                     Out("chosen.json").string()});
+    run = Run(choosing);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string chosen = ReadFile(Out("chosen.json"));
+    for (const char* expected : {"\"went_north\"", "\"route\": \"north\"", "\"after_question\": 1"})
+        EXPECT_NE(chosen.find(expected), std::string::npos) << expected << "\n" << chosen;
+    EXPECT_EQ(chosen.find("went_south"), std::string::npos);
+    EXPECT_EQ(chosen.find("北の砦へ"), std::string::npos) << "the question closed";
 }
 
 } // namespace

@@ -42,9 +42,22 @@ public:
         name = landName;
         return editing;
     }
+    RefPtr<WindowUnit> UnitByName(const std::string&) override { return nullptr; }
+    bool UnitHeadOnScreen(WindowUnit&, int&, int&) override { return false; }
+    bool UnitFocusPoint(WindowUnit&, Vec3&) override { return false; }
+    double BattleTime() override { return time; }
+    bool LoadResult(const XmlNode&) override
+    {
+        ++resultLoads;
+        return true;
+    }
+    BattleResultValues Result() override { return result; }
 
     std::atomic<int32_t> pause{0};
     std::vector<std::string> log;
+    double time = 0.0;
+    int resultLoads = 0;
+    BattleResultValues result;
     bool answer = true;
     bool startDrag = false;
     bool editing = false;
@@ -104,6 +117,26 @@ public:
     }
     BattleService& Battle() override { return battle; }
     WorldMapService& WorldMap() override { return world; }
+    TexRect FindFace(const std::string& name) override { return Lookup(faces, name); }
+    TexRect FindImage(const std::string& path) override { return Lookup(images, path); }
+    void PushCameraFocus(const Vec3&, double milliseconds) override
+    {
+        camera.push_back("push " + std::to_string(static_cast<int>(milliseconds)));
+    }
+    void PopCameraFocus(double milliseconds) override
+    {
+        camera.push_back("pop " + std::to_string(static_cast<int>(milliseconds)));
+    }
+    bool ParseLandPosition(const std::string&, Vec3& point) override
+    {
+        point = Vec3{};
+        return true;
+    }
+    static TexRect Lookup(const std::map<std::string, TexRect>& table, const std::string& name)
+    {
+        auto found = table.find(name);
+        return found == table.end() ? TexRect() : found->second;
+    }
 
     XmlNode GetDocument(std::string_view path) override
     {
@@ -133,6 +166,9 @@ public:
     int refreshes = 0;
     std::vector<std::string> sounds;
     std::map<std::string, TexRect> planes;
+    std::map<std::string, TexRect> faces;
+    std::map<std::string, TexRect> images;
+    std::vector<std::string> camera;
     std::map<std::string, std::string> scripts;
     GameWindowManager* manager = nullptr;
 };

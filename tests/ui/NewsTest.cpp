@@ -35,7 +35,7 @@ protected:
         TexRect picture;
         picture.w = 64;
         picture.h = 48;
-        host.planes["pic"] = picture;
+        host.faces["pic"] = picture;
     }
     void Write(const std::string& path, const std::string& text)
     {

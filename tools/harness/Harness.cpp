@@ -109,6 +109,8 @@ bool Harness::AdvanceFrames(int count, std::string& error)
     for (int frame = 0; frame < count && !game_.app->QuitRequested(); ++frame) {
         for (; next < input.size() && input[next].frame == frame; ++next)
             Deliver(input[next]);
+        if (window_->TakeRefresh())
+            DeliverRefresh();
         fakeNow += static_cast<uint32_t>(FrameMilliseconds);
         game_.app->Tick();
     }
@@ -160,6 +162,16 @@ void Harness::Deliver(const InputEvent& event)
     }
     }
     game_.app->HandleEvent(windowEvent);
+}
+
+// A refresh the game posted (a waiting title that timed out) reaches it at
+// the cursor, as the window layer's posted message does.
+void Harness::DeliverRefresh()
+{
+    InputEvent refresh;
+    window_->GetCursorPosition(refresh.x, refresh.y);
+    refresh.mouseType = static_cast<int>(MouseEventType::None);
+    DeliverMouse(refresh);
 }
 
 // Each mouse code becomes the window message that produces it, with the

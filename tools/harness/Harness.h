@@ -47,6 +47,7 @@ public:
 
 private:
     void Deliver(const InputEvent& event);
+    void DeliverRefresh();
     void DeliverMouse(const InputEvent& event);
 
     Settings settings_;

@@ -2,6 +2,8 @@
 
 #include "app/MainWindow.h"
 
+#include <utility>
+
 namespace vorn2 {
 
 // The main window the harness gives the application: the cursor is where the
@@ -39,7 +41,9 @@ public:
     void Restore() override {}
     void SetOuterSize(int, int) override {}
     void RaiseToFront() override {}
-    void PostRefresh() override {}
+    // The refresh is delivered before the next frame (Harness::AdvanceFrames).
+    void PostRefresh() override { refreshPosted_ = true; }
+    bool TakeRefresh() { return std::exchange(refreshPosted_, false); }
     void PostRightDoubleClick() override {}
     void WaitForInput(int) override {}
 
@@ -51,6 +55,7 @@ private:
     int rectHeight_ = 0;
     int cursorX_ = 0;
     int cursorY_ = 0;
+    bool refreshPosted_ = false;
 };
 
 } // namespace vorn2
