@@ -46,6 +46,7 @@ Application::Application()
     RegisterLandCommands(events, eventHost);
     RegisterWorldCommands(events, worldMap);
     RegisterPresentationCommands(events, windows, presentation);
+    RegisterSlashGroups();
     mode = -1;
 }
 

@@ -111,6 +111,9 @@ private:
     // naming those that are missing, and returns the result.
     HRESULT InitFailed(HRESULT result, std::string_view step, const std::vector<const char*>& dataFiles = {});
     void ToggleFullscreen();
+    // The slash groups the application answers (battle, ex) and those of the
+    // windows, the world map and the land editor.
+    void RegisterSlashGroups();
     int WaitForInput(int milliseconds);
 
     int mode = -1;

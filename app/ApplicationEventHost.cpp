@@ -1,9 +1,6 @@
 #include "app/ApplicationEventHost.h"
 
 #include "app/Application.h"
-#include "base/StringHelpers.h"
-#include "ui/WindowCommands.h"
-#include "world/WorldCommands.h"
 
 #include <string>
 
@@ -44,17 +41,9 @@ bool ApplicationEventHost::IsRollBelow(int n)
     return app.worldMap.IsRollBelow(n);
 }
 
-bool ApplicationEventHost::RunSlashCommand(std::string_view text)
+double ApplicationEventHost::Now()
 {
-    StringList tokens;
-    tokens.Split(std::string(text).c_str());
-    if (tokens.At(0) == "world")
-        return RunWorldCommand(app.worldMap, tokens);
-    // The window group runs here until the slash-command language dispatches its groups.
-    constexpr std::string_view windowGroup = "window/";
-    if (text.starts_with(windowGroup))
-        return RunWindowCommand(app.windows, text.substr(windowGroup.size()));
-    return EventHost::RunSlashCommand(text);
+    return GameTime(app.clock).Milliseconds();
 }
 
 BattleLand& ApplicationEventHost::CommandBattleLand()

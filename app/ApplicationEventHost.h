@@ -20,8 +20,7 @@ public:
     int BlockingWindowCount() override;
     bool SetMode(int mode) override;
     bool IsRollBelow(int n) override;
-    // The window and world groups go to their subsystems; the rest as the event language runs it.
-    bool RunSlashCommand(std::string_view text) override;
+    double Now() override;
 
     BattleLand& CommandBattleLand() override;
     LandScape& CommandActiveLand() override;

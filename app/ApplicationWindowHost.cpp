@@ -37,6 +37,11 @@ bool ApplicationWindowHost::PostInputRefresh()
     return app.PostInputRefresh();
 }
 
+bool ApplicationWindowHost::PostCloseWindow()
+{
+    return app.PostCloseWindow();
+}
+
 EventEngine& ApplicationWindowHost::Events()
 {
     return app.events;
@@ -72,6 +77,16 @@ TexRect ApplicationWindowHost::FindSystemPlane(std::string_view name)
     TexRect rect;
     app.resources.SystemPlanes().Find(rect, std::string(name));
     return rect;
+}
+
+Display* ApplicationWindowHost::Camera()
+{
+    return &app.display;
+}
+
+WorldMapService& ApplicationWindowHost::WorldMap()
+{
+    return app.worldMapHost;
 }
 
 TexRect ApplicationWindowHost::FindFace(const std::string& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ActiveLandView.h"
 #include "ui/WindowHost.h"
 
 namespace vorn2 {
@@ -7,8 +8,8 @@ namespace vorn2 {
 class Application;
 
 // The application as the windows see it: each call forwards to the
-// subsystem that owns the answer. The battle and the world map answer as
-// absent until they are built.
+// subsystem that owns the answer. The battle answers as absent until it is
+// built.
 class ApplicationWindowHost : public WindowHost {
 public:
     explicit ApplicationWindowHost(Application& app) : app(app) {}
@@ -19,6 +20,7 @@ public:
     const MouseEvent& Mouse() override;
     void PlaySound(std::string_view name) override;
     bool PostInputRefresh() override;
+    bool PostCloseWindow() override;
     EventEngine& Events() override;
     GameData& Game() override;
     const ItemTable& Items() override;
@@ -27,7 +29,9 @@ public:
     PlaneSources& PlaneFiles() override;
     TexRect FindSystemPlane(std::string_view name) override;
     BattleService& Battle() override { return battle; }
-    WorldMapService& WorldMap() override { return worldMap; }
+    WorldMapService& WorldMap() override;
+    Display* Camera() override;
+    LandView* ActiveLand() override { return &activeLand; }
     TexRect FindFace(const std::string& name) override;
     TexRect FindImage(const std::string& path) override;
     void PushCameraFocus(const Vec3& point, double milliseconds) override;
@@ -37,7 +41,7 @@ public:
 private:
     Application& app;
     NoBattle battle;
-    NoWorldMap worldMap;
+    ActiveLandView activeLand{app};
 };
 
 } // namespace vorn2

@@ -29,4 +29,14 @@ bool ApplicationWorldMapHost::FindCharaDef(const std::string& name, RefPtr<Chara
     return app.GetResources().GetCharaDef(name, definition);
 }
 
+void ApplicationWorldMapHost::ShowHelpText(const std::string& title, const std::string& text, const Rect& area)
+{
+    app.windows.ShowHelpText(title.c_str(), text.c_str(), area);
+}
+
+bool ApplicationWorldMapHost::OnMouse(MouseEvent& event)
+{
+    return app.worldMap.OnMouse(app.display, event);
+}
+
 } // namespace vorn2

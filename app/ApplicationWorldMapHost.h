@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/WindowHost.h"
 #include "world/WorldMap.h"
 
 namespace vorn2 {
@@ -7,8 +8,9 @@ namespace vorn2 {
 class Application;
 
 // The world map's view of the running application: the game clock, the
-// place in the game data, the event engine and the resource hub.
-class ApplicationWorldMapHost : public WorldMapHost {
+// place in the game data, the event engine, the resource hub and the help
+// popup; and the world map as the field window hands it the mouse.
+class ApplicationWorldMapHost : public WorldMapHost, public WorldMapService {
 public:
     explicit ApplicationWorldMapHost(Application& app) : app(app) {}
 
@@ -17,6 +19,8 @@ public:
     void StorePlace(const std::string& name) override;
     void UpdateTriggers() override;
     bool FindCharaDef(const std::string& name, RefPtr<CharaDef>& definition) override;
+    void ShowHelpText(const std::string& title, const std::string& text, const Rect& area) override;
+    bool OnMouse(MouseEvent& event) override;
 
 private:
     Application& app;

@@ -68,6 +68,23 @@ const std::string& StringList::At(size_t index) const
     return index < tokens.size() ? tokens[index] : empty;
 }
 
+void StringList::Set(size_t index, std::string text)
+{
+    if (index < tokens.size())
+        tokens[index] = std::move(text);
+}
+
+std::string StringList::JoinFrom(size_t index) const
+{
+    std::string joined;
+    for (size_t i = index; i < tokens.size(); ++i) {
+        if (i > index)
+            joined += '/';
+        joined += tokens[i];
+    }
+    return joined;
+}
+
 std::string ToXmlText(std::string_view ansi)
 {
     return Cp932ToUtf8(ansi);

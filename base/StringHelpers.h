@@ -28,6 +28,11 @@ public:
     size_t Split(const char* text);
     // The token at index, or an empty text past the end.
     const std::string& At(size_t index) const;
+    // Replaces the token at index; nothing past the end.
+    void Set(size_t index, std::string text);
+    // The tokens from index on joined with "/", so that a last argument may
+    // hold slashes; empty when index is not below Count.
+    std::string JoinFrom(size_t index) const;
     size_t Count() const { return tokens.size(); }
 
 private:

@@ -37,6 +37,19 @@ public:
         return false;
     }
     BattleLand& GetBattleLand() { return land; }
+    // While set the battle draws a black screen; Clear drops it.
+    bool SetBlackout()
+    {
+        TraceStandIn("Battle::SetBlackout");
+        return true;
+    }
+    // A fixed marker drawn with the system plane at the point; no icon
+    // overlays exist without a battle.
+    bool AddMarker(const std::string& plane, const Vec3&)
+    {
+        TraceStandIn("Battle::AddMarker " + plane);
+        return false;
+    }
 
 private:
     BattleLand land;

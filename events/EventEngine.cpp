@@ -2,6 +2,7 @@
 
 #include "events/EventHost.h"
 #include "events/FlowCommands.h"
+#include "events/SlashGroupsOfState.h"
 #include "xml/XmlNodeList.h"
 
 #include <utility>
@@ -11,6 +12,12 @@ namespace vorn2 {
 EventEngine::EventEngine(EventHost* host) : host_(host)
 {
     RegisterFlowCommands(*this);
+    RegisterStateSlashGroups(slashGroups_);
+}
+
+bool EventEngine::RunSlashCommand(std::string_view text)
+{
+    return host_ && host_->RunSlashCommand(text);
 }
 
 bool EventEngine::Register(std::unique_ptr<ScriptCommand> handler)
@@ -78,6 +85,18 @@ int EventEngine::RunChildren(const XmlNode& element)
             ++succeeded;
     }
     return succeeded;
+}
+
+bool EventEngine::RunChoice(const XmlNode& element, EventHost& host)
+{
+    XmlNodeList children;
+    if (FAILED(children.ChildNodes(element)))
+        return false;
+    for (int i = 0; i < children.Count(); ++i) {
+        if (Execute(children.Item(i), host))
+            return true;
+    }
+    return false;
 }
 
 int EventEngine::QueueChildren(const XmlNode& element)

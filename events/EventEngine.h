@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "events/SlashCommand.h"
 #include "events/TriggerCommand.h"
 #include "xml/XmlNode.h"
 
@@ -44,6 +45,8 @@ public:
     bool Execute(const XmlNode& element, EventHost& host);
     // Every child node now, in document order; the number that returned true.
     int RunChildren(const XmlNode& element);
+    // The child nodes in document order until one answers true; whether one did.
+    bool RunChoice(const XmlNode& element, EventHost& host);
     // Puts the child nodes in front of the queue, then runs the queue; the
     // number of child nodes.
     int QueueChildren(const XmlNode& element);
@@ -58,6 +61,11 @@ public:
     void UpdateTriggers();
     void ClearTriggers();
 
+    // The groups of the slash-command language; the layers above add theirs.
+    SlashGroups& Slash() { return slashGroups_; }
+    // One slash command through the host; false without a host.
+    bool RunSlashCommand(std::string_view text);
+
     // Holds on the input lock: while above 0 the window manager swallows the
     // mouse input meant for blocking windows.
     std::atomic<int32_t>& LockCount() { return lockCount_; }
@@ -66,6 +74,7 @@ private:
     EventHost* host_;
     std::atomic<int32_t> lockCount_{0};
     std::map<std::string, std::unique_ptr<ScriptCommand>, std::less<>> commands_;
+    SlashGroups slashGroups_;
     // The waiting commands again, owned by commands_.
     std::map<std::string, TriggerCommand*, std::less<>> triggers_;
     std::deque<XmlNode> queue_;

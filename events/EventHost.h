@@ -8,6 +8,7 @@ namespace vorn2 {
 
 class EventEngine;
 class GameData;
+class SlashBattle;
 class XmlNode;
 
 // What the event language needs of the application that runs it. The
@@ -36,6 +37,11 @@ public:
     // n >= 0: the world map's arrival roll is below n; n < 0: the roll is
     // below 100 and the marker is not moving.
     virtual bool IsRollBelow(int n) = 0;
+
+    // Game time in milliseconds.
+    virtual double Now() = 0;
+    // The battle as the slash commands query it; by default no battle.
+    virtual SlashBattle& BattleFacts();
 
     // Runs one slash command; by default through SlashCommand.
     virtual bool RunSlashCommand(std::string_view text);

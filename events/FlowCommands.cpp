@@ -5,7 +5,6 @@
 #include "events/EventHost.h"
 #include "platform/Random.h"
 #include "state/GameData.h"
-#include "xml/XmlNodeList.h"
 #include "xml/XslTemplate.h"
 
 #include <memory>
@@ -69,14 +68,7 @@ public:
     const char* Name() const override { return "Choice"; }
     bool Execute(const VarXmlNode& element, EventHost& host) override
     {
-        XmlNodeList children;
-        if (FAILED(children.ChildNodes(element)))
-            return false;
-        for (int i = 0; i < children.Count(); ++i) {
-            if (host.Events().Execute(children.Item(i), host))
-                return true;
-        }
-        return false;
+        return host.Events().RunChoice(element, host);
     }
 };
 

@@ -139,4 +139,19 @@ bool ResolveDataPath(std::string_view cp932Path, fs::path& resolved)
     return true;
 }
 
+bool IsScriptDataPath(std::string_view path)
+{
+    if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find(':') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+            if (path.substr(start, i - start) == "..")
+                return false;
+            start = i + 1;
+        }
+    }
+    return path.back() != '/' && path.back() != '\\';
+}
+
 } // namespace vorn2

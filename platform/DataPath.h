@@ -15,4 +15,8 @@ std::filesystem::path GameFolder();
 // spelling. Absolute paths and paths that climb out with ".." are refused.
 bool ResolveDataPath(std::string_view cp932Path, std::filesystem::path& resolved);
 
+// A path that scripts or saved variables may name: relative, no drive, no
+// ".." anywhere, "\" or "/" between its parts, a file name last.
+bool IsScriptDataPath(std::string_view path);
+
 } // namespace vorn2

@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "base/Value.h"
 #include "graphics/Display.h"
+#include "platform/DataPath.h"
 #include "platform/Random.h"
 #include "state/SaveFile.h"
 #include "terrain/LandServices.h"
@@ -62,19 +63,10 @@ Vec3 PositionOf(const MeshVertex& v)
 
 bool IsScriptLandPath(std::string_view path)
 {
-    if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find(':') != std::string_view::npos)
+    if (!IsScriptDataPath(path))
         return false;
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
-            parts.push_back(path.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    if (parts.size() < 2 || !EqualsNoCase(parts.front(), "Land") || parts.back().empty())
-        return false;
-    return std::none_of(parts.begin(), parts.end(), [](std::string_view part) { return part == ".."; });
+    const size_t slash = path.find_first_of("/\\");
+    return slash != std::string_view::npos && EqualsNoCase(path.substr(0, slash), "Land");
 }
 
 bool LandEditState::SetEditMode()

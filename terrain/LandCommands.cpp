@@ -2,8 +2,10 @@
 
 #include "events/EventEngine.h"
 #include "events/ScriptCommand.h"
+#include "events/SlashCommand.h"
 #include "graphics/Display.h"
 #include "terrain/BattleLand.h"
+#include "terrain/LandServices.h"
 
 #include <memory>
 
@@ -49,12 +51,37 @@ private:
     LandCommandTargets& targets;
 };
 
+bool RunLandEditCommand(BattleLand& land, const SlashCommand& command)
+{
+    const std::string& verb = command.At(1);
+    LandEditState& editor = land.EditState();
+    if (verb == "edit")
+        return editor.SetEditMode();
+    if (verb == "paint")
+        return editor.SetPaintMode();
+    if (verb == "hight")
+        return editor.SetHeightMode();
+    if (verb == "save")
+        return SUCCEEDED(land.Save(land.Path()));
+    if (verb == "load")
+        return SUCCEEDED(land.Reload());
+    if (verb == "chip")
+        return editor.SelectChip(LandEditState::ParseChipNumber(command.At(2)), command.At(3),
+                                 land.Services().LandTypes());
+    if (verb == "rndhight")
+        return land.RandomHeights(LeadingInteger(command.At(2)), LeadingInteger(command.At(3)));
+    return false;
+}
+
 } // namespace
 
 void RegisterLandCommands(EventEngine& engine, LandCommandTargets& targets)
 {
     engine.Register(std::make_unique<LandCommand>(targets));
     engine.Register(std::make_unique<PolyCommand>(targets));
+    engine.Slash().Register("landedit", [&targets](const SlashCommand& command, EventHost&) {
+        return RunLandEditCommand(targets.CommandBattleLand(), command);
+    });
 }
 
 } // namespace vorn2

@@ -18,7 +18,9 @@ public:
 };
 
 // Land: loads or creates the battle land and points the camera at it.
-// Poly: places or removes objects on the active land.
+// Poly: places or removes objects on the active land. The slash group
+// "landedit" drives the battle land's editor: edit, paint, hight, save,
+// load, chip and rndhight.
 void RegisterLandCommands(EventEngine& engine, LandCommandTargets& targets);
 
 } // namespace vorn2

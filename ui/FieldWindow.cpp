@@ -1,6 +1,7 @@
 #include "ui/FieldWindow.h"
 
 #include "graphics/Canvas.h"
+#include "platform/DataPath.h"
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"
 
@@ -50,7 +51,8 @@ bool FieldWindow::SetValue(const Value& value)
     if (value.GetKind() != Value::Kind::Text || !value.ToText(path))
         return false;
     renderTexture.Release();
-    return SUCCEEDED(renderTexture.LoadFile(device, path));
+    // The path comes from a script or a saved variable: only inside the game folder.
+    return IsScriptDataPath(path) && SUCCEEDED(renderTexture.LoadFile(device, path));
 }
 
 bool FieldWindow::HitTest(int, int)
@@ -70,6 +72,7 @@ bool FieldWindow::OnMouse(WindowManager& manager, MouseEvent& event)
         manager.SetCapture(this);
     if (event.type == MouseEventType::DragEnd) {
         event.dragging = false;
+        manager.SetCapture(nullptr);
         return true;
     }
     return handled;

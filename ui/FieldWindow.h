@@ -19,7 +19,8 @@ public:
     const char* ClassName() const override { return KindName; }
     HRESULT Draw(Canvas& canvas, WindowManager& manager) override;
     HRESULT DrawHover(Canvas& canvas, WindowManager& manager, const MouseEvent& event) override;
-    // A text: the filter picture's path; false when it does not load.
+    // A text: the filter picture's path inside the game folder; false when it
+    // does not load. The previous picture is gone either way.
     bool SetValue(const Value& value) override;
     bool HitTest(int px, int py) override;
     bool OnMouse(WindowManager& manager, MouseEvent& event) override;

@@ -4,6 +4,7 @@
 #include "data/ItemTable.h"
 #include "data/SkillTable.h"
 #include "events/EventEngine.h"
+#include "ui/CommandWindow.h"
 #include "ui/FieldWindow.h"
 #include "ui/Help.h"
 #include "ui/PopupMsg.h"
@@ -329,6 +330,32 @@ BaseWindow* GameWindowManager::NewWindow(std::string_view kind, const Value& par
     window->ApplyDefinition(*this);
     AddWindow(window.Get());
     return window.Get();
+}
+
+bool GameWindowManager::OpenCommandWindow(std::string_view name)
+{
+    if (BaseWindow* open = FindWindow(name)) {
+        BringToFront(open);
+        return true;
+    }
+    const WindowDef* def = Definitions().Find(name);
+    return def && OpenCommandWindow(def->element);
+}
+
+bool GameWindowManager::OpenCommandWindow(const XmlNode& element)
+{
+    if (element.IsEmpty())
+        return false;
+    const std::string name = element.GetAttr("name");
+    if (BaseWindow* open = FindWindow(name.empty() ? CommandWindow::KindName : name)) {
+        BringToFront(open);
+        return true;
+    }
+    RefPtr<CommandWindow> window(new CommandWindow());
+    if (!window->SetDefinition(*this, element))
+        return false;
+    AddWindow(window.Get());
+    return true;
 }
 
 } // namespace vorn2

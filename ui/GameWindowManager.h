@@ -83,6 +83,12 @@ public:
     BaseWindow* ShowWindow(std::string_view kind, const Value& param);
     // window/new: one window of the kind for each parameter it tells apart.
     BaseWindow* NewWindow(std::string_view kind, const Value& param);
+    // window/comwnd: raises the open command window of that name or builds
+    // it from its window definition; false when there is none.
+    bool OpenCommandWindow(std::string_view name);
+    // A command window from an inline Window element; an open one of the
+    // element's name is raised instead.
+    bool OpenCommandWindow(const XmlNode& element);
     // A new window of the kind, attached to this manager; null for an unknown kind.
     RefPtr<BaseWindow> CreateWindow(std::string_view kind);
     // Tests make their own kinds.

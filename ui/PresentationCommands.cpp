@@ -74,15 +74,10 @@ bool RunTutorial(GameWindowManager& windows, const XmlNode& element)
     return windows.RunTutorialCommand(element);
 }
 
-// Raises the open command window of the name; building one from the
-// element is the command window's own.
+// Raises the open command window of the element's name, else builds one from the element.
 bool OpenCommandWindow(GameWindowManager& windows, const XmlNode& element)
 {
-    BaseWindow* open = windows.FindWindow(element.GetAttr("name"));
-    if (!open)
-        return false;
-    windows.BringToFront(open);
-    return true;
+    return windows.OpenCommandWindow(element);
 }
 
 class ShopCommand : public ScriptCommand {

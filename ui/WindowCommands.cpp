@@ -2,6 +2,10 @@
 
 #include "base/StringHelpers.h"
 #include "base/Value.h"
+#include "events/SlashCommand.h"
+#include "state/GameData.h"
+#include "state/MemberRecord.h"
+#include "ui/FieldWindow.h"
 #include "ui/GameWindowManager.h"
 #include "ui/WindowHost.h"
 
@@ -25,42 +29,46 @@ float Percent(const std::string& token)
     return value * 0.01f;
 }
 
+bool RunTutorialCommand(GameWindowManager& manager, const SlashCommand& command)
+{
+    return command.Count() >= 2 && manager.StartTutorial(command.At(1));
+}
+
 } // namespace
 
-bool RunWindowCommand(GameWindowManager& manager, std::string_view command)
+void RegisterWindowSlashGroups(SlashGroups& groups, GameWindowManager& manager)
 {
-    std::string text(command);
-    StringList tokens;
-    tokens.Split(text.c_str());
-    const std::string& verb = tokens.At(0);
-    const std::string& kind = tokens.At(1);
+    groups.Register("window", [&manager](const SlashCommand& command, EventHost&) {
+        return RunWindowCommand(manager, command);
+    });
+    groups.Register("tutorial", [&manager](const SlashCommand& command, EventHost&) {
+        return RunTutorialCommand(manager, command);
+    });
+}
+
+bool RunWindowCommand(GameWindowManager& manager, const SlashCommand& command)
+{
+    const std::string& verb = command.At(1);
+    const std::string& kind = command.At(2);
     if (verb == "show")
-        return manager.ShowWindow(kind, Parameter(tokens, 2)) != nullptr;
+        return manager.ShowWindow(kind, Parameter(command, 3)) != nullptr;
     if (verb == "new")
-        return manager.NewWindow(kind, Parameter(tokens, 2)) != nullptr;
+        return manager.NewWindow(kind, Parameter(command, 3)) != nullptr;
+    if (verb == "comwnd")
+        return manager.OpenCommandWindow(kind);
     if (verb == "close") {
         if (!kind.empty())
             return manager.DismissByKind(kind);
         manager.DismissAll();
         return true;
     }
-    if (verb == "inmsg")
-        return manager.AddInputListener(manager.FindWindow(kind));
-    if (verb == "frame")
-        return manager.SetSkin(LeadingInteger(kind));
-    if (verb == "nomsg")
-        return !manager.HasBlocking();
-    if (verb == "filter") {
-        BaseWindow* field = manager.FindWindow("none");
-        constexpr std::string_view prefix = "filter/";
-        std::string path = command.size() > prefix.size() ? std::string(command.substr(prefix.size())) : "";
-        return field ? field->SetValue(Value(path)) : false;
-    }
+    if (verb == "nextmsg")
+        return manager.Host().PostCloseWindow();
     BaseWindow* window = manager.FindWindow(kind);
     if (verb == "pos") {
         if (!window)
             return false;
-        window->Layout(manager, Percent(tokens.At(2)), Percent(tokens.At(3)));
+        window->Layout(manager, Percent(command.At(3)), Percent(command.At(4)));
         return true;
     }
     if (verb == "restore") {
@@ -71,7 +79,60 @@ bool RunWindowCommand(GameWindowManager& manager, std::string_view command)
         window->Notify(device, manager, NotifyRepaint);
         return true;
     }
+    if (verb == "shopitem") {
+        manager.ShowWindow("ShopList", Value());
+        manager.ShowWindow("ItemList", Value());
+        return true;
+    }
+    if (verb == "inmsg")
+        return manager.AddInputListener(window);
+    if (verb == "frame")
+        return manager.SetSkin(LeadingInteger(kind));
+    if (verb == "nomsg")
+        return !manager.HasBlocking();
+    if (verb == "filter") {
+        // The picture path is resolved inside the game folder when it loads.
+        BaseWindow* field = manager.FindWindow(FieldWindow::KindName);
+        return field && field->SetValue(Value(command.JoinFrom(2)));
+    }
     return false;
+}
+
+bool ShowEquipment(GameWindowManager& manager, int personId)
+{
+    GameData& game = manager.Host().Game();
+    MemberRecord member;
+    if (!game.GetMemberById(personId, member))
+        return false;
+    const Value equipTypes(member.GetEquipTypes(game.Services()));
+    for (const char* list : {"ItemList", "ShopList"})
+        if (BaseWindow* window = manager.FindWindow(list))
+            window->SetValue(equipTypes);
+    const std::string pason = MakeString(member.pason);
+    const int party = game.FindPatyOf(pason.c_str());
+    if (party >= 0)
+        if (BaseWindow* window = manager.FindWindow("PatyEdit"))
+            window->SetValue(Value(static_cast<int32_t>(party)));
+    if (BaseWindow* status = manager.ShowWindow("EqStatus", Value()))
+        status->SetValue(Value(pason));
+    return true;
+}
+
+bool ShowEquipmentByName(GameWindowManager& manager, std::string_view personName)
+{
+    return ShowEquipment(manager, manager.Host().Game().Services().PasonId(personName));
+}
+
+bool ShowUnitStatus(GameWindowManager& manager, WindowUnit* unit)
+{
+    const Value shown(static_cast<void*>(unit));
+    for (const char* kind : {"Status", "MiniStatus"}) {
+        if (BaseWindow* open = manager.FindWindow(kind, shown)) {
+            manager.BringToFront(open);
+            return true;
+        }
+    }
+    return manager.NewWindow("Status", shown) != nullptr;
 }
 
 } // namespace vorn2

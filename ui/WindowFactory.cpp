@@ -5,6 +5,7 @@
 #include "ui/Buy.h"
 #include "ui/Infomation.h"
 #include "ui/ItemList.h"
+#include "ui/LandMap.h"
 #include "ui/Load.h"
 #include "ui/Money.h"
 #include "ui/News.h"
@@ -29,7 +30,7 @@ constexpr WindowKind Kinds[] = {
     {"SpecialAttack", nullptr},
     {"BattleCommand", nullptr},
     {"PatyHp", nullptr},
-    {"LandMap", nullptr},
+    {"LandMap", Make<LandMap>},
     {"StockMember", nullptr},
     {"Division", nullptr},
     {"PatyEdit", nullptr},

@@ -3,6 +3,7 @@
 #include "base/Geometry.h"
 #include "base/RefCounted.h"
 #include "graphics/Plane.h"
+#include "ui/LandView.h"
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 namespace vorn2 {
 
+class Display;
 class EventEngine;
 class GameData;
 class GfxDevice;
@@ -54,6 +56,8 @@ public:
     // While the land editor runs: the land type number and name under the
     // ground point; false otherwise.
     virtual bool EditedLandType(float x, float y, int& number, std::string& name) = 0;
+    // Every unit of the battle for the land map; none without a battle.
+    virtual void CollectMapUnits(std::vector<MapUnit>& units) { units.clear(); }
     // The first unit on the field with that member name; null without one.
     virtual RefPtr<WindowUnit> UnitByName(const std::string& name) = 0;
     // Where a balloon over the unit hangs: its head point on the screen.
@@ -91,11 +95,6 @@ public:
     BattleResultValues Result() override { return BattleResultValues(); }
 };
 
-class NoWorldMap : public WorldMapService {
-public:
-    bool OnMouse(MouseEvent&) override { return false; }
-};
-
 // The rest of the game as the windows see it; the application implements it
 // over its subsystems and hands it to the window manager, tests give a fake.
 class WindowHost {
@@ -113,6 +112,9 @@ public:
     virtual void PlaySound(std::string_view name) = 0;
     // Makes a None mouse event reach the windows on the next pass.
     virtual bool PostInputRefresh() = 0;
+    // Posts a right double-click so that the top window closes on the next
+    // message pass; false when it could not be posted.
+    virtual bool PostCloseWindow() = 0;
 
     virtual EventEngine& Events() = 0;
     virtual GameData& Game() = 0;
@@ -126,6 +128,10 @@ public:
     virtual TexRect FindSystemPlane(std::string_view name) = 0;
     virtual BattleService& Battle() = 0;
     virtual WorldMapService& WorldMap() = 0;
+    // The camera and the scene device; null before the display exists.
+    virtual Display* Camera() { return nullptr; }
+    // The land of the current mode; null when there is none.
+    virtual LandView* ActiveLand() { return nullptr; }
 
     // A face picture "set/face" of the face library; empty when unknown.
     virtual TexRect FindFace(const std::string& name) = 0;

@@ -3,9 +3,10 @@
 #include "base/StringHelpers.h"
 #include "events/EventEngine.h"
 #include "events/ScriptCommand.h"
+#include "events/SlashCommand.h"
+#include "world/HouseTrigger.h"
 #include "world/WorldMap.h"
 
-#include <charconv>
 #include <memory>
 #include <string>
 
@@ -27,31 +28,15 @@ private:
     WorldMap& worldMap;
 };
 
-// The leading decimal number of the text; 0 when there is none.
-float LeadingFloat(const std::string& text)
-{
-    float value = 0.0f;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-// The tokens from index on joined with "/": a path may hold slashes.
-std::string JoinFrom(const StringList& tokens, size_t index)
-{
-    std::string joined;
-    for (size_t i = index; i < tokens.Count(); ++i) {
-        if (i > index)
-            joined += '/';
-        joined += tokens.At(i);
-    }
-    return joined;
-}
-
 } // namespace
 
 void RegisterWorldCommands(EventEngine& engine, WorldMap& worldMap)
 {
     engine.Register(std::make_unique<AddLineCommand>(worldMap));
+    engine.RegisterTrigger(std::make_unique<HouseCommand>(worldMap));
+    engine.Slash().Register("world", [&worldMap](const SlashCommand& command, EventHost&) {
+        return RunWorldCommand(worldMap, command);
+    });
 }
 
 bool RunWorldCommand(WorldMap& worldMap, const StringList& tokens)
@@ -71,7 +56,7 @@ bool RunWorldCommand(WorldMap& worldMap, const StringList& tokens)
     if (command == "main")
         return worldMap.SetMainSprite(argument);
     if (command == "land") {
-        const std::string path = JoinFrom(tokens, 2);
+        const std::string path = tokens.JoinFrom(2);
         return path == worldMap.LandPath() || SUCCEEDED(worldMap.LoadLand(path));
     }
     return false;

@@ -6,7 +6,9 @@ class EventEngine;
 class StringList;
 class WorldMap;
 
-// AddLine: opens a route line between the houses "pos1" and "pos2".
+// AddLine: opens a route line between the houses "pos1" and "pos2";
+// House: the waiting command on the marker's house and arrival roll; and the
+// slash group "world".
 void RegisterWorldCommands(EventEngine& engine, WorldMap& worldMap);
 
 // The world group of the slash commands, tokens as split at "/" with the

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -598,6 +599,30 @@ TEST_F(ApplicationTest, MouseMessagesBecomeOneRecordForTheWindows)
     EXPECT_GT(mouse.ground.x - mouse.prevGround.x, 0.0f);
 }
 
+TEST_F(ApplicationTest, AClickOnAHouseReachesTheWorldMapThroughTheFieldWindow)
+{
+    app->SetMode(0);
+    WorldMap& world = *GetWorldMap();
+    ASSERT_TRUE(world.AddLine("A", "B"));
+    ASSERT_TRUE(world.SetLocation("A"));
+    fakeNow += 20;
+    app->Tick(); // the draw places the houses on the screen
+    const Rect house = world.Houses().at("B").screen;
+    ASSERT_GT(house.Width(), 0);
+    ASSERT_GT(house.Height(), 0);
+
+    window.cursorX = house.right + 40;
+    window.cursorY = house.bottom + 40;
+    app->OnMouse(WindowMouseMessage::LeftDown, true, false, 0);
+    app->OnMouse(WindowMouseMessage::LeftUp, false, false, 0);
+    EXPECT_FALSE(world.IsMoving()) << "no house under the cursor";
+
+    window.cursorX = (house.left + house.right) / 2;
+    window.cursorY = (house.top + house.bottom) / 2;
+    EXPECT_TRUE(app->OnMouse(WindowMouseMessage::LeftDown, true, false, 0));
+    EXPECT_EQ(world.MoveQueue(), std::deque<std::string>{"B"});
+}
+
 TEST_F(ApplicationTest, EventsBeforeInitAreNotHandled)
 {
     Application fresh; // takes the global pointer for its lifetime
@@ -941,6 +966,59 @@ TEST(SizeLimiterTest, GrowsRightAndDown)
         EXPECT_EQ(out.right, c.expected.right);
         EXPECT_EQ(out.bottom, c.expected.bottom);
     }
+}
+
+} // namespace
+} // namespace vorn2
+
+namespace vorn2 {
+namespace {
+
+// Every group reaches its subsystem through the one dispatch of the event
+// language; the battle answers as absent until it is built.
+TEST_F(ApplicationTest, SlashGroupsReachTheirSubsystems)
+{
+    EventEngine& events = *GetEventEngine();
+    struct Case {
+        const char* command;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"ex/unknown", true},
+        {"window/unknown", false},
+        {"battle/unknown", false},
+        {"landedit/unknown", false},
+        {"world/unknown", false},
+        {"tutorial", false},
+        {"ex/shake/4/500", true},
+        {"ex/systemwait", true},
+        {"ex/backcolor/0xFF102030", true},
+        {"ex/loadcheck", false},
+        {"ex/newscheck/Missing.xml", false},
+        {"battle/blackout", true},
+        {"battle/setbord", false},
+        {"battle/setbord/mark/100/200/32", false},
+        {"battle/maxlev/0", false},
+        {"battle/maxlev/99", true},
+        {"window/nextmsg", false},
+        {"window/nomsg", true},
+        {"world/stay", true},
+        {"data/have/1", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(events.RunSlashCommand(c.command), c.answer) << c.command;
+    EXPECT_EQ(app->GetDisplayObject().GetShake(), 4.0f);
+    EXPECT_TRUE(Traced("Battle::SetBlackout"));
+    const std::pair<const char*, int> editModes[] = {
+        {"landedit/edit", LandEditState::Edit},
+        {"landedit/hight", LandEditState::Height},
+        {"landedit/paint", LandEditState::Paint},
+    };
+    for (const auto& [command, mode] : editModes) {
+        EXPECT_TRUE(events.RunSlashCommand(command)) << command;
+        EXPECT_EQ(GetBattleLand()->EditState().mode, mode) << command;
+    }
+    EXPECT_TRUE(Traced("Battle::AddMarker mark"));
 }
 
 } // namespace

@@ -111,6 +111,13 @@ bool FindRectAfter(const std::string& json, const std::string& named, int (&rect
     return static_cast<bool>(numbers >> rect[0] >> comma >> rect[1] >> comma >> rect[2] >> comma >> rect[3]);
 }
 
+// Input lines pressing and releasing the left button at the centre of [x, y, w, h].
+std::string ClickAtCentre(const int (&rect)[4])
+{
+    const std::string at = std::to_string(rect[0] + rect[2] / 2) + " " + std::to_string(rect[1] + rect[3] / 2);
+    return "0 mouse 1 " + at + "\n1 mouse 3 " + at + "\n";
+}
+
 struct RunResult {
     int exitCode = -1;
     std::string errors;
@@ -347,6 +354,40 @@ TEST_F(HarnessTest, AChoiceSetsItsFlagRunsItsCommandsAndLetsTheScriptGoOn)
         EXPECT_NE(chosen.find(expected), std::string::npos) << expected << "\n" << chosen;
     EXPECT_EQ(chosen.find("went_south"), std::string::npos);
     EXPECT_EQ(chosen.find("北の砦へ"), std::string::npos) << "the question closed";
+}
+
+// The world script opens the camp bar; a click on its picture opens the camp
+// menu; a click on a menu button runs its slash command and its event file.
+TEST_F(HarnessTest, CommandWindowButtonsRunTheirCommandAndEvent)
+{
+    RunResult run = Run({"--run", "Event/World.xml", "--frames", "2", "--dump", Out("bar.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string bar = ReadFile(Out("bar.json"));
+    int rect[4] = {};
+    ASSERT_TRUE(FindRectAfter(bar, "\"name\": \"Tex/System/Dusk.png\"", rect)) << bar;
+    EXPECT_EQ(bar.find("CampMenu"), std::string::npos);
+    folder.Write("bar.txt", ClickAtCentre(rect));
+
+    const std::vector<std::string> openMenu = {"--run",    "Event/World.xml", "--frames", "2", "--input",
+                                               Out("bar.txt"), "--frames",      "3"};
+    std::vector<std::string> arguments = openMenu;
+    arguments.insert(arguments.end(), {"--dump", Out("menu.json")});
+    run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string menu = ReadFile(Out("menu.json"));
+    ASSERT_TRUE(FindRectAfter(menu, "\"label\": \"休む\"", rect)) << menu;
+    EXPECT_EQ(menu.find("\"遊び方\""), menu.rfind("\"遊び方\"")) << "its flag is clear: shown once";
+    EXPECT_EQ(menu.find("camp_rested"), std::string::npos);
+    folder.Write("rest.txt", ClickAtCentre(rect));
+
+    arguments = openMenu;
+    arguments.insert(arguments.end(), {"--input", Out("rest.txt"), "--frames", "3", "--dump", Out("rested.json")});
+    run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string rested = ReadFile(Out("rested.json"));
+    EXPECT_NE(rested.find("\"camp\": \"rested\""), std::string::npos) << "the com ran\n" << rested;
+    EXPECT_NE(rested.find("\"camp_rested\""), std::string::npos) << "the event ran\n" << rested;
+    EXPECT_NE(rested.find("\"camp_count\": 1"), std::string::npos) << rested;
 }
 
 } // namespace

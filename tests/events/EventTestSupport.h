@@ -70,6 +70,7 @@ public:
         rollQueries.push_back(n);
         return rollBelow;
     }
+    double Now() override { return now; }
 
     bool RunSlashCommand(std::string_view text) override
     {
@@ -92,6 +93,7 @@ public:
     int resyncs = 0;
     int blocking = 0;
     int mode = -1;
+    double now = 0.0;
     bool rollBelow = false;
     std::vector<int> rollQueries;
     bool slashAnswer = false;

@@ -44,6 +44,7 @@ public:
         return true;
     }
     bool IsRollBelow(int n) override { return n > 50; }
+    double Now() override { return 0.0; }
 
 private:
     fuzz::HubGame& world_;

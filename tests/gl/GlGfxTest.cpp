@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace vorn2 {
 namespace {
@@ -98,6 +99,29 @@ TEST_F(GlGfx, PixelRectanglesLandOnExactPixelsAndDepthTestsNearerFirst)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Pixel(image, c.x, c.y), c.argb) << c.x << "," << c.y;
+}
+
+// Pixel quads run clockwise on the screen: the front faces of the
+// counter-clockwise culling that models and lands are drawn with, on the
+// back buffer and in a texture target alike.
+TEST_F(GlGfx, CullingRemovesTheFacesTurningTheNamedWayOnTheScreen)
+{
+    std::shared_ptr<GfxTexture> target;
+    ASSERT_EQ(device->CreateTexture(32, 32, GfxFormat::Argb8888, GfxUsage::RenderTarget, target), GfxStatus::Ok);
+    for (const std::shared_ptr<GfxTexture>& surface : {std::shared_ptr<GfxTexture>(), target}) {
+        SCOPED_TRACE(surface ? "texture target" : "back buffer");
+        ASSERT_EQ(device->SetRenderTarget(surface, GfxFormat::Unknown), GfxStatus::Ok);
+        for (uint32_t cull : {GfxCullCounterClockwise, GfxCullClockwise}) {
+            ASSERT_EQ(device->Clear(GfxClearTarget | GfxClearDepth, 0xFF000000, 1.0f, 0), GfxStatus::Ok);
+            device->SetRenderState(GfxRenderState::CullMode, cull);
+            DrawPixelQuad(4, 4, 12, 12, 0.5f, 0xFF00FF00);
+            GfxImage image;
+            ASSERT_EQ(device->ReadPixels(surface, image), GfxStatus::Ok);
+            EXPECT_EQ(Pixel(image, 8, 8), cull == GfxCullCounterClockwise ? 0xFF00FF00u : 0xFF000000u) << cull;
+        }
+    }
+    device->SetRenderState(GfxRenderState::CullMode, GfxCullNone);
+    ASSERT_EQ(device->SetRenderTarget(nullptr, GfxFormat::Unknown), GfxStatus::Ok);
 }
 
 TEST_F(GlGfx, RenderTargetRoundTripKeepsOrientationAndEdgeBrightness)

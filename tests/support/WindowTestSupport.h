@@ -10,9 +10,11 @@
 #include "graphics/PlaneSet.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "state/GameData.h"
+#include "state/StateTestSupport.h"
 #include "support/FakeImages.h"
 #include "ui/BaseWindow.h"
 #include "ui/GameWindowManager.h"
+#include "ui/WindowCommands.h"
 #include "ui/WindowHost.h"
 #include "xml/XmlNode.h"
 
@@ -42,6 +44,7 @@ public:
         name = landName;
         return editing;
     }
+    void CollectMapUnits(std::vector<MapUnit>& units) override { units = mapUnits; }
     RefPtr<WindowUnit> UnitByName(const std::string&) override { return nullptr; }
     bool UnitHeadOnScreen(WindowUnit&, int&, int&) override { return false; }
     bool UnitFocusPoint(WindowUnit&, Vec3&) override { return false; }
@@ -63,6 +66,7 @@ public:
     bool editing = false;
     int landType = 0;
     std::string landName;
+    std::vector<MapUnit> mapUnits;
 };
 
 class FakeWorldMap : public WorldMapService {
@@ -104,6 +108,11 @@ public:
         ++refreshes;
         return true;
     }
+    bool PostCloseWindow() override
+    {
+        ++closePosts;
+        return true;
+    }
     EventEngine& Events() override { return engine; }
     GameData& Game() override { return game; }
     const ItemTable& Items() override { return items; }
@@ -117,6 +126,8 @@ public:
     }
     BattleService& Battle() override { return battle; }
     WorldMapService& WorldMap() override { return world; }
+    Display* Camera() override { return display; }
+    LandView* ActiveLand() override { return land; }
     TexRect FindFace(const std::string& name) override { return Lookup(faces, name); }
     TexRect FindImage(const std::string& path) override { return Lookup(images, path); }
     void PushCameraFocus(const Vec3&, double milliseconds) override
@@ -155,7 +166,9 @@ public:
     NoPlaneFiles noPlaneFiles;
     GfxDevice* device;
     EventEngine engine;
-    GameData game;
+    // Persons the roster may hold, by id.
+    test::FakeServices services;
+    GameData game{&services};
     ItemTable items;
     ItemManager itemRules;
     SkillTable skills;
@@ -164,6 +177,7 @@ public:
     MouseEvent mouse;
     double now = 0.0;
     int refreshes = 0;
+    int closePosts = 0;
     std::vector<std::string> sounds;
     std::map<std::string, TexRect> planes;
     std::map<std::string, TexRect> faces;
@@ -171,6 +185,8 @@ public:
     std::vector<std::string> camera;
     std::map<std::string, std::string> scripts;
     GameWindowManager* manager = nullptr;
+    Display* display = nullptr;
+    LandView* land = nullptr;
 };
 
 // A window of any kind name that writes what happens to it into a log.
@@ -279,7 +295,13 @@ public:
 
 class WindowFixture {
 public:
-    WindowFixture() { host.manager = &manager; }
+    WindowFixture()
+    {
+        host.manager = &manager;
+        RegisterWindowSlashGroups(host.engine.Slash(), manager);
+    }
+    // One slash command through the event language's dispatch.
+    bool Slash(const std::string& text) { return host.RunSlashCommand(text); }
     void Define(const std::string& windowDefine) { manager.Definitions().Read(ParseXml(windowDefine)); }
     RefPtr<TestWindow> Open(const std::string& kind, int layer = 0)
     {

@@ -143,6 +143,14 @@ TEST_F(PresentationCommandsTest, WindowCommands)
     EXPECT_TRUE(Run("<Title msg='Act I' show='fade'/>"));
     EXPECT_FALSE(Run("<Powered/>"));
     EXPECT_NE(manager.FindWindow("TitleWindow"), nullptr);
+
+    // An inline Window element builds a command window, or raises the open one of its name.
+    EXPECT_TRUE(Run("<Window name='Camp' w='100' h='60'><Plane name='Rest' x='8' y='8' w='80' h='20' com='x'/></Window>"));
+    BaseWindow* camp = manager.FindWindow("Camp");
+    ASSERT_NE(camp, nullptr);
+    EXPECT_TRUE(Run("<Window name='Camp' w='300' h='300'/>"));
+    EXPECT_EQ(manager.FindWindow("Camp"), camp);
+    EXPECT_EQ(camp->width, 100) << "raised, not rebuilt";
 }
 
 } // namespace

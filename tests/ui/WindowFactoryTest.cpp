@@ -96,7 +96,7 @@ TEST_F(WindowCommandsTest, ShowKeepsOneWindowAndNewOneForEachParameter)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.command);
-        EXPECT_EQ(RunWindowCommand(manager, step.command), step.result);
+        EXPECT_EQ(Slash(std::string("window/") + step.command), step.result);
         EXPECT_EQ(Count(step.kind), step.count);
     }
     tests::TestWindow* shown = Find("Status", "B");
@@ -105,19 +105,19 @@ TEST_F(WindowCommandsTest, ShowKeepsOneWindowAndNewOneForEachParameter)
     EXPECT_EQ(shown->x, 220) << "placed by its definition";
 
     tests::TestWindow* a = Find("Status", "A");
-    RunWindowCommand(manager, "new/Status/C");
-    RunWindowCommand(manager, "new/Status/A");
+    Slash("window/new/Status/C");
+    Slash("window/new/Status/A");
     EXPECT_EQ(manager.OpenWindows().front().Get(), a) << "the open window is raised";
     EXPECT_EQ(a->values, Names{"A"}) << "and not given the parameter again";
 
-    RunWindowCommand(manager, "show/Infomation");
-    RunWindowCommand(manager, "show/Status");
+    Slash("window/show/Infomation");
+    Slash("window/show/Status");
     EXPECT_EQ(Order().front(), "Infomation") << "layer 1 stays in front of raised layer-0 windows";
 }
 
 TEST_F(WindowCommandsTest, CloseMoveRestoreAndQueries)
 {
-    RunWindowCommand(manager, "show/Status/A");
+    Slash("window/show/Status/A");
     tests::TestWindow* status = Find("Status");
     struct Step {
         const char* command;
@@ -141,7 +141,7 @@ TEST_F(WindowCommandsTest, CloseMoveRestoreAndQueries)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.command);
         log.clear();
-        EXPECT_EQ(RunWindowCommand(manager, step.command), step.result);
+        EXPECT_EQ(Slash(std::string("window/") + step.command), step.result);
         EXPECT_EQ(log, step.log);
     }
     EXPECT_EQ(status->x, 0);
@@ -150,9 +150,9 @@ TEST_F(WindowCommandsTest, CloseMoveRestoreAndQueries)
     manager.CloseAll();
     RefPtr<tests::TestWindow> question = Open("Question");
     manager.AddBlocking(question.Get());
-    EXPECT_FALSE(RunWindowCommand(manager, "nomsg"));
+    EXPECT_FALSE(Slash("window/nomsg"));
     manager.ShowFieldWindow(2);
-    EXPECT_FALSE(RunWindowCommand(manager, "filter/Missing/picture.png")) << "a picture that does not load";
+    EXPECT_FALSE(Slash("window/filter/Missing/picture.png")) << "a picture that does not load";
 }
 
 } // namespace

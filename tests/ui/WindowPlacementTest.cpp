@@ -202,7 +202,7 @@ TEST_F(WindowSkinTest, UnlistedNumbersFallBackAndTheFrameSetsTheClientRectangle)
     RefPtr<tests::TestWindow> open = Open("Open");
     for (const char* command : {"frame/2", "frame/0", "frame/abc"}) {
         log.clear();
-        EXPECT_TRUE(RunWindowCommand(manager, command)) << command;
+        EXPECT_TRUE(Slash(std::string("window/") + command)) << command;
         EXPECT_EQ(log, std::vector<std::string>{"Open notify 3"}) << command;
     }
     EXPECT_EQ(skin.Width(), 48u) << "frame/abc selects skin 0";

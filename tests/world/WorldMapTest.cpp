@@ -1,5 +1,6 @@
 #include "platform/MouseEvent.h"
 #include "base/StringHelpers.h"
+#include "events/EventTestSupport.h"
 #include "platform/DataPath.h"
 #include "platform/Random.h"
 #include "support/TempFolder.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -323,6 +325,51 @@ TEST_F(WorldMapTest, LoadingALandSeatsEveryHouseOnTheGround)
     for (const auto& [name, house] : world.Houses())
         EXPECT_EQ(house.position.z, world.GetLand().HeightAt(house.position.x, house.position.y)) << name;
     EXPECT_GT(world.Houses().at("Q").position.z, 0.0f);
+}
+
+// The House waiting command against the marker's house and the arrival roll.
+TEST_F(WorldMapTest, HouseWaitsAtItsHouseForARollBelowItsLimit)
+{
+    FakeHost events;
+    RegisterWorldCommands(events.engine, world);
+    events.engine.Register(std::make_unique<NoteCommand>(events));
+    auto run = [&](const std::string& script) {
+        XmlNode element;
+        element.LoadXml(script);
+        return events.engine.Run(element);
+    };
+    EXPECT_FALSE(run("<House rnd=\"5\"><Note id=\"x\" ret=\"1\"/></House>")) << "no house name";
+    // Without rnd: a Choice on every check while the marker is at Q.
+    EXPECT_FALSE(run("<House name=\"Q\"><Note id=\"a\"/><Note id=\"b\" ret=\"1\"/><Note id=\"c\" ret=\"1\"/></House>"));
+    EXPECT_TRUE(events.log.empty()) << "the marker is at P";
+
+    AddLines({{"P", "Q"}});
+    SeedRandom(77);
+    ASSERT_TRUE(world.MoveTo("Q"));
+    for (int frames = 0; world.IsMoving() && frames < 1000; ++frames)
+        Tick(20.0);
+    ASSERT_TRUE(world.IsAt("Q"));
+    const int roll = world.Roll();
+    ASSERT_LT(roll, 12);
+    events.log.clear();
+    // Limits on each side of the roll; the one whose Choice fails keeps the roll.
+    EXPECT_FALSE(run("<House name=\"Q\" rnd=\"" + std::to_string(roll) + "\"><Note id=\"at roll\" ret=\"1\"/></House>"));
+    EXPECT_FALSE(run("<House name=\"Q\" rnd=\"" + std::to_string(roll + 1) + "\"><Note id=\"fails\"/></House>"));
+    EXPECT_EQ(events.log, std::vector<std::string>({"fails"}));
+    EXPECT_EQ(world.Roll(), roll);
+    EXPECT_FALSE(run("<House name=\"Q\" rnd=\"" + std::to_string(roll + 1) + "\"><Note id=\"above roll\" ret=\"1\"/></House>"));
+    EXPECT_EQ(world.Roll(), WorldMap::NoRoll) << "a Choice that answered true uses the roll up";
+    events.log.clear();
+
+    events.engine.UpdateTriggers();
+    EXPECT_EQ(events.log, std::vector<std::string>({"a", "b"})) << "only the trigger without rnd passes 100";
+    events.engine.UpdateTriggers();
+    EXPECT_EQ(events.log, std::vector<std::string>({"a", "b", "a", "b"})) << "and it never finishes";
+
+    events.SetMode(1);
+    events.log.clear();
+    events.engine.UpdateTriggers();
+    EXPECT_TRUE(events.log.empty()) << "a mode change ends every House";
 }
 
 } // namespace

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   };
   const Step steps[] = {
       {"system planes", vorn2::WriteSystemPlanes}, {"clear image", vorn2::WriteClearImage},
+      {"dusk filter", vorn2::WriteDuskFilter},
       {"splash", vorn2::WriteSplash},              {"faces", vorn2::WriteFaces},
       {"characters", vorn2::WriteCharacters},      {"item icons", vorn2::WriteItemIcons},
       {"skill planes", vorn2::WriteSkillPlanes},   {"window skins", vorn2::WriteWindowSkins},

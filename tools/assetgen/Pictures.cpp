@@ -422,6 +422,14 @@ bool WriteClearImage(const std::filesystem::path& out) {
   return Save(image, out, "Tex/System/Clear.png");
 }
 
+// The evening filter scripts lay over the scene (window/filter): warm at the
+// top, fading to a clear bottom.
+bool WriteDuskFilter(const std::filesystem::path& out) {
+  Image image(64, 64, kClear);
+  image.VerticalGradient(0, 0, 64, 64, MakeRgba(255, 120, 40, 96), MakeRgba(120, 40, 90, 24));
+  return Save(image, out, "Tex/System/Dusk.png");
+}
+
 bool WriteSplash(const std::filesystem::path& out) {
   Image image(320, 96);
   image.VerticalGradient(0, 0, 320, 96, MakeRgba(250, 250, 245), MakeRgba(200, 215, 240));

@@ -8,6 +8,7 @@ namespace vorn2 {
 // false when the file could not be written.
 bool WriteSystemPlanes(const std::filesystem::path& out);
 bool WriteClearImage(const std::filesystem::path& out);
+bool WriteDuskFilter(const std::filesystem::path& out);
 bool WriteSplash(const std::filesystem::path& out);
 bool WriteFaces(const std::filesystem::path& out);
 bool WriteCharacters(const std::filesystem::path& out);

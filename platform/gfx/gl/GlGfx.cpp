@@ -979,9 +979,9 @@ private:
             glDepthMask(State(GfxRenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
             uint32_t cull = State(GfxRenderState::CullMode);
             Toggle(GL_CULL_FACE, cull != GfxCullNone);
-            // Faces counter-clockwise on screen are clockwise in GL's window
-            // space, and the other way round inside a (mirrored) texture target.
-            bool cullGlClockwise = (cull == GfxCullCounterClockwise) != (renderTarget != nullptr);
+            // GL's window space shows faces turning as they turn on the
+            // screen; a texture target is stored mirrored, which reverses them.
+            bool cullGlClockwise = (cull == GfxCullClockwise) != (renderTarget != nullptr);
             glFrontFace(GL_CCW);
             glCullFace(cullGlClockwise ? GL_BACK : GL_FRONT);
             glShadeModel(State(GfxRenderState::ShadeMode) == GfxShadeFlat ? GL_FLAT : GL_SMOOTH);
