@@ -3,8 +3,8 @@
 #include "events/SlashBattle.h"
 #include "events/SlashCommand.h"
 #include "roster/MemberGrowth.h"
+#include "ui/NewsList.h"
 #include "ui/WindowCommands.h"
-#include "ui/WindowFactory.h"
 
 namespace vorn2 {
 
@@ -34,10 +34,21 @@ bool SetBoard(Battle& battle, SlashBattle& facts, const SlashCommand& command)
 }
 
 // A "Load" window that is never shown answers whether a save file exists.
-bool AnySaveFile()
+bool AnySaveFile(GameWindowManager& windows)
 {
-    RefPtr<BaseWindow> load = CreateWindowByKind("Load");
+    RefPtr<BaseWindow> load = windows.CreateWindow("Load");
     return load && load->TestValue(Value(true));
+}
+
+// Whether one of the news lists named from token 2 on has an unread article.
+bool AnyUnreadNews(GameWindowManager& windows, const SlashCommand& command)
+{
+    std::vector<std::string> names;
+    for (size_t i = 0; i < command.Count(); ++i)
+        names.push_back(command.At(i));
+    NewsCheck check(windows);
+    check.AddLists(names, 2);
+    return check.AnyUnread();
 }
 
 } // namespace
@@ -70,11 +81,10 @@ void Application::RegisterSlashGroups()
             clock.Resync();
             return true;
         }
-        // The news lists are read by the news windows, which are not built yet.
         if (verb == "newscheck")
-            return false;
+            return AnyUnreadNews(windows, command);
         if (verb == "loadcheck")
-            return AnySaveFile();
+            return AnySaveFile(windows);
         if (verb == "backcolor")
             return display.SetBackColour(static_cast<uint32_t>(ParseIntHex(command.At(2))));
         return true;

@@ -57,6 +57,11 @@ const ItemTable& ApplicationWindowHost::Items()
     return app.resources.Items();
 }
 
+const ItemManager& ApplicationWindowHost::ItemRules()
+{
+    return app.items;
+}
+
 const SkillTable& ApplicationWindowHost::Skills()
 {
     return app.resources.Skills();

@@ -24,6 +24,7 @@ public:
     EventEngine& Events() override;
     GameData& Game() override;
     const ItemTable& Items() override;
+    const ItemManager& ItemRules() override;
     const SkillTable& Skills() override;
     PlaneSources& PlaneFiles() override;
     TexRect FindSystemPlane(std::string_view name) override;

@@ -1,6 +1,7 @@
 #include "state/GameData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 #include "base/StringHelpers.h"
@@ -14,11 +15,14 @@ namespace {
 
 constexpr std::string_view TempPrefix = "_temp";
 
-GameData* expansionSource = nullptr;
+// Atomic because the save-slot lists make and drop game data on their
+// reader threads, whose destructors look at it.
+std::atomic<GameData*> expansionSource{nullptr};
 
 bool ExpandThroughInstalledGame(std::string& text)
 {
-    return expansionSource && ExpandVariable(text, *expansionSource);
+    GameData* game = expansionSource.load();
+    return game && ExpandVariable(text, *game);
 }
 
 int32_t SettingOrDefault(int32_t value, int32_t fallback)
@@ -30,10 +34,9 @@ int32_t SettingOrDefault(int32_t value, int32_t fallback)
 
 GameData::~GameData()
 {
-    if (expansionSource == this) {
+    GameData* installed = this;
+    if (expansionSource.compare_exchange_strong(installed, nullptr))
         VarXmlNode::SetExpansion(nullptr);
-        expansionSource = nullptr;
-    }
 }
 
 void GameData::InstallVariableExpansion()

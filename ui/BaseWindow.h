@@ -46,6 +46,9 @@ public:
     ~BaseWindow() override = default;
 
     virtual const char* ClassName() const { return "BaseWindow"; }
+    // Called once by the manager that made the window by its kind, before
+    // the first SetValue; windows that act on the game keep its host here.
+    virtual void Attach(WindowManager&) {}
     // Result 1 when nothing was drawn.
     virtual HRESULT Draw(Canvas& canvas, WindowManager& manager);
     virtual HRESULT DrawHover(Canvas& canvas, WindowManager& manager, const MouseEvent& event);

@@ -294,11 +294,19 @@ bool GameWindowManager::ShowCaption(RefPtr<TitleWindow> title, const XmlNode& el
     return true;
 }
 
+RefPtr<BaseWindow> GameWindowManager::CreateWindow(std::string_view kind)
+{
+    RefPtr<BaseWindow> window = factory(kind);
+    if (window)
+        window->Attach(*this);
+    return window;
+}
+
 BaseWindow* GameWindowManager::ShowWindow(std::string_view kind, const Value& param)
 {
     RefPtr<BaseWindow> window(FindWindow(kind));
     bool made = !window;
-    if (made && !(window = factory(kind)))
+    if (made && !(window = CreateWindow(kind)))
         return nullptr;
     if (!param.IsEmpty())
         window->SetValue(param);
@@ -314,7 +322,7 @@ BaseWindow* GameWindowManager::NewWindow(std::string_view kind, const Value& par
         BringToFront(open);
         return open;
     }
-    RefPtr<BaseWindow> window = factory(kind);
+    RefPtr<BaseWindow> window = CreateWindow(kind);
     if (!window)
         return nullptr;
     if (!param.IsEmpty())

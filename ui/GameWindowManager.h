@@ -89,7 +89,8 @@ public:
     // A command window from an inline Window element; an open one of the
     // element's name is raised instead.
     bool OpenCommandWindow(const XmlNode& element);
-    RefPtr<BaseWindow> CreateWindow(std::string_view kind) const { return factory(kind); }
+    // A new window of the kind, attached to this manager; null for an unknown kind.
+    RefPtr<BaseWindow> CreateWindow(std::string_view kind);
     // Tests make their own kinds.
     void SetFactory(WindowFactory made) { factory = std::move(made); }
 

@@ -211,6 +211,12 @@ int ScrollWindow::AddArea()
     return AreaCount() - 1;
 }
 
+void ScrollWindow::RemoveLastArea()
+{
+    if (!areas.empty())
+        areas.pop_back();
+}
+
 ScrollArea* ScrollWindow::Area(int index)
 {
     return index >= 0 && index < AreaCount() ? &areas[static_cast<size_t>(index)] : nullptr;

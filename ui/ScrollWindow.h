@@ -85,6 +85,7 @@ public:
     void ReleaseAllTextures();
 
     int AddArea();
+    void RemoveLastArea();
     ScrollArea* Area(int index);
     int AreaCount() const { return static_cast<int>(areas.size()); }
 

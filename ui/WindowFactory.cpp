@@ -1,14 +1,20 @@
 #include "ui/WindowFactory.h"
 
+#include "ui/AutoBuy.h"
 #include "ui/BaseWindow.h"
+#include "ui/Buy.h"
 #include "ui/Discharge.h"
 #include "ui/Division.h"
 #include "ui/EqStatus.h"
 #include "ui/ExPatyEdit.h"
 #include "ui/Infomation.h"
+#include "ui/ItemList.h"
 #include "ui/LandMap.h"
+#include "ui/Load.h"
 #include "ui/MiniStatus.h"
 #include "ui/Money.h"
+#include "ui/News.h"
+#include "ui/NewsList.h"
 #include "ui/PatyEdit.h"
 #include "ui/Status.h"
 #include "ui/StockMember.h"
@@ -39,15 +45,15 @@ constexpr WindowKind Kinds[] = {
     {"ExPatyEdit", Make<ExPatyEdit>},
     {"Status", Make<Status>},
     {"MiniStatus", Make<MiniStatus>},
-    {"News", nullptr},
-    {"NewsList", nullptr},
-    {"ItemList", nullptr},
-    {"ShopList", nullptr},
-    {"Load", nullptr},
-    {"Save", nullptr},
-    {"Buy", nullptr},
-    {"Sell", nullptr},
-    {"AutoBuy", nullptr},
+    {"News", Make<News>},
+    {"NewsList", Make<NewsList>},
+    {"ItemList", Make<ItemList>},
+    {"ShopList", Make<ShopList>},
+    {"Load", Make<Load>},
+    {"Save", Make<Save>},
+    {"Buy", Make<Buy>},
+    {"Sell", Make<Sell>},
+    {"AutoBuy", Make<AutoBuy>},
     {"EqStatus", Make<EqStatus>},
     {"Employ", Make<Employ>},
     {"Discharge", Make<Discharge>},

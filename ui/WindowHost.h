@@ -17,6 +17,7 @@ class Display;
 class EventEngine;
 class GameData;
 class GfxDevice;
+class ItemManager;
 class ItemTable;
 class PlaneSources;
 class SkillTable;
@@ -120,6 +121,8 @@ public:
     virtual EventEngine& Events() = 0;
     virtual GameData& Game() = 0;
     virtual const ItemTable& Items() = 0;
+    // The shop's goods and the item rules (stock rows, equipment choice).
+    virtual const ItemManager& ItemRules() = 0;
     virtual const SkillTable& Skills() = 0;
     // Where plane files find their images (the message balloon planes).
     virtual PlaneSources& PlaneFiles() = 0;

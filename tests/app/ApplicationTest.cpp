@@ -994,6 +994,7 @@ TEST_F(ApplicationTest, SlashGroupsReachTheirSubsystems)
         {"ex/systemwait", true},
         {"ex/backcolor/0xFF102030", true},
         {"ex/loadcheck", false},
+        {"ex/newscheck/Missing.xml", false},
         {"battle/blackout", true},
         {"battle/setbord", false},
         {"battle/setbord/mark/100/200/32", false},

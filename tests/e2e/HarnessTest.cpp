@@ -496,3 +496,111 @@ TEST_F(HarnessTest, CommandWindowButtonsRunTheirCommandAndEvent)
 
 } // namespace
 } // namespace vorn2
+
+namespace vorn2 {
+namespace {
+
+// The screen rectangle of a window part in a dump: x, y, width, height.
+std::vector<int> PartRect(const std::string& dump, const std::string& part)
+{
+    std::vector<int> rect;
+    size_t at = dump.find("\"name\": \"" + part + "\"");
+    if (at == std::string::npos || (at = dump.find("\"rect\": [", at)) == std::string::npos)
+        return rect;
+    std::istringstream numbers(dump.substr(at + 9));
+    for (int i = 0; i < 4; ++i) {
+        int value = 0;
+        char separator = 0;
+        numbers >> value >> separator;
+        rect.push_back(value);
+    }
+    return rect;
+}
+
+// An input file with a left click in the middle of the part on frame 1.
+std::string ClickOn(const std::vector<int>& rect)
+{
+    const int cx = rect[0] + rect[2] / 2;
+    const int cy = rect[1] + rect[3] / 2;
+    return "1 mouse 9 " + std::to_string(cx) + " " + std::to_string(cy) + "\n1 mouse 1 " + std::to_string(cx) + " " +
+           std::to_string(cy) + "\n2 mouse 3 " + std::to_string(cx) + " " + std::to_string(cy) + "\n";
+}
+
+TEST_F(HarnessTest, ASaveThroughTheSaveListIsListedAndLoadedBackByTheLoadList)
+{
+    folder.Write("game/Event/OpenSave.xml", "<List><Command com=\"window/show/Save\"/></List>");
+    folder.Write("game/Event/OpenLoad.xml", "<List><Command com=\"window/show/Load\"/></List>");
+    RunResult run = Run({"--run", "Event/OpenSave.xml", "--frames", "2", "--dump", Out("list.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::vector<int> row = PartRect(ReadFile(Out("list.json")), "row 3");
+    ASSERT_EQ(row.size(), 4u) << ReadFile(Out("list.json"));
+    EXPECT_GT(row[2], 0);
+    folder.Write("click.txt", ClickOn(row));
+
+    run = Run({"--run", "Event/Change.xml", "--run", "Event/OpenSave.xml", "--frames", "2", "--input",
+               Out("click.txt").string(), "--frames", "4", "--dump", Out("saved.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_TRUE(fs::exists(game / "Save/File03.Dat"));
+    EXPECT_EQ(ReadFile(Out("saved.json")).find("\"kind\": \"Save\""), std::string::npos) << "the list closed";
+
+    // A new run: the Load list shows the slot's stage and loads it.
+    run = Run({"--run", "Event/Other.xml", "--run", "Event/OpenLoad.xml", "--frames", "2", "--dump",
+               Out("listed.json"), "--input", Out("click.txt").string(), "--frames", "4", "--dump",
+               Out("loaded.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string listed = ReadFile(Out("listed.json"));
+    EXPECT_NE(listed.find("\"label\": \"北の砦\""), std::string::npos) << listed;
+    EXPECT_EQ(PartRect(listed, "row 3"), row);
+    const std::string loaded = ReadFile(Out("loaded.json"));
+    for (const char* expected : {"\"money\": 1750", "\"stage\": \"北の砦\"", "\"21\": 2"})
+        EXPECT_NE(loaded.find(expected), std::string::npos) << expected << "\n" << loaded;
+    EXPECT_EQ(loaded.find("\"kind\": \"Load\""), std::string::npos) << "the list closed";
+}
+
+TEST_F(HarnessTest, ABuyThroughTheBuyWindowChangesMoneyAndStock)
+{
+    // The same good twice: a count of 2 potions at 500 each.
+    folder.Write("game/Event/OpenBuy.xml",
+                 "<List><Command com=\"window/show/Buy/20\"/><Command com=\"window/show/Buy/20\"/></List>");
+    RunResult run = Run({"--run", "Event/OpenBuy.xml", "--frames", "2", "--dump", Out("buy.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string before = ReadFile(Out("buy.json"));
+    const std::vector<int> accept = PartRect(before, "accept");
+    ASSERT_EQ(accept.size(), 4u) << before;
+    for (const char* expected : {"\"money\": 1500", "\"20\": 1", "\"kind\": \"Buy\""})
+        ASSERT_NE(before.find(expected), std::string::npos) << expected << "\n" << before;
+    folder.Write("click.txt", ClickOn(accept));
+
+    run = Run({"--run", "Event/OpenBuy.xml", "--frames", "2", "--input", Out("click.txt").string(), "--frames", "4",
+               "--dump", Out("bought.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string after = ReadFile(Out("bought.json"));
+    for (const char* expected : {"\"money\": 500", "\"20\": 3"})
+        EXPECT_NE(after.find(expected), std::string::npos) << expected << "\n" << after;
+    EXPECT_EQ(after.find("\"kind\": \"Buy\""), std::string::npos) << "the window closed";
+}
+
+TEST_F(HarnessTest, ANewsRowOpensItsArticleAndIsReadAfterwards)
+{
+    RunResult run = Run({"--run", "Event/News.xml", "--frames", "2", "--dump", Out("list.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string list = ReadFile(Out("list.json"));
+    // The sample list: the opening flag shows the bandits, the valley is not yet clear.
+    for (const char* expected : {"\"label\": \"エルムの収穫祭\"", "\"label\": \"街道に山賊\"",
+                                 "\"label\": \"谷の橋、落ちる\""})
+        EXPECT_NE(list.find(expected), std::string::npos) << expected << "\n" << list;
+    EXPECT_EQ(list.find("谷に平和が戻る"), std::string::npos);
+    const std::vector<int> row = PartRect(list, "row 1");
+    ASSERT_EQ(row.size(), 4u) << list;
+    folder.Write("click.txt", ClickOn(row));
+
+    run = Run({"--run", "Event/News.xml", "--frames", "2", "--input", Out("click.txt").string(), "--frames", "4",
+               "--dump", Out("read.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string read = ReadFile(Out("read.json"));
+    EXPECT_NE(read.find("\"kind\": \"News\""), std::string::npos) << read;
+    EXPECT_NE(read.find("\"n_bandits\""), std::string::npos) << "the read flag is a saved flag\n" << read;
+}
+
+} // namespace
+} // namespace vorn2

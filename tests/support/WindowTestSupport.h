@@ -5,6 +5,7 @@
 #include "data/SkillTable.h"
 #include "events/EventEngine.h"
 #include "events/EventHost.h"
+#include "roster/ItemManager.h"
 #include "graphics/Canvas.h"
 #include "graphics/PlaneSet.h"
 #include "platform/gfx/null/NullGfx.h"
@@ -120,6 +121,7 @@ public:
     EventEngine& Events() override { return engine; }
     GameData& Game() override { return game; }
     const ItemTable& Items() override { return items; }
+    const ItemManager& ItemRules() override { return itemRules; }
     const SkillTable& Skills() override { return skills; }
     PlaneSources& PlaneFiles() override { return noPlaneFiles; }
     TexRect FindSystemPlane(std::string_view name) override
@@ -173,6 +175,7 @@ public:
     test::FakeServices services;
     GameData game{&services};
     ItemTable items;
+    ItemManager itemRules;
     SkillTable skills;
     FakeBattle battle;
     FakeWorldMap world;

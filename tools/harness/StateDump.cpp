@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "state/GameData.h"
 #include "tools/harness/JsonWriter.h"
+#include "ui/BackgroundFilled.h"
 
 #include <algorithm>
 #include <string_view>
@@ -182,6 +183,8 @@ void WriteWindows(Application&, JsonWriter& json)
     json.BeginArray();
     for (auto entry = open.rbegin(); entry != open.rend(); ++entry) {
         BaseWindow& window = **entry;
+        if (auto* filled = dynamic_cast<BackgroundFilled*>(&window))
+            filled->WaitFilled();
         const char* kind = window.ClassName() ? window.ClassName() : "";
         json.BeginObject();
         json.Key("kind");
