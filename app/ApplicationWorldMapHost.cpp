@@ -39,4 +39,9 @@ bool ApplicationWorldMapHost::OnMouse(MouseEvent& event)
     return app.worldMap.OnMouse(app.display, event);
 }
 
+bool ApplicationWorldMapHost::IsTravelling()
+{
+    return app.worldMap.IsMoving();
+}
+
 } // namespace vorn2

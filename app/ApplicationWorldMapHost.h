@@ -21,6 +21,7 @@ public:
     bool FindCharaDef(const std::string& name, RefPtr<CharaDef>& definition) override;
     void ShowHelpText(const std::string& title, const std::string& text, const Rect& area) override;
     bool OnMouse(MouseEvent& event) override;
+    bool IsTravelling() override;
 
 private:
     Application& app;

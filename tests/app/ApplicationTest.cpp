@@ -615,12 +615,15 @@ TEST_F(ApplicationTest, AClickOnAHouseReachesTheWorldMapThroughTheFieldWindow)
     window.cursorY = house.bottom + 40;
     app->OnMouse(WindowMouseMessage::LeftDown, true, false, 0);
     app->OnMouse(WindowMouseMessage::LeftUp, false, false, 0);
+    WorldMapService& service = GetWindowManager()->Host().WorldMap();
     EXPECT_FALSE(world.IsMoving()) << "no house under the cursor";
+    EXPECT_FALSE(service.IsTravelling());
 
     window.cursorX = (house.left + house.right) / 2;
     window.cursorY = (house.top + house.bottom) / 2;
     EXPECT_TRUE(app->OnMouse(WindowMouseMessage::LeftDown, true, false, 0));
     EXPECT_EQ(world.MoveQueue(), std::deque<std::string>{"B"});
+    EXPECT_TRUE(service.IsTravelling()) << "windows see the marker on its way";
 }
 
 TEST_F(ApplicationTest, EventsBeforeInitAreNotHandled)

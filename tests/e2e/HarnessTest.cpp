@@ -336,6 +336,7 @@ const char* const PartyStartScript = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Member pason="mira" job="mage" lev="2" wep="2" body="12" inpaty="1"/>
     <Member pason="sera" job="archer" lev="3" inpaty="0"/>
     <Get item="3"/>
+    <Get item="4"/>
   </UserData>
 </List>
 )";
@@ -355,24 +356,63 @@ std::string DragLines(const std::string& from, const std::string& to)
     return "0 mouse 9 " + from + "\n1 mouse 2 " + from + "\n2 mouse 9 " + to + "\n3 mouse 4 " + to + "\n";
 }
 
-TEST_F(HarnessTest, AMemberDraggedToTheNewPartyRowFormsASecondParty)
+// The item id a member wears in an equipment slot ("wep", "body") of a dump;
+// empty without the member.
+std::string Worn(const std::string& dump, const std::string& member, const std::string& slot)
 {
-    folder.Write("game/Event/GameStart.xml", PartyStartScript);
-    folder.Write("game/Event/Division.xml",
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><List><Command com=\"window/show/Division\"/></List>");
-    RunResult run = Run({"--run", "Event/Division.xml", "--frames", "2", "--dump", Out("before.json")});
-    ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::string before = ReadFile(Out("before.json"));
-    const std::string mira = PartCentre(before, "cell0.1");
-    const std::string newRow = PartCentre(before, "cell1.0");
-    ASSERT_FALSE(mira.empty() || newRow.empty()) << before;
-    ASSERT_NE(before.find("\"label\": \"mira\""), std::string::npos) << before;
+    const std::regex worn("\"pason\": \"" + member + "\"[\\s\\S]*?\"" + slot + "\": \\[\\s*\\d+,\\s*(\\d+)");
+    std::smatch found;
+    return std::regex_search(dump, found, worn) ? found[1].str() : "";
+}
 
-    folder.Write("drag.txt", DragLines(mira, newRow));
-    run = Run({"--run", "Event/Division.xml", "--frames", "2", "--input", Out("drag.txt").string(), "--frames", "5",
-               "--dump", Out("after.json")});
-    ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::string after = ReadFile(Out("after.json"));
+// The party start, with the screens that window commands open over it.
+class PartyScreensTest : public HarnessTest {
+protected:
+    void SetUp() override
+    {
+        HarnessTest::SetUp();
+        folder.Write("game/Event/GameStart.xml", PartyStartScript);
+    }
+
+    // Opens the screens (dumped to `before`), drags with the right button from
+    // the centre of one part onto the centre of another and returns the dump
+    // after the drop; empty, with a failure, when a run fails or a part is missing.
+    std::string DragBetween(const std::vector<std::string>& commands, const std::string& from, const std::string& to)
+    {
+        std::string screens = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><List>";
+        for (const std::string& command : commands)
+            screens += "<Command com=\"" + command + "\"/>";
+        folder.Write("game/Event/Screens.xml", screens + "</List>");
+        RunResult run = Run({"--run", "Event/Screens.xml", "--frames", "2", "--dump", Out("before.json")});
+        if (run.exitCode != 0) {
+            ADD_FAILURE() << run.errors;
+            return "";
+        }
+        before = ReadFile(Out("before.json"));
+        const std::string start = PartCentre(before, from);
+        const std::string end = PartCentre(before, to);
+        if (start.empty() || end.empty()) {
+            ADD_FAILURE() << "no part " << from << " or " << to << "\n" << before;
+            return "";
+        }
+        folder.Write("drag.txt", DragLines(start, end));
+        run = Run({"--run", "Event/Screens.xml", "--frames", "2", "--input", Out("drag.txt").string(), "--frames",
+                   "5", "--dump", Out("after.json")});
+        if (run.exitCode != 0) {
+            ADD_FAILURE() << run.errors;
+            return "";
+        }
+        return ReadFile(Out("after.json"));
+    }
+
+    std::string before;
+};
+
+TEST_F(PartyScreensTest, AMemberDraggedToTheNewPartyRowFormsASecondParty)
+{
+    const std::string after = DragBetween({"window/show/Division"}, "cell0.1", "cell1.0");
+    ASSERT_FALSE(after.empty());
+    ASSERT_NE(before.find("\"label\": \"mira\""), std::string::npos) << before;
     const std::regex parties("\"parties\": \\[\\s*\\{[^\\]]*\"members\": \\[\\s*\\{\\s*\"name\": \"leon\"[^\\]]*\\]"
                              "[^\\]]*\"members\": \\[\\s*\\{\\s*\"name\": \"mira\"");
     EXPECT_TRUE(std::regex_search(after, parties)) << after;
@@ -380,24 +420,10 @@ TEST_F(HarnessTest, AMemberDraggedToTheNewPartyRowFormsASecondParty)
     EXPECT_NE(after.find("\"label\": \"mira\""), std::string::npos);
 }
 
-TEST_F(HarnessTest, AMemberDraggedOntoTheReserveWindowLeavesItsParty)
+TEST_F(PartyScreensTest, AMemberDraggedOntoTheReserveWindowLeavesItsParty)
 {
-    folder.Write("game/Event/GameStart.xml", PartyStartScript);
-    folder.Write("game/Event/Screens.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><List>"
-                                           "<Command com=\"window/show/Division\"/>"
-                                           "<Command com=\"window/show/StockMember\"/></List>");
-    RunResult run = Run({"--run", "Event/Screens.xml", "--frames", "2", "--dump", Out("before.json")});
-    ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::string before = ReadFile(Out("before.json"));
-    const std::string mira = PartCentre(before, "cell0.1");
-    const std::string reserve = PartCentre(before, "row0");
-    ASSERT_FALSE(mira.empty() || reserve.empty()) << before;
-
-    folder.Write("drag.txt", DragLines(mira, reserve));
-    run = Run({"--run", "Event/Screens.xml", "--frames", "2", "--input", Out("drag.txt").string(), "--frames", "5",
-               "--dump", Out("after.json")});
-    ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::string after = ReadFile(Out("after.json"));
+    const std::string after = DragBetween({"window/show/Division", "window/show/StockMember"}, "cell0.1", "row0");
+    ASSERT_FALSE(after.empty());
     const std::regex parties("\"parties\": \\[\\s*\\{[^\\]]*\"members\": \\[\\s*\\{\\s*\"name\": \"leon\"[^\\]]*\\]");
     std::smatch party;
     ASSERT_TRUE(std::regex_search(after, party, parties)) << after;
@@ -405,20 +431,30 @@ TEST_F(HarnessTest, AMemberDraggedOntoTheReserveWindowLeavesItsParty)
     EXPECT_EQ(PartCentre(after, "row1").empty(), false) << "and is listed in the reserve";
 }
 
-TEST_F(HarnessTest, ADoubleClickOnTheBodySlotPutsTheArmourInStock)
+// The weapon list is open beside leon's equipment; the steel sword dropped on
+// the equipment window is wielded at once and the copper one goes into stock.
+TEST_F(PartyScreensTest, AnItemDraggedOntoTheEquipmentWindowIsEquipped)
 {
-    folder.Write("game/Event/GameStart.xml", PartyStartScript);
+    const std::string after = DragBetween({"window/show/EqStatus/leon", "window/show/ItemList"}, "row 0", "job");
+    ASSERT_FALSE(after.empty());
+    ASSERT_NE(before.find("\"name\": \"row 0\",\n          \"label\": \"鋼の剣\""), std::string::npos) << before;
+    EXPECT_EQ(Worn(before, "leon", "wep"), "1");
+    EXPECT_EQ(before.find("\"1\": 1"), std::string::npos);
+    EXPECT_EQ(Worn(after, "leon", "wep"), "4") << "the dropped sword is wielded\n" << after;
+    EXPECT_NE(after.find("\"1\": 1"), std::string::npos) << "the old one is in stock";
+    EXPECT_EQ(after.find("\"4\": 1"), std::string::npos) << "the new one left it";
+}
+
+TEST_F(PartyScreensTest, ADoubleClickOnTheBodySlotPutsTheArmourInStock)
+{
     folder.Write("game/Event/Equip.xml",
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><List><Command com=\"window/show/EqStatus/leon\"/></List>");
     RunResult run = Run({"--run", "Event/Equip.xml", "--frames", "2", "--dump", Out("before.json")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::string before = ReadFile(Out("before.json"));
+    before = ReadFile(Out("before.json"));
     const std::string body = PartCentre(before, "BODY");
     ASSERT_FALSE(body.empty()) << before;
-    const std::regex leonBody("\"pason\": \"leon\"[\\s\\S]*?\"body\": \\[\\s*\\d+,\\s*(\\d+)");
-    std::smatch worn;
-    ASSERT_TRUE(std::regex_search(before, worn, leonBody));
-    EXPECT_EQ(worn[1], "10");
+    EXPECT_EQ(Worn(before, "leon", "body"), "10");
     EXPECT_EQ(before.find("\"10\": 1"), std::string::npos);
 
     folder.Write("click.txt", "0 mouse 9 " + body + "\n1 mouse 6 " + body + "\n2 mouse 3 " + body + "\n");
@@ -426,8 +462,7 @@ TEST_F(HarnessTest, ADoubleClickOnTheBodySlotPutsTheArmourInStock)
                "--dump", Out("after.json")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string after = ReadFile(Out("after.json"));
-    ASSERT_TRUE(std::regex_search(after, worn, leonBody));
-    EXPECT_EQ(worn[1], "0") << "the armour came off";
+    EXPECT_EQ(Worn(after, "leon", "body"), "0") << "the armour came off";
     EXPECT_NE(after.find("\"10\": 1"), std::string::npos) << "and went into stock\n" << after;
 }
 
