@@ -140,7 +140,6 @@ protected:
         folder.Write("game/Event/Land.xml", LandScript);
         folder.Write("game/Event/WorldMove.xml", WorldMoveScript);
         folder.Write("game/Event/Ask.xml", AskScript);
-        LeaveOutStartBalloons();
     }
 
     RunResult Run(const std::vector<std::string>& arguments)
@@ -160,18 +159,6 @@ protected:
     }
 
     fs::path Out(const std::string& name) const { return folder.Path() / name; }
-
-    // The start script's opening dialogue would hold every script run after
-    // it until a click: the copy leaves its balloons out. (CP932 bytes never
-    // contain '<' or '>'.)
-    void LeaveOutStartBalloons()
-    {
-        const fs::path start = game / "Event" / "GameStart.xml";
-        std::string script = ReadFile(start);
-        script = std::regex_replace(script, std::regex("<Msg[^>]*/>"), "");
-        script = std::regex_replace(script, std::regex("<Msg[^>]*>[^]*?</Msg>"), "");
-        std::ofstream(start, std::ios::binary | std::ios::trunc) << script;
-    }
 
     tests::TempFolder folder;
     fs::path game;
