@@ -6,7 +6,6 @@
 #include "state/GameData.h"
 #include "ui/DragIcon.h"
 #include "ui/GameWindowManager.h"
-#include "ui/RowGrid.h"
 #include "ui/ScreenText.h"
 #include "ui/WindowHost.h"
 
@@ -132,7 +131,7 @@ HRESULT ItemList::Paint(GfxDevice* device, WindowManager& manager)
     width = def->w;
     height = def->h;
     listRect = DefinitionRect(*def, "list");
-    itemRect = DefinitionRect(*def, "item");
+    rowRect = DefinitionRect(*def, "item");
     nameRect = DefinitionRect(*def, "name");
     countRect = DefinitionRect(*def, "count");
     priceRect = DefinitionRect(*def, "price");
@@ -160,31 +159,16 @@ HRESULT ItemList::Paint(GfxDevice* device, WindowManager& manager)
     fonts.DrawText("wnd_tag", "Item", nameRect.OffsetCopy(info.left, info.top), AlignLeft, OpaqueWhite);
     fonts.DrawText("wnd_tag", "Stock", countRect.OffsetCopy(info.left, info.top), AlignCenter, OpaqueWhite);
     fonts.DrawText("wnd_tag", "Price", priceRect.OffsetCopy(info.left, info.top), AlignLeft, OpaqueWhite);
-    if (AreaCount() == 0)
-        AddArea();
-    while (AreaCount() > 1)
-        RemoveLastArea();
-    PaintArea(device, manager, 0);
+    PaintList(device, manager);
     seenChange = host.Game().ChangeCount();
     return S_OK;
 }
 
-HRESULT ItemList::PaintArea(GfxDevice* device, WindowManager& manager, int index)
+void ItemList::PaintRows(TextureCanvas& canvas, WindowManager& manager)
 {
-    if (index != 0)
-        return ScrollWindow::PaintArea(device, manager, index);
-    ScrollArea* area = Area(0);
-    if (!area)
-        return 1;
-    ScrollKeeper keeper(*area);
-    area->Init(listRect, RowGrid{listRect, itemRect}.ContentHeight(static_cast<int>(itemRows.size())));
-    TextureCanvas canvas;
-    HRESULT result = area->BeginPaint(device, canvas);
-    if (FAILED(result))
-        return result;
     FontManager& fonts = manager.Fonts();
     const GameData& game = manager.Host().Game();
-    Rect cell = itemRect;
+    Rect cell = rowRect;
     for (const ItemRow& row : itemRows) {
         fonts.DrawDefault(row.name.c_str(), nameRect.OffsetCopy(cell.left, cell.top), AlignLeft, OpaqueWhite);
         fonts.DrawDefault(StockText(game.GetItemCount(row.id)).c_str(), countRect.OffsetCopy(cell.left, cell.top),
@@ -195,19 +179,6 @@ HRESULT ItemList::PaintArea(GfxDevice* device, WindowManager& manager, int index
             canvas.DrawBreak(cell);
         cell.Offset(0, cell.Height());
     }
-    return S_OK;
-}
-
-Rect ItemList::RowCell(int row)
-{
-    return RowGrid{listRect, itemRect}.Cell(row, ScrollPosition(0));
-}
-
-int ItemList::RowAt(int rx, int ry)
-{
-    if (!Area(0))
-        return -1;
-    return RowGrid{listRect, itemRect}.RowAt(rx, ry, static_cast<int>(itemRows.size()), ScrollPosition(0));
 }
 
 int ItemList::ItemAt(int rx, int ry)
@@ -286,14 +257,13 @@ bool ShopList::OnDrop(DragIcon* icon)
     return true;
 }
 
-void ItemList::GetHoverRect(Rect& rect, WindowManager&, int rx, int ry)
+void ItemList::GetHoverRect(Rect& rect, WindowManager& manager, int rx, int ry)
 {
     if (const int n = TabAt(rx, ry)) {
         rect = tabRects[static_cast<size_t>(n - 1)];
         return;
     }
-    const int row = RowAt(rx, ry);
-    rect = row < 0 ? Rect() : RowCell(row);
+    RowListWindow::GetHoverRect(rect, manager, rx, ry);
 }
 
 void ItemList::DescribeParts(WindowManager& manager, std::vector<WindowPart>& parts)
@@ -303,12 +273,7 @@ void ItemList::DescribeParts(WindowManager& manager, std::vector<WindowPart>& pa
         if (!IsPoint(rect) && TabEnabled(n))
             parts.push_back(WindowPart{std::string("tab ") + TabLabels[n - 1], TabLabels[n - 1], rect.OffsetCopy(x, y)});
     }
-    for (size_t row = 0; row < itemRows.size(); ++row) {
-        const Rect cell = RowCell(static_cast<int>(row));
-        if (cell.Width() > 0 && cell.Height() > 0)
-            parts.push_back(WindowPart{"row " + std::to_string(row), itemRows[row].name, cell.OffsetCopy(x, y)});
-    }
-    ScrollWindow::DescribeParts(manager, parts);
+    RowListWindow::DescribeParts(manager, parts);
 }
 
 } // namespace vorn2

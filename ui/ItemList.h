@@ -1,7 +1,7 @@
 #pragma once
 
 #include "roster/ItemManager.h"
-#include "ui/ScrollWindow.h"
+#include "ui/RowListWindow.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace vorn2 {
 // hands it the item as pending, a double click has it equip the item, and
 // changing tabs or closing clears the pending item. The shop list derives
 // from it and lists the shop's goods instead.
-class ItemList : public ScrollWindow {
+class ItemList : public RowListWindow {
 public:
     static constexpr const char* KindName = "ItemList";
     static constexpr const char* StatusKind = "EqStatus";
@@ -36,7 +36,6 @@ public:
     bool OnRightDown(WindowManager& manager, MouseEvent& event) override;
     void GetHoverRect(Rect& rect, WindowManager& manager, int rx, int ry) override;
     void DescribeParts(WindowManager& manager, std::vector<WindowPart>& parts) override;
-    HRESULT PaintArea(GfxDevice* device, WindowManager& manager, int index) override;
 
     // The rows and enabled tabs of the current tab and filter.
     virtual bool RebuildRows(WindowHost& host);
@@ -46,7 +45,6 @@ public:
     // Hands the item to the open status window, and with use has it equip
     // the item; true whether or not the window is open.
     bool ShowItemInStatus(int itemId, bool use);
-    int RowAt(int rx, int ry);
     // The item id of the row there, 0 for none.
     int ItemAt(int rx, int ry);
     // The tab (1 to 5) under the point, 0 for none.
@@ -72,10 +70,10 @@ protected:
     std::array<bool, TabCount> tabEnabled{};
 
 private:
-    Rect RowCell(int row);
+    int RowCount() const override { return static_cast<int>(itemRows.size()); }
+    void PaintRows(TextureCanvas& canvas, WindowManager& manager) override;
+    std::string RowLabel(int row) override { return itemRows[static_cast<size_t>(row)].name; }
 
-    Rect listRect;
-    Rect itemRect;
     Rect nameRect;
     Rect countRect;
     Rect priceRect;

@@ -5,7 +5,6 @@
 #include "graphics/Canvas.h"
 #include "platform/DataPath.h"
 #include "state/GameData.h"
-#include "ui/RowGrid.h"
 #include "ui/ScreenText.h"
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"
@@ -111,7 +110,7 @@ HRESULT Load::Paint(GfxDevice* device, WindowManager& manager)
     slotCount = std::max(0, DefinedSlotCount(*def));
     definedCount = slotCount;
     listRect = DefinitionRect(*def, "list");
-    fileRect = DefinitionRect(*def, "file");
+    rowRect = DefinitionRect(*def, "file");
     nameRect = DefinitionRect(*def, "name");
     TextureCanvas canvas;
     HRESULT result = PaintBackground(device, canvas, manager);
@@ -123,53 +122,19 @@ HRESULT Load::Paint(GfxDevice* device, WindowManager& manager)
     for (int slot = 0; slot < slotCount; ++slot)
         paths.push_back(GetSlotPath(slot));
     reader.Reset(paths);
-    if (AreaCount() == 0)
-        AddArea();
-    while (AreaCount() > 1)
-        RemoveLastArea();
-    PaintArea(device, manager, 0);
+    PaintList(device, manager);
     return S_OK;
 }
 
-HRESULT Load::PaintArea(GfxDevice* device, WindowManager& manager, int index)
+void Load::PaintRows(TextureCanvas&, WindowManager& manager)
 {
-    if (index != 0)
-        return ScrollWindow::PaintArea(device, manager, index);
-    ScrollArea* area = Area(0);
-    if (!area)
-        return 1;
-    ScrollKeeper keeper(*area);
-    area->Init(listRect, RowGrid{listRect, fileRect}.ContentHeight(slotCount));
-    TextureCanvas canvas;
-    HRESULT result = area->BeginPaint(device, canvas);
-    if (FAILED(result))
-        return result;
     paintedCount = reader.ChangeCount();
-    Rect cell = fileRect;
+    Rect cell = rowRect;
     for (int row = 0; row < slotCount; ++row) {
         Rect text = nameRect.OffsetCopy(cell.left, cell.top);
         manager.Fonts().DrawDefault(reader.Text(row).c_str(), text, AlignCenter, OpaqueWhite);
         cell.Offset(0, cell.Height());
     }
-    return S_OK;
-}
-
-Rect Load::RowCell(int row)
-{
-    return RowGrid{listRect, fileRect}.Cell(row, ScrollPosition(0));
-}
-
-int Load::RowAt(int rx, int ry)
-{
-    if (!Area(0))
-        return -1;
-    return RowGrid{listRect, fileRect}.RowAt(rx, ry, slotCount, ScrollPosition(0));
-}
-
-void Load::GetHoverRect(Rect& rect, WindowManager&, int rx, int ry)
-{
-    int row = RowAt(rx, ry);
-    rect = row < 0 ? Rect() : RowCell(row);
 }
 
 bool Load::OnMouse(WindowManager& manager, MouseEvent& event)
@@ -189,17 +154,6 @@ bool Load::OnLeftClick(int rx, int ry)
     if (Execute(manager, GetSlotPath(row)))
         Dismiss(manager);
     return true;
-}
-
-void Load::DescribeParts(WindowManager& manager, std::vector<WindowPart>& parts)
-{
-    for (int row = 0; row < slotCount; ++row) {
-        Rect cell = RowCell(row);
-        if (cell.Width() <= 0 || cell.Height() <= 0)
-            continue;
-        parts.push_back(WindowPart{"row " + std::to_string(row), reader.Text(row), cell.OffsetCopy(x, y)});
-    }
-    ScrollWindow::DescribeParts(manager, parts);
 }
 
 } // namespace vorn2

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/BackgroundFilled.h"
-#include "ui/ScrollWindow.h"
+#include "ui/RowListWindow.h"
 #include "ui/SlotHeaderReader.h"
 
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace vorn2 {
 // shows its stage text, so opening the list never waits for the disk. The
 // layout is the definition of the window's own kind, so the Save list,
 // which only executes differently, reads "Save".
-class Load : public ScrollWindow, public BackgroundFilled {
+class Load : public RowListWindow, public BackgroundFilled {
 public:
     static constexpr const char* KindName = "Load";
     static constexpr const char* LoadScript = "Event/LoadGame.xml";
@@ -29,9 +29,6 @@ public:
     bool OnMouse(WindowManager& manager, MouseEvent& event) override;
     HRESULT Paint(GfxDevice* device, WindowManager& manager) override;
     bool OnLeftClick(int rx, int ry) override;
-    void GetHoverRect(Rect& rect, WindowManager& manager, int rx, int ry) override;
-    void DescribeParts(WindowManager& manager, std::vector<WindowPart>& parts) override;
-    HRESULT PaintArea(GfxDevice* device, WindowManager& manager, int index) override;
     void WaitFilled() override { reader.WaitIdle(); }
 
     // "Save/File%02d.Dat" with the slot number.
@@ -42,17 +39,16 @@ public:
 
     // Whether a file exists for any slot the definition of the kind lists.
     bool AnySaveExists(const WindowManager& manager);
-    // The row under a window-relative point, -1 for none.
-    int RowAt(int rx, int ry);
-    // The cell of row i, window-relative, clipped to the list.
-    Rect RowCell(int row);
     int SlotCount() const { return slotCount; }
     SlotHeaderReader& Rows() { return reader; }
 
 protected:
-    // What the last paint read of the definition.
-    Rect listRect;
-    Rect fileRect;
+    int RowCount() const override { return slotCount; }
+    void PaintRows(TextureCanvas& canvas, WindowManager& manager) override;
+    std::string RowLabel(int row) override { return reader.Text(row); }
+
+    // What the last paint read of the definition, with the list and the
+    // slot row ("file").
     Rect nameRect;
     int slotCount = 0;
 

@@ -4,7 +4,6 @@
 #include "state/GameData.h"
 #include "ui/GameWindowManager.h"
 #include "ui/News.h"
-#include "ui/RowGrid.h"
 #include "ui/ScreenText.h"
 #include "ui/WindowHost.h"
 #include "xml/XmlNode.h"
@@ -160,7 +159,7 @@ HRESULT NewsList::Paint(GfxDevice* device, WindowManager& manager)
     width = def->w;
     height = def->h;
     listRect = DefinitionRect(*def, "list");
-    newsRect = DefinitionRect(*def, "news");
+    rowRect = DefinitionRect(*def, "news");
     newRect = DefinitionRect(*def, "new");
     titleRect = DefinitionRect(*def, "title");
     TextureCanvas canvas;
@@ -168,32 +167,21 @@ HRESULT NewsList::Paint(GfxDevice* device, WindowManager& manager)
     if (FAILED(result))
         return result;
     DrawTagText(manager, ClassName(), 8, 1);
-    if (AreaCount() == 0)
-        AddArea();
-    while (AreaCount() > 1)
-        RemoveLastArea();
-    PaintArea(device, manager, 0);
+    PaintList(device, manager);
     return S_OK;
 }
 
-HRESULT NewsList::PaintArea(GfxDevice* device, WindowManager& manager, int index)
+void NewsList::PrepareRows(WindowManager&)
 {
-    if (index != 0)
-        return ScrollWindow::PaintArea(device, manager, index);
-    ScrollArea* area = Area(0);
-    if (!area)
-        return 1;
     if (entries.empty())
         ReadList(listPath);
+}
+
+void NewsList::PaintRows(TextureCanvas& canvas, WindowManager& manager)
+{
     const TexRect mark = manager.Host().FindSystemPlane("new");
-    ScrollKeeper keeper(*area);
-    area->Init(listRect, RowGrid{listRect, newsRect}.ContentHeight(static_cast<int>(entries.size())));
-    TextureCanvas canvas;
-    HRESULT result = area->BeginPaint(device, canvas);
-    if (FAILED(result))
-        return result;
     const GameData& game = manager.Host().Game();
-    Rect cell = newsRect;
+    Rect cell = rowRect;
     for (const RefPtr<NewsEntry>& entry : entries) {
         if (!game.TestFlag(entry->flag))
             canvas.DrawTexRect(mark, static_cast<float>(newRect.left + cell.left),
@@ -202,19 +190,6 @@ HRESULT NewsList::PaintArea(GfxDevice* device, WindowManager& manager, int index
                                     AlignCenter, OpaqueWhite);
         cell.Offset(0, cell.Height());
     }
-    return S_OK;
-}
-
-Rect NewsList::RowCell(int row)
-{
-    return RowGrid{listRect, newsRect}.Cell(row, ScrollPosition(0));
-}
-
-int NewsList::RowAt(int rx, int ry)
-{
-    if (!Area(0))
-        return -1;
-    return RowGrid{listRect, newsRect}.RowAt(rx, ry, static_cast<int>(entries.size()), ScrollPosition(0));
 }
 
 bool NewsList::OnMouse(WindowManager& manager, MouseEvent& event)
@@ -236,22 +211,6 @@ bool NewsList::OnLeftClick(int rx, int ry)
     manager->Host().Game().SetFlag(entry.flag, true);
     reader.progress.Changed();
     return true;
-}
-
-void NewsList::GetHoverRect(Rect& rect, WindowManager&, int rx, int ry)
-{
-    const int row = RowAt(rx, ry);
-    rect = row < 0 ? Rect() : RowCell(row);
-}
-
-void NewsList::DescribeParts(WindowManager& manager, std::vector<WindowPart>& parts)
-{
-    for (size_t row = 0; row < entries.size(); ++row) {
-        const Rect cell = RowCell(static_cast<int>(row));
-        if (cell.Width() > 0 && cell.Height() > 0)
-            parts.push_back(WindowPart{"row " + std::to_string(row), reader.Title(*entries[row]), cell.OffsetCopy(x, y)});
-    }
-    ScrollWindow::DescribeParts(manager, parts);
 }
 
 std::vector<std::string> NewsList::Names() const

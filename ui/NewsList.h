@@ -4,7 +4,7 @@
 #include "base/WorkerQueue.h"
 #include "ui/BackgroundFilled.h"
 #include "ui/FillProgress.h"
-#include "ui/ScrollWindow.h"
+#include "ui/RowListWindow.h"
 
 #include <deque>
 #include <string>
@@ -48,7 +48,7 @@ public:
 // articles in Data/News/), unread ones first, each row with its title
 // loaded in the background and a mark while unread. A click opens the
 // article and marks it read.
-class NewsList : public ScrollWindow, public BackgroundFilled {
+class NewsList : public RowListWindow, public BackgroundFilled {
 public:
     static constexpr const char* KindName = "NewsList";
     static constexpr const char* DefaultPrefix = "n_";
@@ -66,9 +66,6 @@ public:
     bool OnMouse(WindowManager& manager, MouseEvent& event) override;
     HRESULT Paint(GfxDevice* device, WindowManager& manager) override;
     bool OnLeftClick(int rx, int ry) override;
-    void GetHoverRect(Rect& rect, WindowManager& manager, int rx, int ry) override;
-    void DescribeParts(WindowManager& manager, std::vector<WindowPart>& parts) override;
-    HRESULT PaintArea(GfxDevice* device, WindowManager& manager, int index) override;
     void WaitFilled() override { reader.progress.WaitIdle(); }
 
     // "Data/" followed by the name; empty for a name that would leave it.
@@ -77,7 +74,6 @@ public:
     bool AnyUnreadVisible(const std::string& path);
     bool ReadList(const std::string& path);
     bool AddEntry(const XmlNode& element);
-    int RowAt(int rx, int ry);
 
     const std::string& ListPath() const { return listPath; }
     // The entries' names in display order.
@@ -85,11 +81,13 @@ public:
     std::string TitleAt(int row);
 
 private:
-    Rect RowCell(int row);
+    int RowCount() const override { return static_cast<int>(entries.size()); }
+    // A list not read yet is read here.
+    void PrepareRows(WindowManager& manager) override;
+    void PaintRows(TextureCanvas& canvas, WindowManager& manager) override;
+    std::string RowLabel(int row) override { return reader.Title(*entries[static_cast<size_t>(row)]); }
 
     WindowManager* owner = nullptr;
-    Rect listRect;
-    Rect newsRect;
     Rect newRect;
     Rect titleRect;
     std::vector<RefPtr<NewsEntry>> entries;
