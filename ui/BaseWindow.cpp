@@ -272,19 +272,23 @@ HRESULT BaseWindow::Resize(GfxDevice* device, WindowManager& manager, int w, int
 
 HRESULT BaseWindow::PaintBackground(GfxDevice* device, TextureCanvas& canvas, WindowManager& manager)
 {
-    HRESULT result = S_OK;
-    if (renderTexture.IsEmpty()) {
-        if (width <= 0 || height <= 0)
-            return E_INVALIDARG;
-        result = renderTexture.CreateTarget(device, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-        if (FAILED(result))
-            return result;
-    }
-    if (FAILED(result = canvas.BeginTexture(device, renderTexture)))
+    if (renderTexture.IsEmpty() && (width <= 0 || height <= 0))
+        return E_INVALIDARG;
+    HRESULT result =
+        renderTexture.IsEmpty() ? CreateTextureCanvas(device, canvas) : canvas.BeginTexture(device, renderTexture);
+    if (FAILED(result))
         return result;
     canvas.Clear();
     result = PaintFrame(canvas, manager, Rect{0, 0, width, height});
     return FAILED(result) ? result : S_OK;
+}
+
+HRESULT BaseWindow::CreateTextureCanvas(GfxDevice* device, TextureCanvas& canvas)
+{
+    HRESULT result = renderTexture.CreateTarget(device, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    if (FAILED(result))
+        return result;
+    return canvas.BeginTexture(device, renderTexture);
 }
 
 HRESULT BaseWindow::PaintFromCanvas(Canvas& canvas, WindowManager& manager)

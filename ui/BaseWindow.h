@@ -90,6 +90,8 @@ public:
     // it and draws the frame over the whole window; the canvas stays open for
     // the kind's content.
     HRESULT PaintBackground(GfxDevice* device, TextureCanvas& canvas, WindowManager& manager);
+    // Makes the window's texture anew at its size and opens the canvas on it.
+    HRESULT CreateTextureCanvas(GfxDevice* device, TextureCanvas& canvas);
     HRESULT PaintFromCanvas(Canvas& canvas, WindowManager& manager);
     // The skin's nine parts over rect; sets clientRect to the inside.
     HRESULT PaintFrame(Canvas& canvas, WindowManager& manager, const Rect& rect);

@@ -132,11 +132,9 @@ HRESULT DragIcon::Paint(GfxDevice* device, WindowManager& manager)
     manager.Fonts().Measure(size, "default", label.c_str());
     width = size.Width();
     height = size.Height();
-    HRESULT result = renderTexture.CreateTarget(device, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    if (FAILED(result))
-        return result;
     TextureCanvas canvas;
-    if (FAILED(result = canvas.BeginTexture(device, renderTexture)))
+    HRESULT result = CreateTextureCanvas(device, canvas);
+    if (FAILED(result))
         return result;
     canvas.ClearColour(LabelBackground);
     return manager.Fonts().DrawText("default", label.c_str(), size, 0, 0xFFFFFFFF);

@@ -55,11 +55,9 @@ HRESULT Infomation::Paint(GfxDevice* device, WindowManager& manager)
     height = size.Height();
     if (width <= 0 || height <= 0)
         return E_FAIL;
-    HRESULT result = renderTexture.CreateTarget(device, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    if (FAILED(result))
-        return result;
     TextureCanvas canvas;
-    if (FAILED(result = canvas.BeginTexture(device, renderTexture)))
+    HRESULT result = CreateTextureCanvas(device, canvas);
+    if (FAILED(result))
         return result;
     canvas.ClearColour(0x80000000);
     manager.Fonts().DrawText("default", text.c_str(), size, 0, 0xFFFFFFFF);

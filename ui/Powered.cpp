@@ -55,11 +55,9 @@ HRESULT Powered::Paint(GfxDevice* device, WindowManager& manager)
         return S_OK;
     if (width <= 0 || height <= 0)
         return E_INVALIDARG;
-    HRESULT result = renderTexture.CreateTarget(device, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    if (FAILED(result))
-        return result;
     TextureCanvas canvas;
-    if (FAILED(result = canvas.BeginTexture(device, renderTexture)))
+    HRESULT result = CreateTextureCanvas(device, canvas);
+    if (FAILED(result))
         return result;
     canvas.ClearColour(background);
     for (const PoweredTag& tag : tags) {

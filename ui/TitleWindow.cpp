@@ -100,11 +100,9 @@ HRESULT TitleWindow::Paint(GfxDevice* device, WindowManager& manager)
     height = bounds.Height();
     if (width <= 0 || height <= 0)
         return E_INVALIDARG;
-    HRESULT result = renderTexture.CreateTarget(device, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    if (FAILED(result))
-        return result;
     TextureCanvas canvas;
-    if (FAILED(result = canvas.BeginTexture(device, renderTexture)))
+    HRESULT result = CreateTextureCanvas(device, canvas);
+    if (FAILED(result))
         return result;
     canvas.Clear();
     if (image.texture)
