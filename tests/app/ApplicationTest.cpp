@@ -14,6 +14,7 @@
 #include "support/TempFolder.h"
 #include "ui/FieldWindow.h"
 #include "ui/Help.h"
+#include "xml/XmlNode.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,25 @@ TEST_F(ApplicationTest, ModeChangeBoundsTheCameraByTheActiveLand)
     app->SetMode(-1);
     EXPECT_EQ(app->GetDisplayObject().Bounds().right, 96.0f);
     EXPECT_EQ(&app->GetActiveLand(), static_cast<LandScape*>(GetBattleLand()));
+}
+
+// The active land is the battle's in every mode but the world map, event
+// scenes and the start included, so a message's view turns the camera there.
+TEST_F(ApplicationTest, AMessageViewTurnsTheCameraInEveryMode)
+{
+    ASSERT_EQ(GetBattleLand()->CreateFlat(10, 4, 48, 48), S_OK);
+    XmlNode message;
+    ASSERT_EQ(message.LoadXml("<Msg msg='Look' view='96/48/5'/>"), S_OK);
+    for (int mode : {-1, 2, 1, 0}) {
+        SCOPED_TRACE(mode);
+        app->SetMode(mode);
+        ASSERT_TRUE(GetWindowManager()->ShowSelectMsg(nullptr, message));
+        const Display& display = app->GetDisplayObject();
+        EXPECT_EQ(display.FocusCount(), 1);
+        EXPECT_EQ(display.Focus().x, 96.0f);
+        EXPECT_EQ(display.Focus().y, 48.0f);
+        EXPECT_EQ(display.Focus().z, 5.0f) << "on flat ground";
+    }
 }
 
 TEST_F(ApplicationTest, RenderFoldsShakeAndTargetIntoViewAndRestoresTransforms)

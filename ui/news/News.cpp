@@ -2,6 +2,7 @@
 
 #include "graphics/Canvas.h"
 #include "ui/ScreenText.h"
+#include "ui/WindowDefine.h"
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"
 #include "xml/XmlNode.h"
@@ -17,7 +18,8 @@ bool NewsTextField::ReadPlane(const XmlNode& definition, const char* planeName)
     XmlNode plane;
     if (FAILED(definition.SelectNode(xpath, plane)))
         return false;
-    planeRect.SetPosSize(plane.GetAttrInt("x"), plane.GetAttrInt("y"), plane.GetAttrInt("w"), plane.GetAttrInt("h"));
+    planeRect.SetPosSize(ReadLayoutValue(plane, "x"), ReadLayoutValue(plane, "y"), ReadLayoutValue(plane, "w"),
+                         ReadLayoutValue(plane, "h"));
     font = plane.GetAttr("font");
     if (font.empty())
         font = "default";
