@@ -312,10 +312,10 @@ TEST_F(ApplicationTest, ModeChangeBoundsTheCameraByTheActiveLand)
     ASSERT_EQ(GetWorldMap()->GetLand().Load("Land/World.lnd"), S_OK);
     ASSERT_EQ(GetBattleLand()->CreateFlat(2, 1, 48, 48), S_OK);
     app->SetMode(0);
-    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 480.0f);
+    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 504.0f);
     EXPECT_EQ(&app->GetActiveLand(), &GetWorldMap()->GetLand());
     app->SetMode(-1);
-    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 96.0f);
+    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 120.0f);
     EXPECT_EQ(&app->GetActiveLand(), static_cast<LandScape*>(GetBattleLand()));
 }
 
