@@ -147,6 +147,8 @@ TEST(ScriptEngine, RunawayCodeEndsAtTheTimeLimit)
         {"evaluating", false, [](ScriptEngine& e, Value& r) { return e.Eval("while (true) {}", r); }},
         {"a caught loop", false, [](ScriptEngine& e, Value& r) { return e.Eval("try { while (true) {} } catch (e) {} 7", r); }},
         {"calling", false, [](ScriptEngine& e, Value& r) { return e.Call("spin", {}, r); }},
+        {"a pattern that backtracks", false,
+         [](ScriptEngine& e, Value& r) { return e.Eval("/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa')", r); }},
     };
     for (const auto& test : cases) {
         EngineSettings settings;

@@ -244,14 +244,7 @@ public:
 
     bool Open()
     {
-        if (setjmp(state.fatalExit) != 0) {
-            state.fatalExitSet = false;
-            return false;
-        }
-        state.fatalExitSet = true;
-        context = duk_create_heap(AllocateBlock, ReallocateBlock, FreeBlock, &state, OnFatalError);
-        state.fatalExitSet = false;
-        if (!context)
+        if (!CreateHeap())
             return false;
         Value ignored;
         return SUCCEEDED(Protected(RemoveHostObjectsBody, nullptr, ignored));
@@ -312,7 +305,20 @@ private:
 
     static constexpr duk_int_t FatalStatus = -1;
 
-    // Only plain locals here: a fatal error comes back through longjmp.
+    // Only plain locals in this and the next: a fatal error comes back
+    // through longjmp.
+    bool CreateHeap()
+    {
+        if (setjmp(state.fatalExit) != 0) {
+            state.fatalExitSet = false;
+            return false;
+        }
+        state.fatalExitSet = true;
+        context = duk_create_heap(AllocateBlock, ReallocateBlock, FreeBlock, &state, OnFatalError);
+        state.fatalExitSet = false;
+        return context != nullptr;
+    }
+
     duk_int_t RunGuarded(duk_safe_call_function body, void* request)
     {
         state.memoryRefused = false;
