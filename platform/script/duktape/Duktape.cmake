@@ -42,3 +42,8 @@ configure_file(${DUKTAPE_SOURCE_DIR}/duktape.h ${duktape_build}/duktape.h COPYON
 add_library(vorn2_duktape STATIC ${duktape_build}/duktape.c)
 target_include_directories(vorn2_duktape SYSTEM PUBLIC ${duktape_build})
 target_link_libraries(vorn2_duktape PRIVATE m)
+# Duktape adds offset 0 to the null property table of an empty object, which
+# the pointer-overflow check reports; every other check stays on.
+if(VORN2_SANITIZE OR VORN2_FUZZ)
+  target_compile_options(vorn2_duktape PRIVATE -fno-sanitize=pointer-overflow)
+endif()
