@@ -106,6 +106,8 @@ bool GameData::ApplyGet(const XmlNode& element)
     ExpandVariable(item, *this);
     if (!item.empty())
         AddItem(LeadingInteger(item), 1);
+    if (element.GetAttrInt("result") != 0)
+        Services().ApplyBattleResult(*this);
     return true;
 }
 

@@ -78,4 +78,9 @@ float StateServices::CharaSize(const std::string&)
     return 0.0f;
 }
 
+bool StateServices::ApplyBattleResult(GameData&)
+{
+    return false;
+}
+
 } // namespace vorn2

@@ -6,6 +6,7 @@
 
 namespace vorn2 {
 
+class GameData;
 class ItemTable;
 class JobTable;
 class MemberRules;
@@ -44,6 +45,9 @@ public:
     // the display size, 0 when the definition cannot be had.
     virtual void PreloadChara(const std::string& name);
     virtual float CharaSize(const std::string& name);
+    // Commits the running battle's result into the game data ("Get result"):
+    // false when there is no battle or its result was already paid.
+    virtual bool ApplyBattleResult(GameData& game);
 
 private:
     struct EmptyTables;

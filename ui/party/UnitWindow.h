@@ -1,0 +1,65 @@
+#pragma once
+
+#include "state/MemberRecord.h"
+#include "ui/BaseWindow.h"
+#include "ui/WindowHost.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vorn2 {
+
+class SkillTable;
+class StateServices;
+
+// What a status page shows of one unit: its member record, its current and
+// maximum stats, the bonus its leader gives and its skills (id, level).
+struct StatusValues {
+    MemberRecord member;
+    float now[MemberStatCount] = {};
+    float max[MemberStatCount] = {};
+    float leader[MemberStatCount] = {};
+    std::vector<std::pair<int, int>> skills;
+};
+
+// The member as a unit of its party fields it, joined under its leader when
+// that is another member; the skills in the order of the unit's skill set.
+void BuildMemberValues(const MemberRecord& member, const MemberRecord* leader, const StateServices& services,
+                       const SkillTable& skills, StatusValues& values);
+
+// Base of the windows that show one unit. It keeps the unit alive, repaints
+// when the unit changed (at most every half second) and hands the unit on.
+class UnitWindow : public BaseWindow {
+public:
+    static constexpr double RefreshInterval = 500.0;
+
+    HRESULT Draw(Canvas& canvas, WindowManager& manager) override;
+    // A unit pointer (possibly null) binds it; other values are refused.
+    bool SetValue(const Value& value) override;
+    // The bound unit, or a text equal to its person name over 16 bytes.
+    bool TestValue(const Value& value) override;
+    virtual bool NeedsRefresh(WindowManager& manager);
+
+    // Gives the window this window's unit and opens it at this window's place.
+    bool OpenChild(WindowManager& manager, BaseWindow* window);
+    // The stat of the label ("HitPoint", "Attack", ...) out of seven; 0 for another label.
+    static float StatByLabel(const float (&stats)[MemberStatCount], std::string_view label);
+    WindowUnit* Unit() const { return unit.Get(); }
+
+protected:
+    // The values of the bound unit: the roster member of its person name, as
+    // its party places it, until the battle gives a unit's own values.
+    virtual bool ReadValues(WindowManager& manager, StatusValues& values);
+    // The member's character standing in the figure rectangle.
+    HRESULT DrawFigure(Canvas& canvas, WindowManager& manager, const MemberRecord& member);
+
+    RefPtr<WindowUnit> unit;
+    double lastPaint = 0.0;
+    uint32_t changeMark = 0;
+    Rect figureRect;
+    StatusValues shown;
+    bool hasValues = false;
+};
+
+} // namespace vorn2
