@@ -13,6 +13,7 @@
 #include "support/StartupData.h"
 #include "support/TempFolder.h"
 #include "ui/FieldWindow.h"
+#include "ui/Help.h"
 
 #include <gtest/gtest.h>
 
@@ -624,6 +625,23 @@ TEST_F(ApplicationTest, AClickOnAHouseReachesTheWorldMapThroughTheFieldWindow)
     EXPECT_TRUE(app->OnMouse(WindowMouseMessage::LeftDown, true, false, 0));
     EXPECT_EQ(world.MoveQueue(), std::deque<std::string>{"B"});
     EXPECT_TRUE(service.IsTravelling()) << "windows see the marker on its way";
+}
+
+TEST_F(ApplicationTest, AHousesHelpShowsItsNameAboveItsHelpText)
+{
+    app->SetMode(0);
+    WorldMap& world = *GetWorldMap();
+    ASSERT_TRUE(world.AddLine("A", "B"));
+    fakeNow += 20;
+    app->Tick();
+    const Rect house = world.Houses().at("B").screen;
+    window.cursorX = (house.left + house.right) / 2;
+    window.cursorY = (house.top + house.bottom) / 2;
+    app->OnMouse(WindowMouseMessage::Move, false, false, 0);
+    const Help* help = GetWindowManager()->GetHelpWindow();
+    EXPECT_FALSE(help->hidden);
+    EXPECT_EQ(help->title, "Beeford") << "the house's name is the heading";
+    EXPECT_EQ(help->text, "A town of bees");
 }
 
 TEST_F(ApplicationTest, EventsBeforeInitAreNotHandled)

@@ -138,13 +138,13 @@ HRESULT News::Paint(GfxDevice* device, WindowManager& manager)
         return S_OK;
     if (message.text.empty() && !unreadable && !LoadArticle(manager, MakePath(articleName)))
         unreadable = true;
+    if (unreadable)
+        return S_FALSE;
     TextureCanvas canvas;
     HRESULT result = PaintBackground(device, canvas, manager);
     if (FAILED(result))
         return result;
     DrawTagText(manager, "Document", 8, 1);
-    if (unreadable)
-        return S_OK;
     if (image.texture)
         canvas.DrawTextureRectStretched(image.texture, Rect{image.x, image.y, image.x + image.w, image.y + image.h},
                                         imageRect);
@@ -152,6 +152,11 @@ HRESULT News::Paint(GfxDevice* device, WindowManager& manager)
     fonts.DrawText(title.font, title.text.c_str(), title.textRect, AlignCenter, DefaultTextColour);
     fonts.DrawText(message.font, message.text.c_str(), message.textRect, AlignLeft, DefaultTextColour);
     return S_OK;
+}
+
+bool News::HitTest(int px, int py)
+{
+    return !articleName.empty() && !unreadable && BaseWindow::HitTest(px, py);
 }
 
 } // namespace vorn2
