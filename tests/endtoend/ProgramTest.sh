@@ -84,6 +84,15 @@ for sizes in "abc -5:640 480" "100000 0:${screen% *} 480"; do
   first=
 done
 
+# The rest runs on the sample's start without the world map: the waiting
+# between frames is measured below, and the world land drawn by Mesa's
+# software renderer in the sanitizer build would alone take most of a core.
+plain="$work/plain"
+cp -r "$game" "$plain"
+LC_ALL=C sed -i '/<LoadEvent path="Event\/World.xml"\/>/d' "$plain/Event/GameStart.xml"
+LC_ALL=C grep -q 'Event/World.xml' "$plain/Event/GameStart.xml" && fail "GameStart.xml not rewritten"
+game=$plain
+
 (cd "$game" && exec "$vorn2") &
 first=$!
 wait_listening "$game" || fail "the game never listened for settings"
