@@ -1,37 +1,18 @@
 #include "ui/UnitWindow.h"
 
 #include "base/FixedName.h"
-#include "data/ItemTable.h"
-#include "data/SkillTable.h"
 #include "graphics/Canvas.h"
+#include "roster/UnitStats.h"
 #include "state/GameData.h"
 #include "state/StateServices.h"
 #include "ui/WindowManager.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace vorn2 {
 
 namespace {
-
-// hp, mp, atc, def, mag and spd follow the leader; mov does not.
-constexpr int LeaderStats = 6;
-constexpr float MilitaryFactor = 1.0f;
-
-const float* RecordStats(const MemberRecord& record)
-{
-    return &record.hp;
-}
-
-void AddSkill(const SkillTable& table, const SkillSlot& slot, StatusValues& values)
-{
-    if (slot.IsFree())
-        return;
-    const int id = table.Names().Find(std::string(FixedNameView(slot.name)));
-    if (id > 0 && table.Get(id))
-        values.skills.emplace_back(id, slot.level);
-}
 
 // A person name as a 16-byte record field holds it.
 std::string BoundedName(const std::string& text)
@@ -44,28 +25,22 @@ std::string BoundedName(const std::string& text)
 void BuildMemberValues(const MemberRecord& member, const MemberRecord* leader, const StateServices& services,
                        const SkillTable& skills, StatusValues& values)
 {
+    const StatTables tables{services, skills};
+    UnitStats leaderUnit;
+    const bool led = leader && leader->PasonName() != member.PasonName();
+    if (led)
+        leaderUnit.Join(*leader, nullptr, tables);
+    UnitStats unit;
+    unit.Join(member, led ? &leaderUnit : nullptr, tables);
     values = StatusValues();
     values.member = member;
-    const float* own = RecordStats(member);
-    if (leader && leader->PasonName() != member.PasonName()) {
-        const float* lead = RecordStats(*leader);
-        for (int i = 0; i < LeaderStats; ++i)
-            if (MilitaryFactor * lead[i] > own[i])
-                values.leader[i] = std::trunc((MilitaryFactor * lead[i] - own[i]) * 0.5f);
+    std::copy(std::begin(unit.now), std::end(unit.now), values.now);
+    std::copy(std::begin(unit.max), std::end(unit.max), values.max);
+    std::copy(std::begin(unit.leaderBonus), std::end(unit.leaderBonus), values.leader);
+    for (int n = 0; n < unit.skills.Count(); ++n) {
+        const SkillSetEntry entry = unit.skills.GetNth(n);
+        values.skills.emplace_back(entry.id, entry.level);
     }
-    for (int i = 0; i < MemberStatCount; ++i)
-        values.max[i] = own[i] + values.leader[i];
-    for (const ItemRef& ref : {member.wep, member.body, member.acs}) {
-        const ItemRecord& item = services.Items().Get(ref.id);
-        for (int i = 0; i < MemberStatCount; ++i)
-            values.max[i] += item.stats[i];
-    }
-    std::memcpy(values.now, values.max, sizeof values.now);
-    for (const SkillSlot& slot : member.skills)
-        AddSkill(skills, slot, values);
-    for (const ItemRef& ref : {member.wep, member.body, member.acs})
-        for (const SkillSlot& slot : services.Items().Get(ref.id).skills)
-            AddSkill(skills, slot, values);
 }
 
 bool UnitWindow::SetValue(const Value& value)

@@ -23,10 +23,8 @@ struct StatusValues {
     std::vector<std::pair<int, int>> skills;
 };
 
-// The member as a unit of a party holds it: a leader other than itself lifts
-// each stat but move halfway to the leader's (times its military factor),
-// the equipment adds its stats, and a new unit starts with full HP and MP.
-// Passive abilities belong to the battle; without it their factors are 1.
+// The member as a unit of its party fields it, joined under its leader when
+// that is another member; the skills in the order of the unit's skill set.
 void BuildMemberValues(const MemberRecord& member, const MemberRecord* leader, const StateServices& services,
                        const SkillTable& skills, StatusValues& values);
 

@@ -230,4 +230,27 @@ struct TableWorld {
     }
 };
 
+// Skills with the reserved ability names, read into a skill table from the
+// world's game folder. Kinds: "a" attacks, "p" passive, "l" leader.
+inline HRESULT LoadAbilitySkills(TableWorld& world, SkillTable& skills)
+{
+    WriteText(world.folder, "Data/Skill.xml", R"(<Skill><File path="Tex/Skill.png"/>
+  <BasePlane name="p" w="32" h="32"/>
+  <Skill name="slash" type="a"><Level lev="1" pow="1"/></Skill>
+  <Skill name="avoid" type="p"><Level lev="1" pow="10"/><Level lev="2" pow="12.7"/></Skill>
+  <Skill name="dodge" type="p" effect="avoid"><Level lev="1" pow="15"/></Skill>
+  <Skill name="guard" type="l" effect="avoid"><Level lev="1" pow="99"/></Skill>
+  <Skill name="hp_up" type="p"><Level lev="1" pow="0.2"/></Skill>
+  <Skill name="hp_dwn" type="p"><Level lev="1" pow="0.5"/></Skill>
+  <Skill name="overdrive" type="p"><Level lev="1" pow="1" range="0.3"/></Skill>
+  <Skill name="rage" type="p" effect="overdrive"><Level lev="1" pow="0.5" range="0.25"/></Skill>
+  <Skill name="potion" type="p"><Level lev="1" pow="0.3" count="2"/></Skill>
+  <Skill name="soul_str" type="p"><Level lev="1" pow="0.1"/></Skill>
+  <Skill name="military" type="l"><Level lev="1" pow="0.2"/></Skill>
+  <Skill name="braveup" type="l"><Level lev="1" pow="0.5"/></Skill>
+  <Skill name="odd" type="x"><Level lev="1" pow="1"/></Skill>
+</Skill>)");
+    return skills.Load(world.pictures);
+}
+
 } // namespace vorn2::test

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
+
 namespace vorn2 {
 namespace {
 
@@ -86,11 +89,15 @@ protected:
                 return RefPtr<BaseWindow>(new MiniStatus());
             return RefPtr<BaseWindow>(new tests::TestWindow(std::string(kind), 0, &log));
         });
+        ASSERT_EQ(test::LoadAbilitySkills(host.world, host.skills), S_OK);
         MemberRecord hero = host.world.Make("hero", "pirate", 5);
         hero.atc = 40.0f;
+        Learn(hero, "military");
         ASSERT_TRUE(Game().AddMember(hero, true));
         MemberRecord rival = host.world.Make("rival", "pirate", 3);
         rival.atc = 20.0f;
+        rival.hp = 50.0f;
+        Learn(rival, "hp_up");
         rival.body = host.world.items.Get(10).ref;
         ASSERT_TRUE(Game().AddMember(rival, true));
         status = new EqStatus();
@@ -103,6 +110,12 @@ protected:
         status->renderTexture.Release();
         return status->Paint(host.Device(), manager);
     }
+    static void Learn(MemberRecord& record, const char* skill)
+    {
+        SkillSlot& slot = record.skills[record.FindFreeSkillSlot()];
+        std::strncpy(slot.name, skill, FixedNameSize - 1);
+        slot.level = 1;
+    }
     MemberRecord Member(const char* pason)
     {
         MemberRecord record;
@@ -113,18 +126,34 @@ protected:
     RefPtr<EqStatus> status;
 };
 
-TEST_F(StatusTest, AMemberIsShownRelativeToItsLeader)
+TEST_F(StatusTest, AMemberIsShownAsItsPartyFieldsIt)
 {
+    // hero: atc 40 and "military" 0.2; rival: atc 20, hp 50 and "hp_up" 0.2.
+    MemberRecord plainHero = Member("hero");
+    plainHero.skills[plainHero.FindSkill("military")] = SkillSlot();
+    struct Case {
+        const char* what;
+        MemberRecord member;
+        std::optional<MemberRecord> leader;
+        float atcBonus, atc, hp;
+    };
+    const Case cases[] = {
+        {"rival alone", Member("rival"), std::nullopt, 0.0f, 20.0f, 60.0f},
+        {"rival led by hero", Member("rival"), Member("hero"), 14.0f, 34.0f, 60.0f},
+        {"rival led by hero without military", Member("rival"), plainHero, 10.0f, 30.0f, 60.0f},
+        {"hero led by the weaker rival", Member("hero"), Member("rival"), 0.0f, 40.0f, Member("hero").hp},
+    };
+    for (const Case& c : cases) {
+        StatusValues values;
+        BuildMemberValues(c.member, c.leader ? &*c.leader : nullptr, Services(), host.skills, values);
+        EXPECT_FLOAT_EQ(values.leader[2], c.atcBonus) << c.what;
+        EXPECT_FLOAT_EQ(values.now[2], c.atc) << c.what;
+        EXPECT_FLOAT_EQ(values.max[0] - values.leader[0], c.hp) << c.what << ": hp_up 0.2 lifts 50 to 60";
+    }
     StatusValues values;
-    const MemberRecord hero = Member("hero");
-    const MemberRecord rival = Member("rival");
-    BuildMemberValues(rival, nullptr, Services(), host.skills, values);
-    EXPECT_EQ(values.leader[2], 0.0f);
-    BuildMemberValues(rival, &hero, Services(), host.skills, values);
-    EXPECT_EQ(values.leader[2], 10.0f) << "half the way to the leader's 40";
-    EXPECT_EQ(values.now[2], 30.0f);
-    BuildMemberValues(hero, &rival, Services(), host.skills, values);
-    EXPECT_EQ(values.leader[2], 0.0f) << "a weaker leader lifts nothing";
+    BuildMemberValues(Member("rival"), nullptr, Services(), host.skills, values);
+    const std::vector<std::pair<int, int>> skills{{host.skills.Names().Find("hp_up"), 1}};
+    EXPECT_EQ(values.skills, skills) << "the passive skill is listed";
 }
 
 TEST_F(StatusTest, APendingSwordShowsItsChangesUntilEquipped)
