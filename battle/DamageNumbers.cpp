@@ -49,7 +49,7 @@ int64_t DamageNumbers::RoundAmount(double amount)
 {
     if (std::isnan(amount))
         return 0;
-    const double rounded = std::floor(amount + 0.5);
+    const double rounded = std::trunc(amount + 0.5);
     // 2^63 is exactly representable; anything from it up does not fit.
     constexpr double Limit = 9223372036854775808.0;
     if (rounded >= Limit)

@@ -1,4 +1,5 @@
 #include "state/GameData.h"
+#include "state/StateServices.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,36 @@ TEST(GameDataXml, UserDataAddsMoneyItemsAndStage)
     EXPECT_TRUE(data.ApplyUserData(Element(R"(<UserData monlev="0" stage=""/>)")));
     EXPECT_EQ(data.Settings().monlev, 10);
     EXPECT_EQ(data.Stage(), "Act 2");
+}
+
+// Counts what "Get result" asks of the battle.
+class ResultServices : public StateServices {
+public:
+    bool ApplyBattleResult(GameData& game) override
+    {
+        applied.push_back(game.Money());
+        return true;
+    }
+
+    std::vector<int32_t> applied; // the money when each result was applied
+};
+
+TEST(GameDataXml, GetResultCommitsTheBattleResultAfterTheMoney)
+{
+    ResultServices services;
+    GameData data(&services);
+    const XmlNode userData = Element(R"(<UserData>
+        <Get result="1"/>
+        <Get result="0" money="5"/>
+        <Get money="7" result="-2"/>
+        <Get item="3"/>
+    </UserData>)");
+    EXPECT_TRUE(data.ApplyUserData(userData));
+    EXPECT_EQ(services.applied, (std::vector<int32_t>{0, 12}));
+
+    GameData alone;
+    EXPECT_TRUE(alone.ApplyUserData(userData)) << "without a battle the element still answers true";
+    EXPECT_EQ(alone.Money(), 12);
 }
 
 TEST(GameDataXml, EventElementsReadTheInstalledGameVariables)

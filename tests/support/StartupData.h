@@ -24,6 +24,11 @@ inline void WriteTableFiles(TempFolder& folder)
     folder.Write("Data/PasonFiles.xml", "<PasonFiles/>");
     folder.Write("Data/LandType.xml", "<LandType><Type type='grass' num='1'/></LandType>");
     folder.Write("Data/MovType.xml", "<MovType><MoveType name='default'/></MovType>");
+    folder.Write("Data/ArmyFormation.xml",
+                 "<ArmyFormation><Formation name='line'><Paty id='0'/><Paty id='1' x='-160'/></Formation>"
+                 "<Formation name='column'><Paty id='0'/><Paty id='1' y='160'/></Formation>"
+                 "<Paty name='wedge'><Member x='0' y='0'/><Member x='-1' y='1'/><Member x='1' y='1'/></Paty>"
+                 "<Paty name='pair'><Member x='-0.5' y='0'/><Member x='0.5' y='0'/></Paty></ArmyFormation>");
 }
 
 // What the window manager loads: one skin (a real picture, as skins are
