@@ -24,12 +24,6 @@ std::atomic<int> unitCounter{0};
 constexpr int MaxKills = 999999;
 constexpr int StepMilliseconds = 20;
 
-float AddClamped(float value, float delta, float maximum)
-{
-    const float sum = std::clamp(value + delta, 0.0f, std::max(maximum, 0.0f));
-    return std::isnan(sum) ? 0.0f : sum;
-}
-
 } // namespace
 
 // --- UnitBase ----------------------------------------------------------------
@@ -54,22 +48,23 @@ int UnitBase::AddKill()
 
 float UnitBase::AddHp(float delta)
 {
-    float& hp = stats.now[StatHp];
-    const float value = AddClamped(hp, delta, stats.max[StatHp]);
-    if (value != hp)
-        ++changeCount;
-    hp = value;
-    return hp;
+    return AddToStat(StatHp, delta);
 }
 
 float UnitBase::AddMp(float delta)
 {
-    float& mp = stats.now[StatMp];
-    const float value = AddClamped(mp, delta, stats.max[StatMp]);
-    if (value != mp)
+    return AddToStat(StatMp, delta);
+}
+
+float UnitBase::AddToStat(int index, float delta)
+{
+    float& now = stats.now[index];
+    const float value = std::clamp(now + delta, 0.0f, std::max(stats.max[index], 0.0f));
+    const float kept = std::isnan(value) ? 0.0f : value;
+    if (kept != now)
         ++changeCount;
-    mp = value;
-    return mp;
+    now = kept;
+    return now;
 }
 
 std::string UnitBase::PersonName() const

@@ -52,6 +52,8 @@ public:
     uint32_t ChangeCount() const override { return changeCount; }
 
 protected:
+    // The current value plus delta within [0, maximum]; NaN becomes 0.
+    float AddToStat(int index, float delta);
     // The character definition of the record and the size it gives.
     void LoadChara(Battle& battle);
 
