@@ -310,8 +310,10 @@ TEST_F(ApplicationTest, ModeChangeBoundsTheCameraByTheActiveLand)
     app->SetMode(0);
     EXPECT_EQ(app->GetDisplayObject().Bounds().right, 480.0f);
     EXPECT_EQ(&app->GetActiveLand(), &GetWorldMap()->GetLand());
+    // Every mode change resets the battle land; the camera takes its bounds.
     app->SetMode(-1);
-    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 96.0f);
+    EXPECT_EQ(GetBattleLand()->TriangleCount(), 0);
+    EXPECT_EQ(app->GetDisplayObject().Bounds().right, GetBattleLand()->Bounds().right);
     EXPECT_EQ(&app->GetActiveLand(), static_cast<LandScape*>(GetBattleLand()));
 }
 
@@ -332,13 +334,21 @@ TEST_F(ApplicationTest, RenderFoldsShakeAndTargetIntoViewAndRestoresTransforms)
     SeedRandom(1234);
     display.Shake(amplitude, 1000.0);
 
-    // What the scene is drawn with: the battle land's first draw.
-    ASSERT_EQ(GetBattleLand()->CreateFlat(2, 1, 48, 48), S_OK);
-    device->ClearRecords();
+    // What the scene is drawn with, seen by the battle's effects.
+    struct SceneEffects : NullEffectSystem {
+        void Draw(Display& shown) override
+        {
+            view = shown.Device()->GetTransform(GfxTransform::View);
+            world = shown.Device()->GetTransform(GfxTransform::World);
+        }
+        GfxMatrix view;
+        GfxMatrix world;
+    } effects;
+    GetBattle()->SetEffects(&effects);
     ASSERT_EQ(app->Render(), S_OK);
-    ASSERT_FALSE(device->Draws().empty());
-    const GfxMatrix viewDuringScene = device->Draws().front().view;
-    const GfxMatrix worldDuringScene = device->Draws().front().world;
+    GetBattle()->SetEffects(nullptr);
+    const GfxMatrix viewDuringScene = effects.view;
+    const GfxMatrix worldDuringScene = effects.world;
 
     Matrix expectedView = ToMatrix(worldBefore) * Matrix::Translation(x, y, z) * ToMatrix(viewBefore);
     for (int row = 0; row < 4; ++row)
@@ -995,7 +1005,8 @@ TEST_F(ApplicationTest, SlashGroupsReachTheirSubsystems)
         {"ex/newscheck/Missing.xml", false},
         {"battle/blackout", true},
         {"battle/setbord", false},
-        {"battle/setbord/mark/100/200/32", true},
+        {"battle/setbord/mark/100/200/32", false}, // no such system plane
+        {"battle/setbord/cursor/100/200/32", true},
         {"battle/maxlev/0", false},
         {"battle/maxlev/99", true},
         {"window/nextmsg", false},
@@ -1017,7 +1028,7 @@ TEST_F(ApplicationTest, SlashGroupsReachTheirSubsystems)
         EXPECT_EQ(GetBattleLand()->EditState().mode, mode) << command;
     }
     ASSERT_EQ(GetBattle()->Markers().Entries().size(), 1u);
-    EXPECT_EQ(GetBattle()->Markers().Entries()[0].name, "mark");
+    EXPECT_EQ(GetBattle()->Markers().Entries()[0].name, "cursor");
     EXPECT_EQ(GetBattle()->Markers().Entries()[0].anchor.x, 100.0f);
 }
 
