@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/PresentationCommands.h"
+#include "ui/messages/PresentationCommands.h"
 
 namespace vorn2 {
 

@@ -3,7 +3,7 @@
 #include "events/SlashBattle.h"
 #include "events/SlashCommand.h"
 #include "roster/MemberGrowth.h"
-#include "ui/NewsList.h"
+#include "ui/news/NewsList.h"
 #include "ui/WindowCommands.h"
 
 namespace vorn2 {

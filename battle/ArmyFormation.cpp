@@ -10,6 +10,21 @@
 
 namespace vorn2 {
 
+namespace {
+
+// Calls visit with every child element of node that has the name, in document order.
+template <typename Visit>
+void ForEachChild(const XmlNode& node, const char* name, Visit visit)
+{
+    XmlNodeList children;
+    if (FAILED(children.Select(node, name)))
+        return;
+    for (int i = 0; i < children.Count(); ++i)
+        visit(children.Item(i));
+}
+
+} // namespace
+
 HRESULT ArmyFormation::Load()
 {
     return LoadFile(DefinitionFile);
@@ -28,43 +43,26 @@ HRESULT ArmyFormation::LoadFile(std::string_view path)
 
 void ArmyFormation::Read(const XmlNode& root)
 {
-    XmlNodeList formationNodes;
-    if (SUCCEEDED(formationNodes.Select(root, "Formation"))) {
-        for (int i = 0; i < formationNodes.Count(); ++i) {
-            const XmlNode node = formationNodes.Item(i);
-            Formation formation{node.GetAttr("name"), {}};
-            if (formation.name.empty())
-                continue;
-            XmlNodeList patys;
-            if (SUCCEEDED(patys.Select(node, "Paty"))) {
-                for (int j = 0; j < patys.Count(); ++j) {
-                    const XmlNode paty = patys.Item(j);
-                    formation.entries.push_back({paty.GetAttrInt("id"), paty.GetAttrFloat("x"),
-                                                 paty.GetAttrFloat("y"), paty.GetAttrFloat("dir")});
-                }
-            }
-            if (!formation.entries.empty())
-                formations[formation.name] = std::move(formation);
-        }
-    }
-
-    XmlNodeList layoutNodes;
-    if (SUCCEEDED(layoutNodes.Select(root, "Paty"))) {
-        for (int i = 0; i < layoutNodes.Count(); ++i) {
-            const XmlNode node = layoutNodes.Item(i);
-            FormationLayout layout{node.GetAttr("name"), {}};
-            if (layout.name.empty())
-                continue;
-            XmlNodeList members;
-            if (SUCCEEDED(members.Select(node, "Member"))) {
-                for (int j = 0; j < members.Count(); ++j) {
-                    const XmlNode member = members.Item(j);
-                    layout.offsets.push_back({member.GetAttrFloat("x"), member.GetAttrFloat("y")});
-                }
-            }
-            layouts[layout.name] = std::move(layout);
-        }
-    }
+    ForEachChild(root, "Formation", [this](const XmlNode& node) {
+        Formation formation{node.GetAttr("name"), {}};
+        if (formation.name.empty())
+            return;
+        ForEachChild(node, "Paty", [&](const XmlNode& paty) {
+            formation.entries.push_back(
+                {paty.GetAttrInt("id"), paty.GetAttrFloat("x"), paty.GetAttrFloat("y"), paty.GetAttrFloat("dir")});
+        });
+        if (!formation.entries.empty())
+            formations[formation.name] = std::move(formation);
+    });
+    ForEachChild(root, "Paty", [this](const XmlNode& node) {
+        FormationLayout layout{node.GetAttr("name"), {}};
+        if (layout.name.empty())
+            return;
+        ForEachChild(node, "Member", [&](const XmlNode& member) {
+            layout.offsets.push_back({member.GetAttrFloat("x"), member.GetAttrFloat("y")});
+        });
+        layouts[layout.name] = std::move(layout);
+    });
 }
 
 void ArmyFormation::Clear()

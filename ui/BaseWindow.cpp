@@ -20,6 +20,12 @@ float ClampUnit(float value)
 
 } // namespace
 
+void BaseWindow::Attach(WindowManager& manager)
+{
+    if (link.Link(manager))
+        OnAttach(manager);
+}
+
 HRESULT BaseWindow::Draw(Canvas& canvas, WindowManager& manager)
 {
     if (hidden)

@@ -6,6 +6,7 @@
 #include "base/Value.h"
 #include "base/Geometry.h"
 #include "graphics/Texture.h"
+#include "ui/WindowLink.h"
 
 #include <string>
 #include <vector>
@@ -46,9 +47,10 @@ public:
     ~BaseWindow() override = default;
 
     virtual const char* ClassName() const { return "BaseWindow"; }
-    // Called once by the manager that made the window by its kind, before
-    // the first SetValue; windows that act on the game keep its host here.
-    virtual void Attach(WindowManager&) {}
+    // Links the window to its manager (see WindowLink): the manager that made
+    // it by its kind calls this before the first SetValue, kinds that act on
+    // the game call it wherever a manager first reaches them.
+    void Attach(WindowManager& manager);
     // Result 1 when nothing was drawn.
     virtual HRESULT Draw(Canvas& canvas, WindowManager& manager);
     virtual HRESULT DrawHover(Canvas& canvas, WindowManager& manager, const MouseEvent& event);
@@ -123,6 +125,12 @@ public:
     bool hidden = false;
     bool hoverSound = true;
     bool foldable = false;
+
+protected:
+    // Called once, at the first link; kinds bind what they take from the manager here.
+    virtual void OnAttach(WindowManager&) {}
+
+    WindowLink link;
 
 private:
     CounterRef battlePause;

@@ -1,6 +1,7 @@
 #include "ui/DragIcon.h"
 
 #include "graphics/Canvas.h"
+#include "state/GameData.h"
 #include "state/StateServices.h"
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"
@@ -138,6 +139,14 @@ HRESULT DragIcon::Paint(GfxDevice* device, WindowManager& manager)
         return result;
     canvas.ClearColour(LabelBackground);
     return manager.Fonts().DrawText("default", label.c_str(), size, 0, 0xFFFFFFFF);
+}
+
+bool StartMemberDrag(WindowManager& manager, MouseEvent& event, const MemberRecord& record, bool fromExParty)
+{
+    RefPtr<DragIcon> icon(new DragIcon(manager.Host().Now()));
+    if (!icon->SetMember(record, fromExParty, manager.Host().Game().Services()))
+        return false;
+    return icon->StartDrag(manager, event);
 }
 
 } // namespace vorn2

@@ -54,4 +54,8 @@ private:
     bool CloseWhenDragEnded(WindowManager& manager);
 };
 
+// Starts dragging a member out of a window on its right press; false when
+// the member cannot be shown (no character), so nothing starts.
+bool StartMemberDrag(WindowManager& manager, MouseEvent& event, const MemberRecord& record, bool fromExParty);
+
 } // namespace vorn2

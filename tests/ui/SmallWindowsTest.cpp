@@ -2,8 +2,8 @@
 
 #include "base/Text.h"
 #include "ui/Help.h"
-#include "ui/Infomation.h"
-#include "ui/Money.h"
+#include "ui/displays/Infomation.h"
+#include "ui/displays/Money.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "ui/Core.h"
+#include "ui/other/Other.h"

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "base/Other.h"
+
+#include <vector>

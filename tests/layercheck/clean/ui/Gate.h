@@ -1,0 +1,4 @@
+#pragma once
+
+#include "ui/kinds/Kind.h"
+#include "ui/other/Other.h"

@@ -1,0 +1,128 @@
+#include "ui/party/UnitWindow.h"
+
+#include "base/FixedName.h"
+#include "graphics/Canvas.h"
+#include "roster/UnitStats.h"
+#include "state/GameData.h"
+#include "state/StateServices.h"
+#include "ui/WindowManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vorn2 {
+
+namespace {
+
+// A person name as a 16-byte record field holds it.
+std::string BoundedName(const std::string& text)
+{
+    return text.substr(0, strnlen(text.c_str(), FixedNameSize));
+}
+
+} // namespace
+
+void BuildMemberValues(const MemberRecord& member, const MemberRecord* leader, const StateServices& services,
+                       const SkillTable& skills, StatusValues& values)
+{
+    const StatTables tables{services, skills};
+    UnitStats leaderUnit;
+    const bool led = leader && leader->PasonName() != member.PasonName();
+    if (led)
+        leaderUnit.Join(*leader, nullptr, tables);
+    UnitStats unit;
+    unit.Join(member, led ? &leaderUnit : nullptr, tables);
+    values = StatusValues();
+    values.member = member;
+    std::copy(std::begin(unit.now), std::end(unit.now), values.now);
+    std::copy(std::begin(unit.max), std::end(unit.max), values.max);
+    std::copy(std::begin(unit.leaderBonus), std::end(unit.leaderBonus), values.leader);
+    for (int n = 0; n < unit.skills.Count(); ++n) {
+        const SkillSetEntry entry = unit.skills.GetNth(n);
+        values.skills.emplace_back(entry.id, entry.level);
+    }
+}
+
+bool UnitWindow::SetValue(const Value& value)
+{
+    void* pointer = nullptr;
+    if (value.GetKind() != Value::Kind::Pointer || !value.ToPointer(pointer))
+        return false;
+    unit = static_cast<WindowUnit*>(pointer);
+    renderTexture.Release();
+    return true;
+}
+
+bool UnitWindow::TestValue(const Value& value)
+{
+    if (!unit)
+        return false;
+    void* pointer = nullptr;
+    if (value.GetKind() == Value::Kind::Pointer && value.ToPointer(pointer))
+        return pointer == unit.Get();
+    std::string text;
+    if (value.GetKind() == Value::Kind::Text && value.ToText(text))
+        return BoundedName(text) == BoundedName(unit->PersonName());
+    return false;
+}
+
+bool UnitWindow::NeedsRefresh(WindowManager& manager)
+{
+    return unit && unit->ChangeCount() != changeMark && manager.Host().Now() - lastPaint > RefreshInterval;
+}
+
+HRESULT UnitWindow::Draw(Canvas& canvas, WindowManager& manager)
+{
+    if (NeedsRefresh(manager))
+        renderTexture.Release();
+    HRESULT result = BaseWindow::Draw(canvas, manager);
+    if (hasValues && !hidden && (figureRect.Width() != 0 || figureRect.Height() != 0))
+        DrawFigure(canvas, manager, shown.member);
+    return result;
+}
+
+HRESULT UnitWindow::DrawFigure(Canvas& canvas, WindowManager& manager, const MemberRecord& member)
+{
+    return canvas.DrawCharaImage(
+        CharaImage{member.GetCharaName(manager.Host().Game().Services()), figureRect.OffsetCopy(x, y), true});
+}
+
+bool UnitWindow::ReadValues(WindowManager& manager, StatusValues& values)
+{
+    if (!unit)
+        return false;
+    GameData& game = manager.Host().Game();
+    MemberRecord member, leader;
+    const std::string name = BoundedName(unit->PersonName());
+    if (!game.GetMember(name, member) || !game.GetLeaderOrMember(name, leader))
+        return false;
+    BuildMemberValues(member, &leader, game.Services(), manager.Host().Skills(), values);
+    return true;
+}
+
+bool UnitWindow::OpenChild(WindowManager& manager, BaseWindow* window)
+{
+    if (!window || !window->SetValue(Value(static_cast<void*>(unit.Get()))))
+        return false;
+    float rx = 0.0f, ry = 0.0f;
+    GetRelativePosition(manager, rx, ry);
+    window->Layout(manager, rx, ry);
+    manager.AddWindow(window);
+    return true;
+}
+
+float UnitWindow::StatByLabel(const float (&stats)[MemberStatCount], std::string_view label)
+{
+    struct Entry {
+        const char* label;
+        int index;
+    };
+    static const Entry entries[] = {{"Hp", 0},      {"HitPoint", 0}, {"Mp", 1},    {"MagicPoint", 1}, {"Attack", 2},
+                                    {"Defence", 3}, {"Magic", 4},    {"Speed", 5}, {"Move", 6}};
+    for (const Entry& entry : entries)
+        if (label == entry.label)
+            return stats[entry.index];
+    return 0.0f;
+}
+
+} // namespace vorn2
