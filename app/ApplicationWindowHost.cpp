@@ -116,12 +116,9 @@ void ApplicationWindowHost::PopCameraFocus(double milliseconds)
     app.display.PopFocus(milliseconds);
 }
 
-bool ApplicationWindowHost::ParseLandPosition(const std::string& text, Vec3& point)
+Vec3 ApplicationWindowHost::ParseLandPosition(const std::string& text)
 {
-    if (app.mode != 0 && app.mode != 1)
-        return false;
-    point = app.GetActiveLand().ParsePosition(text);
-    return true;
+    return app.GetActiveLand().ParsePosition(text);
 }
 
 std::string ApplicationWindowHost::SystemMessage(std::string_view key)

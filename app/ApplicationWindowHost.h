@@ -36,7 +36,7 @@ public:
     TexRect FindImage(const std::string& path) override;
     void PushCameraFocus(const Vec3& point, double milliseconds) override;
     void PopCameraFocus(double milliseconds) override;
-    bool ParseLandPosition(const std::string& text, Vec3& point) override;
+    Vec3 ParseLandPosition(const std::string& text) override;
 
 private:
     Application& app;

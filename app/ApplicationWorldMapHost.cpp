@@ -29,9 +29,9 @@ bool ApplicationWorldMapHost::FindCharaDef(const std::string& name, RefPtr<Chara
     return app.GetResources().GetCharaDef(name, definition);
 }
 
-void ApplicationWorldMapHost::ShowHelpText(const std::string& title, const std::string& text, const Rect& area)
+void ApplicationWorldMapHost::ShowHelpText(const std::string& text, const std::string& title, const Rect& area)
 {
-    app.windows.ShowHelpText(title.c_str(), text.c_str(), area);
+    app.windows.ShowHelpText(text.c_str(), title.c_str(), area);
 }
 
 bool ApplicationWorldMapHost::OnMouse(MouseEvent& event)

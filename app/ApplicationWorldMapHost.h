@@ -19,7 +19,7 @@ public:
     void StorePlace(const std::string& name) override;
     void UpdateTriggers() override;
     bool FindCharaDef(const std::string& name, RefPtr<CharaDef>& definition) override;
-    void ShowHelpText(const std::string& title, const std::string& text, const Rect& area) override;
+    void ShowHelpText(const std::string& text, const std::string& title, const Rect& area) override;
     bool OnMouse(MouseEvent& event) override;
     bool IsTravelling() override;
 

@@ -233,26 +233,35 @@ bool ItemManager::UsePowItem(MemberRecord& member, ItemRef ref, StateServices& s
 
 int ItemManager::ReturnEquipment(MemberRecord& member, GameState& game) const
 {
-    for (ItemRef* slot : {&member.wep, &member.body, &member.acs}) {
-        game.AddItem(slot->id, 1);
+    for (const auto& [id, count] : ReturnedItems(member, game.Services()))
+        game.AddItem(id, count);
+    for (ItemRef* slot : {&member.wep, &member.body, &member.acs})
         *slot = ItemRef();
-    }
-    static constexpr const char* StatNames[StatCount] = {"hp", "mp", "atc", "def", "mag", "spd", "mov"};
-    AddPowItems("lev", member.levPoints, game);
-    for (int i = 0; i < StatCount; ++i)
-        AddPowItems(StatNames[i], TruncateToInt32(member.bonus[i]), game);
     member.levPoints = 0;
     for (float& bonus : member.bonus)
         bonus = 0.0f;
     return 1;
 }
 
-bool ItemManager::AddPowItems(std::string_view stat, int32_t amount, GameState& game) const
+std::map<int32_t, int32_t> ItemManager::ReturnedItems(const MemberRecord& member, const StateServices& services) const
+{
+    std::map<int32_t, int32_t> returned;
+    for (const ItemRef& slot : {member.wep, member.body, member.acs})
+        if (slot.id > 0)
+            ++returned[slot.id];
+    static constexpr const char* StatNames[StatCount] = {"hp", "mp", "atc", "def", "mag", "spd", "mov"};
+    AddPowItems("lev", member.levPoints, services.Items(), returned);
+    for (int i = 0; i < StatCount; ++i)
+        AddPowItems(StatNames[i], TruncateToInt32(member.bonus[i]), services.Items(), returned);
+    return returned;
+}
+
+bool ItemManager::AddPowItems(std::string_view stat, int32_t amount, const ItemTable& items,
+    std::map<int32_t, int32_t>& returned) const
 {
     if (amount <= 0)
         return false;
     const std::string tag = "pow/" + std::string(stat);
-    const ItemTable& items = game.Services().Items();
     for (int32_t id : powList_) {
         const ItemRecord& item = items.Get(id);
         if (item.ex.empty() || !item.ex.starts_with(tag))
@@ -260,7 +269,7 @@ bool ItemManager::AddPowItems(std::string_view stat, int32_t amount, GameState& 
         StringList tokens;
         tokens.Split(item.ex.c_str());
         const int32_t n = std::max(LeadingInteger(tokens.At(2)), 1);
-        game.AddItem(id, std::max(amount / n, 1));
+        returned[id] = ClampToInt32(int64_t{returned[id]} + std::max(amount / n, 1));
         return true;
     }
     return false;

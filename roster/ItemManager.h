@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -75,7 +76,12 @@ public:
     bool CanEquip(const MemberRecord& member, int itemId, const StateServices& services) const override;
     bool UsePowItem(MemberRecord& member, ItemRef ref, StateServices& services) const override;
     int ReturnEquipment(MemberRecord& member, GameState& game) const override;
-    bool AddPowItems(std::string_view stat, int32_t amount, GameState& game) const;
+    std::map<int32_t, int32_t> ReturnedItems(const MemberRecord& member,
+        const StateServices& services) const override;
+    // The growth items that stand for amount points of the stat, added to
+    // returned; false when there are none.
+    bool AddPowItems(std::string_view stat, int32_t amount, const ItemTable& items,
+        std::map<int32_t, int32_t>& returned) const;
     int ChooseEquipment(MemberRecord& member, int32_t& budget, const StateServices& services) const;
 
     static bool IsEquipType(int itemId, std::string_view types, const ItemTable& items);

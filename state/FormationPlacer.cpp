@@ -30,11 +30,22 @@ constexpr Cell FallbackCells[] = {
 
 static_assert(std::size(FallbackCells) == FormationPlacer::Capacity());
 
+// The rectangle around every cell above.
+constexpr float MinCellX = -2.0f;
+constexpr float MaxCellX = 2.0f;
+constexpr float MinCellY = -2.0f;
+constexpr float MaxCellY = 2.0f;
+
 } // namespace
 
 std::span<const FormationPlacer::Cell> FormationPlacer::AllCells()
 {
     return FallbackCells;
+}
+
+FormationPlacer::Cell FormationPlacer::KeepInRange(Cell cell)
+{
+    return {std::clamp(cell.x, MinCellX, MaxCellX), std::clamp(cell.y, MinCellY, MaxCellY)};
 }
 
 void FormationPlacer::TakeParty(const PatyRecord& paty)

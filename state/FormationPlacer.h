@@ -26,6 +26,8 @@ public:
     static constexpr int Capacity() { return 19; }
     // Every cell a member can stand on, the leader's first.
     static std::span<const Cell> AllCells();
+    // The cell moved into the rectangle around every cell of AllCells.
+    static Cell KeepInRange(Cell cell);
 
     void Take(Cell cell) { taken_.push_back(cell); }
     // The cells of the party's members (the slots before the first free one).

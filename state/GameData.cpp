@@ -30,6 +30,27 @@ int32_t SettingOrDefault(int32_t value, int32_t fallback)
     return value > 0 ? value : fallback;
 }
 
+// A file may list a name twice in a party, a member in several numbered
+// parties, or more parties than maxpaty allows. Repeated entries are dropped
+// (the first stays; a party left empty goes as it would in play) and the
+// members of parties beyond maxpaty stay in the roster as reserve members,
+// so that every member is shown and none twice. A game whose settings were
+// never read has no party limit.
+void RestorePartyRules(SavedState& state, int32_t maxpaty)
+{
+    std::set<std::string, std::less<>> inExParty;
+    state.exParty.DropRepeated(inExParty);
+    std::set<std::string, std::less<>> inNumbered;
+    for (auto paty = state.parties.begin(); paty != state.parties.end();) {
+        if (paty->DropRepeated(inNumbered) && paty->Count() == 0)
+            paty = state.parties.erase(paty);
+        else
+            ++paty;
+    }
+    if (maxpaty > 0 && state.parties.size() > static_cast<size_t>(maxpaty))
+        state.parties.resize(static_cast<size_t>(maxpaty));
+}
+
 } // namespace
 
 GameData::~GameData()
@@ -250,6 +271,7 @@ HRESULT GameData::Load(std::string_view path)
     hr = ParseSaveFile(bytes, Version(), Services(), nullptr, loaded, false);
     if (FAILED(hr))
         return hr;
+    RestorePartyRules(loaded, settings_.maxpaty);
     ClearTransientFlags();
     saved_ = std::move(loaded);
     MarkChanged();

@@ -131,12 +131,12 @@ bool NamedInAnyPaty(const GameState& game, const std::string& name)
     return game.ExParty().Contains(name.c_str()) || game.FindPatyOf(name.c_str()) >= 0;
 }
 
-// An item going back to a stock that is full would be lost: the change is
-// refused with "stockover" instead.
-bool StockTakesBack(const GameState& game, std::initializer_list<int> ids)
+// Items going back to a stock that cannot hold them all would be lost: the
+// change is refused with "stockover" instead.
+bool StockTakesBack(const GameState& game, const std::map<int32_t, int32_t>& returned)
 {
-    for (int id : ids) {
-        if (id > 0 && game.GetItemCount(id) >= MaxItemCount) {
+    for (const auto& [id, count] : returned) {
+        if (id > 0 && int64_t{game.GetItemCount(id)} + count > MaxItemCount) {
             game.Services().ShowSystemMsg("stockover");
             return false;
         }
@@ -158,7 +158,7 @@ bool GameData::RemoveMemberById(int id, bool force)
         return false;
     }
     const MemberRecord& member = found->second;
-    if (!StockTakesBack(*this, {member.wep.id, member.body.id, member.acs.id}))
+    if (!StockTakesBack(*this, Services().Rules().ReturnedItems(member, Services())))
         return false;
     found->second.ReturnEquipment(*this);
     if (inPaty)
@@ -220,7 +220,7 @@ bool GameData::UseItem(std::string_view pason, ItemRef ref)
         AddItem(ref.id, -1);
     } else {
         const int returned = record.EquipSlot(kind).id;
-        if (returned != ref.id && !StockTakesBack(*this, {returned}))
+        if (returned != ref.id && !StockTakesBack(*this, {{returned, 1}}))
             return false;
         AddItem(ref.id, -1);
         AddItem(returned, 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string_view>
 
 #include "data/SlotRecords.h"
@@ -26,6 +28,9 @@ public:
     virtual bool UsePowItem(MemberRecord& member, ItemRef ref, StateServices& services) const = 0;
     // Equipment and bonus points back into the game's inventory.
     virtual int ReturnEquipment(MemberRecord& member, GameState& game) const = 0;
+    // What ReturnEquipment would add to the inventory: item id -> count.
+    virtual std::map<int32_t, int32_t> ReturnedItems(const MemberRecord& member,
+        const StateServices& services) const = 0;
 };
 
 } // namespace vorn2

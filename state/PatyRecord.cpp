@@ -233,6 +233,43 @@ void PatyRecord::RestoreRules()
 {
     tactics = std::clamp(tactics, 0, MaxTactics);
     SetEhp(ehp);
+    const auto isFinite = [](const PatySlot& slot) { return std::isfinite(slot.x) && std::isfinite(slot.y); };
+    FormationPlacer placer;
+    for (PatySlot& slot : slots) {
+        if (!isFinite(slot))
+            continue;
+        const FormationPlacer::Cell cell = FormationPlacer::KeepInRange({slot.x, slot.y});
+        slot.x = cell.x;
+        slot.y = cell.y;
+        placer.Take(cell);
+    }
+    for (PatySlot& slot : slots) {
+        if (isFinite(slot))
+            continue;
+        const FormationPlacer::Cell cell = placer.FallbackCell();
+        slot.x = cell.x;
+        slot.y = cell.y;
+    }
+}
+
+bool PatyRecord::DropRepeated(std::set<std::string, std::less<>>& seen)
+{
+    std::set<std::string, std::less<>> kept;
+    bool dropped = false;
+    for (size_t i = 0; i < static_cast<size_t>(Count());) {
+        const std::string_view name = slots[i].Name();
+        if (seen.contains(name) || kept.contains(name)) {
+            slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(i));
+            dropped = true;
+            continue;
+        }
+        kept.emplace(name);
+        ++i;
+    }
+    if (dropped)
+        LeaderToOrigin();
+    seen.merge(kept);
+    return dropped;
 }
 
 float MemberWeaponLenByName(std::string_view name, const GameData& data)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,6 +58,9 @@ struct PatyRecord {
     bool MoveMember(const char* name, int position);
     PatySlot MakeSlot(const MemberRecord& record, const GameData& data) const;
     bool ResolveOverlaps(const GameData& data);
+    // Drops each member whose name is in seen or earlier in this party, then
+    // adds the names kept to seen; true when any was dropped.
+    bool DropRepeated(std::set<std::string, std::less<>>& seen);
 
     // Cuts the record at its first free slot, then writes the counted layout.
     void Write(ByteWriter& out);
@@ -65,8 +70,10 @@ struct PatyRecord {
 
 private:
     void LeaderToOrigin();
-    // A file may hold any tactics and escape value: both are brought back
-    // within what SetTactics and SetEhp allow.
+    // A file may hold any tactics, escape value and cells: tactics and escape
+    // value are brought back within what SetTactics and SetEhp allow, a
+    // finite cell within the placer's range, and a cell that is no finite
+    // number takes the party's first free cell.
     void RestoreRules();
 };
 

@@ -16,6 +16,10 @@ public:
     bool CanEquip(const MemberRecord&, int, const StateServices&) const override { return false; }
     bool UsePowItem(MemberRecord&, ItemRef, StateServices&) const override { return false; }
     int ReturnEquipment(MemberRecord&, GameState&) const override { return 0; }
+    std::map<int32_t, int32_t> ReturnedItems(const MemberRecord&, const StateServices&) const override
+    {
+        return {};
+    }
 };
 
 } // namespace

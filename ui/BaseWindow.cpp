@@ -4,6 +4,7 @@
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn2 {
@@ -244,8 +245,9 @@ bool BaseWindow::ClampToScreen(WindowManager& manager)
 bool BaseWindow::ClampToScreen(int screenWidth, int screenHeight)
 {
     bool moved = false;
+    // A window larger than the screen keeps its top-left corner on it.
     auto clamp = [&moved](int& position, int size, int screen) {
-        int placed = position < 0 ? 0 : (position + size > screen ? screen - size : position);
+        int placed = std::max(0, std::min(position, screen - size));
         moved = moved || placed != position;
         position = placed;
     };

@@ -4,6 +4,7 @@
 #include "graphics/Canvas.h"
 #include "graphics/PlaneSources.h"
 #include "state/GameData.h"
+#include "ui/WindowDefine.h"
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"
 #include "xml/XmlNodeList.h"
@@ -32,9 +33,9 @@ CommandButton::CommandButton(const VarXmlNode& plane)
       flagsOn(plane.GetAttr("on")),
       flagsOff(plane.GetAttr("off"))
 {
-    const int left = plane.GetAttrInt("x");
-    const int top = plane.GetAttrInt("y");
-    rect = {left, top, left + std::abs(plane.GetAttrInt("w")), top + std::abs(plane.GetAttrInt("h"))};
+    const int left = ReadLayoutValue(plane, "x");
+    const int top = ReadLayoutValue(plane, "y");
+    rect = {left, top, left + std::abs(ReadLayoutValue(plane, "w")), top + std::abs(ReadLayoutValue(plane, "h"))};
     enabled = !command.empty() || !eventFile.empty();
 }
 
@@ -51,8 +52,8 @@ bool CommandWindow::SetDefinition(WindowManager& manager, const XmlNode& element
     sourceElement = VarXmlNode(element);
     events = &manager.Host().Events();
     name = sourceElement.GetAttr("name");
-    width = sourceElement.GetAttrInt("w");
-    height = sourceElement.GetAttrInt("h");
+    width = ReadLayoutValue(sourceElement, "w");
+    height = ReadLayoutValue(sourceElement, "h");
     ApplyDefinition(manager);
     font = sourceElement.GetAttr("font");
     const bool locked = sourceElement.GetAttrInt("lock") != 0;
@@ -78,8 +79,8 @@ bool CommandWindow::ApplyDefinition(WindowManager& manager)
 {
     if (sourceElement.IsEmpty())
         return false;
-    Layout(manager, static_cast<float>(sourceElement.GetAttrInt("x")) * 0.01f,
-           static_cast<float>(sourceElement.GetAttrInt("y")) * 0.01f);
+    Layout(manager, static_cast<float>(ReadLayoutValue(sourceElement, "x")) * 0.01f,
+           static_cast<float>(ReadLayoutValue(sourceElement, "y")) * 0.01f);
     return true;
 }
 

@@ -204,7 +204,7 @@ Help* GameWindowManager::GetHelpWindow()
     return help.Get();
 }
 
-bool GameWindowManager::ShowHelpText(const char* title, const char* text, const Rect& source)
+bool GameWindowManager::ShowHelpText(const char* text, const char* title, const Rect& source)
 {
     Help* help = GetHelpWindow();
     help->sourceRect = source;

@@ -54,8 +54,9 @@ public:
 
     // The one help popup, made and added on first use. No reference for the caller.
     Help* GetHelpWindow();
-    // Null text is refused; the same title and text again only keep it shown.
-    bool ShowHelpText(const char* title, const char* text, const Rect& source);
+    // The text below the title (null or empty: no title). A null text is
+    // refused; the same text and title again only keep it shown.
+    bool ShowHelpText(const char* text, const char* title, const Rect& source);
     bool ShowSkillHelp(int skillId, const Rect& source);
     bool ShowItemHelp(int itemId, const Rect& source);
     // The window kind under explanation ("none": the field window), then the tutorial script.

@@ -22,11 +22,10 @@ Value Parameter(const StringList& tokens, size_t index)
     return text.empty() ? Value() : Value(text);
 }
 
+// Read from the leading characters: "100%" is 100 percent.
 float Percent(const std::string& token)
 {
-    float value = 0.0f;
-    TextToFloat(token, value);
-    return value * 0.01f;
+    return LeadingFloat(token) * 0.01f;
 }
 
 bool RunTutorialCommand(GameWindowManager& manager, const SlashCommand& command)

@@ -2,9 +2,15 @@
 
 #include "xml/XmlNodeList.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vorn2 {
+
+int ReadLayoutValue(const XmlNode& element, const char* name)
+{
+    return std::clamp(element.GetAttrInt(name), -LayoutLimit, LayoutLimit);
+}
 
 const WindowPlane* WindowDef::FindPlane(std::string_view planeName) const
 {
@@ -65,10 +71,10 @@ void WindowDefine::ReadWindow(const XmlNode& element)
             }
         }
     }
-    entry.x = element.GetAttrInt("x");
-    entry.y = element.GetAttrInt("y");
-    entry.w = element.GetAttrInt("w");
-    entry.h = element.GetAttrInt("h");
+    entry.x = ReadLayoutValue(element, "x");
+    entry.y = ReadLayoutValue(element, "y");
+    entry.w = ReadLayoutValue(element, "w");
+    entry.h = ReadLayoutValue(element, "h");
     XmlNodeList planes;
     if (SUCCEEDED(planes.Select(element, "Plane"))) {
         for (int i = 0; i < planes.Count(); ++i) {
@@ -77,10 +83,10 @@ void WindowDefine::ReadWindow(const XmlNode& element)
             plane.name = planeElement.GetAttr("name");
             if (plane.name.empty())
                 continue;
-            plane.x = planeElement.GetAttrInt("x");
-            plane.y = planeElement.GetAttrInt("y");
-            plane.w = planeElement.GetAttrInt("w");
-            plane.h = planeElement.GetAttrInt("h");
+            plane.x = ReadLayoutValue(planeElement, "x");
+            plane.y = ReadLayoutValue(planeElement, "y");
+            plane.w = ReadLayoutValue(planeElement, "w");
+            plane.h = ReadLayoutValue(planeElement, "h");
             entry.planes[plane.name] = plane;
         }
     }

@@ -9,6 +9,14 @@
 
 namespace vorn2 {
 
+// Positions and sizes of the layout files (window definitions, skin parts,
+// command buttons) are read within this many pixels, or percent, either
+// way, so that the sums windows make of a few of them stay in range.
+constexpr int LayoutLimit = 1 << 16;
+
+// An integer attribute of a layout file within LayoutLimit.
+int ReadLayoutValue(const XmlNode& element, const char* name);
+
 // A named rectangle inside a window, in pixels from the window's top-left
 // corner unless the window that uses it says otherwise.
 struct WindowPlane {

@@ -143,8 +143,9 @@ public:
     // the target saved by its push.
     virtual void PushCameraFocus(const Vec3& point, double milliseconds) = 0;
     virtual void PopCameraFocus(double milliseconds) = 0;
-    // A position "x/y/z" on the active land, z above the ground there.
-    virtual bool ParseLandPosition(const std::string& text, Vec3& point) = 0;
+    // A position "x/y/z" on the active land (the battle's in every mode but
+    // the world map), z above the ground there.
+    virtual Vec3 ParseLandPosition(const std::string& text) = 0;
     // The text of a system message key (help of the party screens); empty when unknown.
     virtual std::string SystemMessage(std::string_view) { return std::string(); }
 };

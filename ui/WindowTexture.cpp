@@ -1,5 +1,6 @@
 #include "ui/WindowTexture.h"
 
+#include "ui/WindowDefine.h"
 #include "xml/XmlNode.h"
 #include "xml/XmlNodeList.h"
 
@@ -57,8 +58,8 @@ void WindowTexture::ReadParts(const XmlNode& root)
         std::string name = plane.GetAttr("name");
         if (name.empty())
             continue;
-        partRects[name] = {plane.GetAttrInt("x"), plane.GetAttrInt("y"), plane.GetAttrInt("w"),
-                           plane.GetAttrInt("h")};
+        partRects[name] = {ReadLayoutValue(plane, "x"), ReadLayoutValue(plane, "y"), ReadLayoutValue(plane, "w"),
+                           ReadLayoutValue(plane, "h")};
     }
 }
 

@@ -35,7 +35,8 @@ public:
     virtual void StorePlace(const std::string& name);
     virtual void UpdateTriggers();
     virtual bool FindCharaDef(const std::string& name, RefPtr<CharaDef>& definition);
-    virtual void ShowHelpText(const std::string& title, const std::string& text, const Rect& area);
+    // The text below the title, as the window manager's help popup takes them.
+    virtual void ShowHelpText(const std::string& text, const std::string& title, const Rect& area);
 
     static WorldMapHost& None();
 };

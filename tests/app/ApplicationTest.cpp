@@ -12,6 +12,8 @@
 #include "support/StartupData.h"
 #include "support/TempFolder.h"
 #include "ui/FieldWindow.h"
+#include "ui/Help.h"
+#include "xml/XmlNode.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +317,25 @@ TEST_F(ApplicationTest, ModeChangeBoundsTheCameraByTheActiveLand)
     EXPECT_EQ(GetBattleLand()->TriangleCount(), 0);
     EXPECT_EQ(app->GetDisplayObject().Bounds().right, GetBattleLand()->Bounds().right);
     EXPECT_EQ(&app->GetActiveLand(), static_cast<LandScape*>(GetBattleLand()));
+}
+
+// The active land is the battle's in every mode but the world map, event
+// scenes and the start included, so a message's view turns the camera there.
+TEST_F(ApplicationTest, AMessageViewTurnsTheCameraInEveryMode)
+{
+    ASSERT_EQ(GetBattleLand()->CreateFlat(10, 4, 48, 48), S_OK);
+    XmlNode message;
+    ASSERT_EQ(message.LoadXml("<Msg msg='Look' view='96/48/5'/>"), S_OK);
+    for (int mode : {-1, 2, 1, 0}) {
+        SCOPED_TRACE(mode);
+        app->SetMode(mode);
+        ASSERT_TRUE(GetWindowManager()->ShowSelectMsg(nullptr, message));
+        const Display& display = app->GetDisplayObject();
+        EXPECT_EQ(display.FocusCount(), 1);
+        EXPECT_EQ(display.Focus().x, 96.0f);
+        EXPECT_EQ(display.Focus().y, 48.0f);
+        EXPECT_EQ(display.Focus().z, 5.0f) << "on flat ground";
+    }
 }
 
 TEST_F(ApplicationTest, RenderFoldsShakeAndTargetIntoViewAndRestoresTransforms)
@@ -632,6 +653,23 @@ TEST_F(ApplicationTest, AClickOnAHouseReachesTheWorldMapThroughTheFieldWindow)
     EXPECT_TRUE(app->OnMouse(WindowMouseMessage::LeftDown, true, false, 0));
     EXPECT_EQ(world.MoveQueue(), std::deque<std::string>{"B"});
     EXPECT_TRUE(service.IsTravelling()) << "windows see the marker on its way";
+}
+
+TEST_F(ApplicationTest, AHousesHelpShowsItsNameAboveItsHelpText)
+{
+    app->SetMode(0);
+    WorldMap& world = *GetWorldMap();
+    ASSERT_TRUE(world.AddLine("A", "B"));
+    fakeNow += 20;
+    app->Tick();
+    const Rect house = world.Houses().at("B").screen;
+    window.cursorX = (house.left + house.right) / 2;
+    window.cursorY = (house.top + house.bottom) / 2;
+    app->OnMouse(WindowMouseMessage::Move, false, false, 0);
+    const Help* help = GetWindowManager()->GetHelpWindow();
+    EXPECT_FALSE(help->hidden);
+    EXPECT_EQ(help->title, "Beeford") << "the house's name is the heading";
+    EXPECT_EQ(help->text, "A town of bees");
 }
 
 TEST_F(ApplicationTest, EventsBeforeInitAreNotHandled)

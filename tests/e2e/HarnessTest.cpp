@@ -57,9 +57,11 @@ const char* const RandomScript = R"(<?xml version="1.0" encoding="UTF-8"?>
 </List>
 )";
 
-// Loads the sample battle land and places objects of three kinds on it.
+// Leaves the world map the game starts on for an event scene, loads the
+// sample battle land and places objects of three kinds on it.
 const char* const LandScript = R"(<?xml version="1.0" encoding="UTF-8"?>
 <List>
+  <Mode mode="event"/>
   <Land path="Land/Field.lnd"/>
   <Poly type="block" name="rock" x="200" y="200"/>
   <Poly type="glass" name="wall" x="400" y="300"/>
@@ -84,6 +86,19 @@ const char* const AskScript = R"(<?xml version="1.0" encoding="UTF-8"?>
   </Msg>
   <Param name="after_question" com="" val="1"/>
 </List>
+)";
+
+// A message with a command waiting behind it, and the command that closes
+// the message as the player's right double click would (its own root, so
+// that it runs at once instead of waiting behind the message).
+const char* const SayScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <Msg msg="ようこそ"/>
+  <Param name="after_message" com="" val="1"/>
+</List>
+)";
+const char* const NextScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Command com="window/nextmsg"/>
 )";
 
 // The four numbers of the first "rect" after the text named; false when absent.
@@ -115,6 +130,8 @@ protected:
         folder.Write("game/Event/Land.xml", LandScript);
         folder.Write("game/Event/WorldMove.xml", WorldMoveScript);
         folder.Write("game/Event/Ask.xml", AskScript);
+        folder.Write("game/Event/Say.xml", SayScript);
+        folder.Write("game/Event/Next.xml", NextScript);
     }
 };
 
@@ -124,19 +141,25 @@ TEST_F(HarnessTest, StartsTheSampleGameAndAdvancesGameTime)
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::string dump = ReadFile(Out("start.json"));
     // Event/GameStart.xml ran: its money, stage, one-shot flag, variable and items.
-    for (const char* expected : {"\"mode\": -1", "\"game_time\": 60", "\"money\": 1500", "\"stage\": \"旅立ちの村\"",
+    for (const char* expected : {"\"game_time\": 60", "\"money\": 1500", "\"stage\": \"旅立ちの村\"",
                                  "\"flags\": [\n    \"opening\"\n  ]", "\"chapter\": 1", "\"20\": 1",
-                                 // and opened the money display in the bottom-right corner
+                                 // on the world map with its route lines and camp bar
+                                 "\"mode\": 0", "\"path\": \"Land/World.lnd\"", "\"house\": \"Elm\"",
+                                 "\"Elm\",\n        \"Ridge\"", "\"kind\": \"CampBar\"",
+                                 // the money display in the bottom-left corner, the camp bar's being taken
                                  "\"kind\": \"Money\",\n      \"name\": \"Money\",\n      \"layer\": 0",
-                                 "\"rect\": [\n        440,\n        432,\n        200,\n        48\n      ]"})
+                                 "\"rect\": [\n        0,\n        432,\n        200,\n        48\n      ]",
+                                 // and the caption naming the keys over it
+                                 "\"kind\": \"Powered\""})
         EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
 }
 
 TEST_F(HarnessTest, TheActiveLandAppearsInTheDump)
 {
-    RunResult run = Run({"--dump", Out("none.json"), "--run", "Event/Land.xml", "--dump", Out("land.json")});
+    RunResult run = Run({"--dump", Out("world.json"), "--run", "Event/Land.xml", "--dump", Out("land.json")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_NE(ReadFile(Out("none.json")).find("\"land\": null"), std::string::npos);
+    EXPECT_NE(ReadFile(Out("world.json")).find("\"path\": \"Land/World.lnd\""), std::string::npos)
+        << "the game starts on the world map";
     const std::string dump = ReadFile(Out("land.json"));
     for (const char* expected : {"\"path\": \"Land/Field.lnd\"", "\"cols\": 32", "\"rows\": 12",
                                  "\"grass\": 384", "\"block\": 1", "\"glass\": 1", "\"bridge\": 0",
@@ -152,7 +175,7 @@ TEST_F(HarnessTest, ScriptChangesAppearInTheDump)
     const char* const expected[] = {
         "\"money\": 1750",
         "\"flags\": [\n    \"met_elder\",\n    \"opening\"\n  ]",
-        "\"transient_flags\": [\n    \"gate_seen\"\n  ]",
+        "\"transient_flags\": [\n    \"gate_seen\",\n    \"m_world\"\n  ]",
         "\"gold_count\": 12",
         "\"leader_title\": \"隊長\"",
         "\"21\": 2",
@@ -173,7 +196,7 @@ TEST_F(HarnessTest, SaveThenLoadRestoresTheDump)
     std::string saved = ReadFile(Out("saved.json"));
     std::string loaded = ReadFile(Out("loaded.json"));
     // Transient flags are not saved: a load clears them.
-    const std::string transient = "\"transient_flags\": [\n    \"gate_seen\"\n  ]";
+    const std::string transient = "\"transient_flags\": [\n    \"gate_seen\",\n    \"m_world\"\n  ]";
     ASSERT_NE(saved.find(transient), std::string::npos) << saved;
     saved.replace(saved.find(transient), transient.size(), "\"transient_flags\": []");
     EXPECT_EQ(loaded, saved);
@@ -433,6 +456,21 @@ TEST_F(HarnessTest, AChoiceSetsItsFlagRunsItsCommandsAndLetsTheScriptGoOn)
         EXPECT_NE(chosen.find(expected), std::string::npos) << expected << "\n" << chosen;
     EXPECT_EQ(chosen.find("went_south"), std::string::npos);
     EXPECT_EQ(chosen.find("北の砦へ"), std::string::npos) << "the question closed";
+}
+
+// The posted right double click reaches the game before the next frame; the
+// message guards against clicks for its first 300 ms.
+TEST_F(HarnessTest, NextMessageClosesTheMessageAndLetsTheScriptGoOn)
+{
+    RunResult run = Run({"--run", "Event/Say.xml", "--frames", "20", "--dump", Out("said.json"), "--run",
+                         "Event/Next.xml", "--frames", "2", "--dump", Out("next.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string said = ReadFile(Out("said.json"));
+    EXPECT_NE(said.find("\"blocking\": true"), std::string::npos) << said;
+    EXPECT_EQ(said.find("after_message"), std::string::npos) << said;
+    const std::string next = ReadFile(Out("next.json"));
+    EXPECT_EQ(next.find("\"blocking\": true"), std::string::npos) << "the message closed\n" << next;
+    EXPECT_NE(next.find("\"after_message\": 1"), std::string::npos) << next;
 }
 
 // The world script opens the camp bar; a click on its picture opens the camp

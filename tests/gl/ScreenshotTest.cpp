@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/PlatformMainWindow.h"
+#include "events/EventEngine.h"
 #include "graphics/Canvas.h"
 #include "ui/BaseWindow.h"
 #include "platform/DataPath.h"
@@ -29,9 +30,10 @@ public:
     GfxStatus read = GfxStatus::Failed;
 };
 
-// One frame of the sample game before any mode: the whole scene has the back
-// colour of System/System.xml (0xFFDFFFDF), and the start script's money
-// display stands over it in the bottom-right corner.
+// One frame of the sample game taken out of the world map it starts on, with
+// no mode: the whole scene has the back colour of System/System.xml
+// (0xFFDFFFDF), and the money display stands over it in the bottom-right
+// corner.
 TEST(ScreenshotTest, EmptySceneShowsTheConfiguredBackColour)
 {
     if (!std::getenv("DISPLAY"))
@@ -57,6 +59,8 @@ TEST(ScreenshotTest, EmptySceneShowsTheConfiguredBackColour)
         window = std::make_unique<PlatformMainWindow>(std::move(platformWindow));
         app->GetD3D().SetFactory(CreateGlGfxSystem);
         ASSERT_EQ(app->Init(window.get()), S_OK);
+        ASSERT_TRUE(app->SetMode(-1));
+        ASSERT_TRUE(GetEventEngine()->RunSlashCommand("window/show/Money"));
 
         GfxImage image;
         GfxImage framed;

@@ -89,7 +89,7 @@ TEST_F(WindowRenderGl, SkinnedWindowWithJapaneseTextAndHelpOverTheScene)
     panel->height = 100;
     manager.AddWindow(panel.Get());
     const std::string title = Utf8ToCp932("鋼の剣");
-    ASSERT_TRUE(manager.ShowHelpText(title.c_str(), "sharp", Rect{0, 0, 320, 240}));
+    ASSERT_TRUE(manager.ShowHelpText("sharp", title.c_str(), Rect{0, 0, 320, 240}));
     Help* help = manager.GetHelpWindow();
     help->SetPosition(150, 130);
 

@@ -88,8 +88,10 @@ TEST(ItemManagerTest, BonusPointsBecomeGrowthItems)
 {
     TableWorld world;
     GameData& game = *world.game;
-    EXPECT_FALSE(world.manager.AddPowItems("hp", 0, game));
-    EXPECT_FALSE(world.manager.AddPowItems("mag", 5, game)) << "no growth item for the stat";
+    std::map<int32_t, int32_t> returned;
+    EXPECT_FALSE(world.manager.AddPowItems("hp", 0, world.items, returned));
+    EXPECT_FALSE(world.manager.AddPowItems("mag", 5, world.items, returned)) << "no growth item for the stat";
+    EXPECT_TRUE(returned.empty());
     MemberRecord member;
     member.wep = {Wepon, 1};
     member.acs = {Acs, 15};

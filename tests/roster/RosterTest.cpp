@@ -262,6 +262,42 @@ TEST_F(RosterTest, FullStockRefusesTheReturnedItem)
     EXPECT_EQ(game.GetItemCount(1), 99);
 }
 
+// Bonus points come back as growth items (hp 12.7 with pow/hp/5 gives two of
+// item 20, one lev point one of item 24): a stock that cannot take them all
+// refuses the dismissal.
+TEST_F(RosterTest, GrowthItemsThatWouldOverflowTheirStockRefuseTheDismissal)
+{
+    struct Case {
+        const char* what;
+        int hpStock;
+        int levStock;
+        bool dismissed;
+        int hpAfter;
+        int levAfter;
+    };
+    const Case cases[] = {
+        {"room for both", 97, 98, true, 99, 99},
+        {"hp stock full", 99, 0, false, 99, 0},
+        {"one of two hp items would vanish", 98, 0, false, 98, 0},
+        {"lev stock full", 0, 99, false, 0, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.AddItem(20, c.hpStock - game.GetItemCount(20));
+        game.AddItem(24, c.levStock - game.GetItemCount(24));
+        MemberRecord m = world.Make("rival", "fighter", 5);
+        m.bonus[0] = 12.7f;
+        m.levPoints = 1;
+        ASSERT_TRUE(game.HasMember("rival") ? game.StoreMember(m) : game.AddMember(m, false));
+        Messages().clear();
+        EXPECT_EQ(game.RemoveMember("rival", false), c.dismissed);
+        EXPECT_EQ(Messages(), c.dismissed ? Names{} : Names{"stockover"});
+        EXPECT_EQ(game.HasMember("rival"), !c.dismissed);
+        EXPECT_EQ(game.GetItemCount(20), c.hpAfter);
+        EXPECT_EQ(game.GetItemCount(24), c.levAfter);
+    }
+}
+
 TEST_F(RosterTest, LoadPreloadsEachMembersCharacterOnce)
 {
     Hire("hero");

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include "tests/state/StateTestSupport.h"
 
 namespace vorn2 {
@@ -464,6 +468,96 @@ TEST_F(SaveFileTest, PartyTacticsAndEscapeValueAreBroughtWithinRange)
             EXPECT_EQ(data.ExParty().ehp, c.loadedEhp);
         }
     }
+}
+
+// A file with the given ex party and numbered parties (each written by the
+// caller after its count) and one member for each name.
+Le PartyFile(const std::function<void(Le&)>& exParty, uint32_t partyCount, const std::function<void(Le&)>& parties,
+             std::initializer_list<const char*> members)
+{
+    Le le;
+    le.U8(1).U8(1).U16(0).Zeros(296).U32(0).U32(0).U32(0);
+    le.U32(0).F32(40.0f);
+    exParty(le);
+    le.U32(partyCount);
+    parties(le);
+    le.U32(static_cast<uint32_t>(members.size()));
+    for (const char* name : members)
+        Append(le, MemberBytes(name, "Rogue", 3, 0));
+    le.U32(0);
+    return le;
+}
+
+TEST_F(SaveFileTest, FormationCellsAreBroughtWithinThePlacersRange)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float x, y;
+        float loadedX, loadedY;
+    };
+    // Finite cells are kept first; the others take the first free cells.
+    const Case cases[] = {
+        {"Ann", 0.0f, 0.0f, 0.0f, 0.0f},     {"Bob", nan, 0.0f, -1.0f, 0.0f},
+        {"Xen", 1e30f, -1e30f, 2.0f, -2.0f}, {"Dan", inf, 1.0f, 1.0f, 0.0f},
+        {"Eve", -0.5f, -1.0f, -0.5f, -1.0f}, {"Fay", 2.5f, nan, 0.5f, -1.0f},
+    };
+    folder.Write(SlotPath, PartyFile([](Le& le) { le.U32(0); }, 1,
+                                     [&cases](Le& le) {
+                                         le.U32(0).F32(40.0f).U32(std::size(cases));
+                                         for (const Case& c : cases)
+                                             le.Slot(c.name, c.x, c.y);
+                                     },
+                                     {"Ann", "Bob", "Xen", "Dan", "Eve", "Fay"})
+                               .bytes);
+    GameData data(&services);
+    ASSERT_EQ(data.Load(SlotPath), S_OK);
+    ASSERT_EQ(data.Parties().size(), 1u);
+    const PatyRecord& paty = data.Parties()[0];
+    ASSERT_EQ(paty.Count(), static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(paty.slots[i].x, cases[i].loadedX);
+        EXPECT_EQ(paty.slots[i].y, cases[i].loadedY);
+    }
+}
+
+TEST_F(SaveFileTest, PartyListsFollowTheRosterRules)
+{
+    // Ann twice in the ex party; Bob twice in party 0; Xen in parties 0 and 1;
+    // six parties where the game allows four.
+    folder.Write(SlotPath,
+                 PartyFile([](Le& le) { le.U32(3).Slot("Ann", 0, 0).Slot("Ann", -1, 0).Slot("Bob", 1, 0); }, 6,
+                           [](Le& le) {
+                               le.U32(0).F32(40.0f).U32(3).Slot("Bob", 0, 0).Slot("Bob", -1, 0).Slot("Xen", 1, 0);
+                               le.U32(0).F32(40.0f).U32(1).Slot("Xen", 0, 0);
+                               le.U32(0).F32(40.0f).U32(1).Slot("Ann", 0, 0);
+                               le.U32(0).F32(40.0f).U32(1).Slot("Dan", 0, 0);
+                               le.U32(0).F32(40.0f).U32(1).Slot("Eve", 0, 0);
+                               le.U32(0).F32(40.0f).U32(1).Slot("Fay", 0, 0);
+                           },
+                           {"Ann", "Bob", "Xen", "Dan", "Eve", "Fay"})
+                     .bytes);
+    GameData data(&services);
+    ASSERT_TRUE(data.SetMaxPaty(4));
+    ASSERT_EQ(data.Load(SlotPath), S_OK);
+    const auto names = [](const PatyRecord& paty) {
+        std::vector<std::string> all;
+        for (int i = 0; i < paty.Count(); ++i)
+            all.emplace_back(paty.slots[static_cast<size_t>(i)].Name());
+        return all;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(data.ExParty()), (Names{"Ann", "Bob"}));
+    std::vector<Names> parties;
+    for (const PatyRecord& paty : data.Parties())
+        parties.push_back(names(paty));
+    EXPECT_EQ(parties, (std::vector<Names>{{"Bob", "Xen"}, {"Ann"}, {"Dan"}, {"Eve"}}))
+        << "party 1 held only a repeated member and went; the sixth party went to the reserve";
+    EXPECT_EQ(data.Roster().size(), 6u) << "no member is lost";
+    EXPECT_EQ(data.FindPatyOf("Fay"), -1);
+    EXPECT_EQ(data.CountStockMembers(), 1);
 }
 
 } // namespace

@@ -50,7 +50,12 @@ public:
         auto found = namedUnits.find(name);
         return found == namedUnits.end() ? nullptr : found->second;
     }
-    bool UnitHeadOnScreen(WindowUnit&, int&, int&) override { return false; }
+    bool UnitHeadOnScreen(WindowUnit&, int& x, int& y) override
+    {
+        x = headX;
+        y = headY;
+        return headShown;
+    }
     bool UnitFocusPoint(WindowUnit&, Vec3&) override { return false; }
     double BattleTime() override { return time; }
     bool LoadResult(const XmlNode&) override
@@ -69,6 +74,10 @@ public:
     bool answer = true;
     bool startDrag = false;
     bool editing = false;
+    // Where a bound unit's head is on the screen, when shown.
+    bool headShown = false;
+    int headX = 0;
+    int headY = 0;
     int landType = 0;
     std::string landName;
     std::vector<MapUnit> mapUnits;
@@ -143,11 +152,7 @@ public:
     {
         camera.push_back("pop " + std::to_string(static_cast<int>(milliseconds)));
     }
-    bool ParseLandPosition(const std::string&, Vec3& point) override
-    {
-        point = Vec3{};
-        return true;
-    }
+    Vec3 ParseLandPosition(const std::string&) override { return Vec3{}; }
     static TexRect Lookup(const std::map<std::string, TexRect>& table, const std::string& name)
     {
         auto found = table.find(name);

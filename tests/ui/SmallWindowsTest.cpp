@@ -37,7 +37,7 @@ TEST_F(SmallWindowsTest, HelpSizesItselfToItsContent)
     ASSERT_GT(titleSize.Height(), 0) << "fonts measure";
 
     Help* help = manager.GetHelpWindow();
-    EXPECT_TRUE(manager.ShowHelpText(title.c_str(), text.c_str(), Rect{0, 0, 50, 50}));
+    EXPECT_TRUE(manager.ShowHelpText(text.c_str(), title.c_str(), Rect{0, 0, 50, 50}));
     EXPECT_FALSE(help->hidden);
     Rect titleRect, textRect, iconRow;
     help->MeasureContent(manager, titleRect, textRect, iconRow);
@@ -56,11 +56,11 @@ TEST_F(SmallWindowsTest, HelpSizesItselfToItsContent)
     EXPECT_EQ(iconRow.left, 20);
 
     ASSERT_EQ(help->Paint(host.Device(), manager), S_OK);
-    EXPECT_FALSE(manager.ShowHelpText(title.c_str(), text.c_str(), Rect{0, 0, 50, 50})) << "unchanged";
+    EXPECT_FALSE(manager.ShowHelpText(text.c_str(), title.c_str(), Rect{0, 0, 50, 50})) << "unchanged";
     EXPECT_FALSE(help->renderTexture.IsEmpty()) << "no repaint";
     EXPECT_EQ(help->skills.size(), 1u) << "icons kept";
-    EXPECT_FALSE(manager.ShowHelpText(title.c_str(), nullptr, Rect())) << "a null text is refused";
-    EXPECT_TRUE(manager.ShowHelpText(nullptr, text.c_str(), Rect()));
+    EXPECT_FALSE(manager.ShowHelpText(nullptr, title.c_str(), Rect())) << "a null text is refused";
+    EXPECT_TRUE(manager.ShowHelpText(text.c_str(), nullptr, Rect()));
     EXPECT_TRUE(help->skills.empty());
     EXPECT_TRUE(help->renderTexture.IsEmpty());
 }

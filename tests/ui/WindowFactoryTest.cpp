@@ -115,6 +115,28 @@ TEST_F(WindowCommandsTest, ShowKeepsOneWindowAndNewOneForEachParameter)
     EXPECT_EQ(Order().front(), "Infomation") << "layer 1 stays in front of raised layer-0 windows";
 }
 
+// The free screen beside a Status window is 440 x 380.
+TEST_F(WindowCommandsTest, PosReadsPercentagesFromTheirLeadingCharacters)
+{
+    Slash("window/show/Status/A");
+    tests::TestWindow* status = Find("Status");
+    struct Case {
+        const char* x;
+        const char* y;
+        int placedX;
+        int placedY;
+    };
+    const Case cases[] = {
+        {"100%", "50px", 440, 190}, {"100.0.0", "25", 440, 95}, {"-5", "abc", 0, 0}, {"50", "", 220, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.x) + " " + c.y);
+        EXPECT_TRUE(Slash(std::string("window/pos/Status/") + c.x + "/" + c.y));
+        EXPECT_EQ(status->x, c.placedX);
+        EXPECT_EQ(status->y, c.placedY);
+    }
+}
+
 TEST_F(WindowCommandsTest, CloseMoveRestoreAndQueries)
 {
     Slash("window/show/Status/A");

@@ -2,11 +2,14 @@
 
 #include "support/TempFolder.h"
 #include "platform/DataPath.h"
+#include "ui/CommandWindow.h"
 #include "ui/WindowCommands.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -137,6 +140,48 @@ TEST_F(WindowPlacementTest, BaseChainsLendPlanesAndCyclesAreRefused)
     EXPECT_EQ(defs.FindPlane("Self", "missing"), nullptr);
     EXPECT_EQ(defs.FindPlane("B", "missing"), nullptr);
     EXPECT_EQ(defs.Count(), 9u);
+}
+
+TEST_F(WindowPlacementTest, LayoutValuesAreReadWithinTheLimitSoTheirSumsStayInRange)
+{
+    struct Case {
+        const char* text;
+        int read;
+    };
+    const Case cases[] = {
+        {"-2147483648", -LayoutLimit}, {"2147483647", LayoutLimit}, {"65537", LayoutLimit},
+        {"65536", 65536},              {"-40", -40},                {"7", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string v = std::string("'") + c.text + "'";
+        const std::string sizes = " x=" + v + " y=" + v + " w=" + v + " h=" + v;
+        const int e = c.read;
+
+        tests::WindowFixture fixture;
+        fixture.Define("<WindowDefine><Window name='Test'" + sizes + "><Plane name='p'" + sizes +
+                       "/></Window></WindowDefine>");
+        const WindowDef* def = fixture.manager.Definitions().Find("Test");
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ((std::array<int, 4>{def->x, def->y, def->w, def->h}), (std::array<int, 4>{e, e, e, e}));
+        const WindowPlane* plane = def->FindPlane("p");
+        ASSERT_NE(plane, nullptr);
+        EXPECT_EQ((std::array<int, 4>{plane->x, plane->y, plane->w, plane->h}), (std::array<int, 4>{e, e, e, e}));
+
+        fixture.manager.Skin().ReadParts(tests::ParseXml("<WindowTexture><Plane name='lt'" + sizes + "/></WindowTexture>"));
+        const Rect part = fixture.manager.Skin().PlaneRect("lt");
+        EXPECT_EQ((std::array<int, 4>{part.left, part.top, part.right, part.bottom}),
+                  (std::array<int, 4>{e, e, 2 * e, 2 * e}));
+
+        const CommandButton button(VarXmlNode(tests::ParseXml("<Plane name='b'" + sizes + "/>")));
+        const int size = std::abs(e);
+        EXPECT_EQ((std::array<int, 4>{button.rect.left, button.rect.top, button.rect.right, button.rect.bottom}),
+                  (std::array<int, 4>{e, e, e + size, e + size}));
+        RefPtr<CommandWindow> menu(new CommandWindow());
+        ASSERT_TRUE(menu->SetDefinition(fixture.manager, tests::ParseXml("<Window" + sizes + "/>")));
+        EXPECT_EQ(menu->width, e);
+        EXPECT_EQ(menu->height, e);
+    }
 }
 
 // Skins are decoded from real pictures of different sizes, so the size

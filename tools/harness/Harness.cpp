@@ -109,8 +109,8 @@ bool Harness::AdvanceFrames(int count, std::string& error)
     for (int frame = 0; frame < count && !game_.app->QuitRequested(); ++frame) {
         for (; next < input.size() && input[next].frame == frame; ++next)
             Deliver(input[next]);
-        if (window_->TakeRefresh())
-            DeliverRefresh();
+        for (WindowMouseMessage message : window_->TakePosted())
+            DeliverPosted(message);
         fakeNow += static_cast<uint32_t>(frameMilliseconds_);
         game_.app->Tick();
     }
@@ -175,14 +175,18 @@ void Harness::Deliver(const InputEvent& event)
     game_.app->HandleEvent(windowEvent);
 }
 
-// A refresh the game posted (a waiting title that timed out) reaches it at
-// the cursor, as the window layer's posted message does.
-void Harness::DeliverRefresh()
+// A message the game posted (the refresh of a waiting title that timed out,
+// the right double click of window/nextmsg) reaches it at the cursor with
+// the buttons as they are, as the window layer's posted message does.
+void Harness::DeliverPosted(WindowMouseMessage message)
 {
-    InputEvent refresh;
-    window_->GetCursorPosition(refresh.x, refresh.y);
-    refresh.mouseType = static_cast<int>(MouseEventType::None);
-    DeliverMouse(refresh);
+    WindowEvent windowEvent;
+    windowEvent.kind = WindowEventKind::Mouse;
+    windowEvent.mouse = message;
+    window_->GetCursorPosition(windowEvent.x, windowEvent.y);
+    windowEvent.leftHeld = leftHeld_;
+    windowEvent.rightHeld = rightHeld_;
+    game_.app->HandleEvent(windowEvent);
 }
 
 // Each mouse code becomes the window message that produces it, with the

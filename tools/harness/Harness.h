@@ -49,7 +49,7 @@ public:
 
 private:
     void Deliver(const InputEvent& event);
-    void DeliverRefresh();
+    void DeliverPosted(WindowMouseMessage message);
     void DeliverMouse(const InputEvent& event);
 
     Settings settings_;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "platform/window/Window.h"
 
 #include <utility>
+#include <vector>
 
 namespace vorn2 {
 
@@ -41,10 +43,11 @@ public:
     void Restore() override {}
     void SetOuterSize(int, int) override {}
     void RaiseToFront() override {}
-    // The refresh is delivered before the next frame (Harness::AdvanceFrames).
-    void PostRefresh() override { refreshPosted_ = true; }
-    bool TakeRefresh() { return std::exchange(refreshPosted_, false); }
-    void PostRightDoubleClick() override {}
+    // Posted messages reach the game before the next frame, in the order
+    // posted (Harness::AdvanceFrames).
+    void PostRefresh() override { posted_.push_back(WindowMouseMessage::Refresh); }
+    void PostRightDoubleClick() override { posted_.push_back(WindowMouseMessage::RightDoubleClick); }
+    std::vector<WindowMouseMessage> TakePosted() { return std::exchange(posted_, {}); }
     void WaitForInput(int) override {}
 
 private:
@@ -55,7 +58,7 @@ private:
     int rectHeight_ = 0;
     int cursorX_ = 0;
     int cursorY_ = 0;
-    bool refreshPosted_ = false;
+    std::vector<WindowMouseMessage> posted_;
 };
 
 } // namespace vorn2

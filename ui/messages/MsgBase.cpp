@@ -191,16 +191,22 @@ HRESULT MsgBase::DrawBalloon(Canvas& canvas, WindowManager& manager)
         return S_FALSE;
     if (renderTexture.IsEmpty() && FAILED(PaintFromCanvas(canvas, manager)))
         return S_FALSE;
+    // Kept on the screen, so that every choice a question offers can be reached.
+    const int screenWidth = static_cast<int>(canvas.Width());
+    const int screenHeight = static_cast<int>(canvas.Height());
     int sx = 0, sy = 0;
     if (boundUnit && manager.Host().Battle().UnitHeadOnScreen(*boundUnit, sx, sy)) {
         x = sx - width / 2;
         y = sy - height;
+        ClampToScreen(screenWidth, screenHeight);
         HRESULT result = canvas.DrawTextureAt(renderTexture, static_cast<float>(x), static_cast<float>(y));
-        if (SUCCEEDED(result) && tail.texture)
+        // The tail only where the bottom edge still sits on the head point.
+        if (SUCCEEDED(result) && tail.texture && y + height == sy)
             canvas.DrawTexRect(tail, static_cast<float>(sx), static_cast<float>(sy - 1));
         return result;
     }
-    PlaceRelative(static_cast<int>(canvas.Width()), static_cast<int>(canvas.Height()), relX, relY);
+    PlaceRelative(screenWidth, screenHeight, relX, relY);
+    ClampToScreen(screenWidth, screenHeight);
     return canvas.DrawTextureAt(renderTexture, static_cast<float>(x), static_cast<float>(y));
 }
 

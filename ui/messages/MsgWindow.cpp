@@ -44,9 +44,8 @@ bool MsgWindow::ReadElement(const XmlNode& element)
 {
     std::string view = XmlNode(element).GetAttr("view");
     ExpandVariable(view, owner.Host().Game());
-    Vec3 point;
-    if (!view.empty() && owner.Host().ParseLandPosition(view, point))
-        FocusCamera(point);
+    if (!view.empty())
+        FocusCamera(owner.Host().ParseLandPosition(view));
     return MsgBase::ReadElement(element);
 }
 

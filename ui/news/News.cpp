@@ -2,6 +2,7 @@
 
 #include "graphics/Canvas.h"
 #include "ui/ScreenText.h"
+#include "ui/WindowDefine.h"
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"
 #include "xml/XmlNode.h"
@@ -17,7 +18,8 @@ bool NewsTextField::ReadPlane(const XmlNode& definition, const char* planeName)
     XmlNode plane;
     if (FAILED(definition.SelectNode(xpath, plane)))
         return false;
-    planeRect.SetPosSize(plane.GetAttrInt("x"), plane.GetAttrInt("y"), plane.GetAttrInt("w"), plane.GetAttrInt("h"));
+    planeRect.SetPosSize(ReadLayoutValue(plane, "x"), ReadLayoutValue(plane, "y"), ReadLayoutValue(plane, "w"),
+                         ReadLayoutValue(plane, "h"));
     font = plane.GetAttr("font");
     if (font.empty())
         font = "default";
@@ -138,13 +140,13 @@ HRESULT News::Paint(GfxDevice* device, WindowManager& manager)
         return S_OK;
     if (message.text.empty() && !unreadable && !LoadArticle(manager, MakePath(articleName)))
         unreadable = true;
+    if (unreadable)
+        return S_FALSE;
     TextureCanvas canvas;
     HRESULT result = PaintBackground(device, canvas, manager);
     if (FAILED(result))
         return result;
     DrawTagText(manager, "Document", 8, 1);
-    if (unreadable)
-        return S_OK;
     if (image.texture)
         canvas.DrawTextureRectStretched(image.texture, Rect{image.x, image.y, image.x + image.w, image.y + image.h},
                                         imageRect);
@@ -152,6 +154,11 @@ HRESULT News::Paint(GfxDevice* device, WindowManager& manager)
     fonts.DrawText(title.font, title.text.c_str(), title.textRect, AlignCenter, DefaultTextColour);
     fonts.DrawText(message.font, message.text.c_str(), message.textRect, AlignLeft, DefaultTextColour);
     return S_OK;
+}
+
+bool News::HitTest(int px, int py)
+{
+    return !articleName.empty() && !unreadable && BaseWindow::HitTest(px, py);
 }
 
 } // namespace vorn2

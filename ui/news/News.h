@@ -35,9 +35,11 @@ public:
     // The article name; a name that would leave the data folder is refused.
     bool SetValue(const Value& value) override;
     bool TestValue(const Value& value) override;
-    // An article that cannot be read shows the empty frame and is not read
+    // An article that cannot be read paints nothing (S_FALSE) and is not read
     // again frame after frame.
     HRESULT Paint(GfxDevice* device, WindowManager& manager) override;
+    // Without an article there is nothing on screen to click.
+    bool HitTest(int px, int py) override;
 
     bool LoadArticle(WindowManager& manager, const std::string& path);
 

@@ -10,6 +10,9 @@
 #include "ui/GameWindowManager.h"
 #include "ui/ScreenText.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace vorn2 {
 
 namespace {
@@ -158,7 +161,14 @@ int Employ::Price() const
     if (!game)
         return 0;
     const float rate = game->Services().Pasons().Find(member.PasonName()).emprate;
-    return static_cast<int>(static_cast<float>(game->Settings().empprice * member.level) * rate);
+    // The product stays in float as the price always was; only its range is
+    // checked, so a huge price or rate can never come out negative.
+    const float price = static_cast<float>(int64_t{game->Settings().empprice} * member.level) * rate;
+    if (!(price > 0.0f))
+        return 0;
+    if (price >= static_cast<float>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int>(price);
 }
 
 HRESULT Employ::PaintContent(TextureCanvas& canvas, WindowManager& manager, const WindowDef& definition)

@@ -61,7 +61,8 @@ public:
     bool Execute() override;
 
     bool NextCandidate();
-    // The settings' empprice x the level x the person's emprate, truncated.
+    // The settings' empprice x the level x the person's emprate, truncated and
+    // kept within 0 .. INT32_MAX.
     int Price() const;
 
     Rect nextRect;

@@ -203,7 +203,7 @@ bool Division::OnMouseMove(int rx, int ry)
                                                            {&trainingRect, "com_training"}};
     for (const auto& [button, key] : buttons)
         if (manager && button->Contains(rx - comRect.left, ry - comRect.top))
-            manager->ShowHelpText("", manager->Host().SystemMessage(key).c_str(), comRect.OffsetCopy(x, y));
+            manager->ShowHelpText(manager->Host().SystemMessage(key).c_str(), nullptr, comRect.OffsetCopy(x, y));
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include "ui/WindowManager.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 
 namespace vorn2 {
@@ -23,9 +25,18 @@ bool DataFileExists(const std::string& path)
     return ResolveDataPath(path, resolved) && std::filesystem::is_regular_file(resolved, error);
 }
 
+// The definitions are read once a run, so one notice a run is enough.
+std::atomic<bool> slotCountReported{false};
+
+// The definition's count within the slots a two-digit file name can number.
 int DefinedSlotCount(const WindowDef& def)
 {
-    return def.element.GetAttrInt("count");
+    const int count = def.element.GetAttrInt("count");
+    const int bounded = std::clamp(count, 0, Load::MaxSlots);
+    if (bounded != count && !slotCountReported.exchange(true))
+        std::fprintf(stderr, "%s: the count %d of window \"%s\" is read as %d (0 to %d save slots)\n",
+                     WindowDefine::DefaultPath, count, def.name.c_str(), bounded, Load::MaxSlots);
+    return bounded;
 }
 
 } // namespace
@@ -106,7 +117,7 @@ HRESULT Load::Paint(GfxDevice* device, WindowManager& manager)
         return E_FAIL;
     width = def->w;
     height = def->h;
-    slotCount = std::max(0, DefinedSlotCount(*def));
+    slotCount = DefinedSlotCount(*def);
     definedCount = slotCount;
     listRect = DefinitionRect(*def, "list");
     rowRect = DefinitionRect(*def, "file");

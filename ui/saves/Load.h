@@ -18,6 +18,8 @@ class Load : public RowListWindow, public BackgroundFilled {
 public:
     static constexpr const char* KindName = "Load";
     static constexpr const char* LoadScript = "Event/LoadGame.xml";
+    // File00 to File99: a definition's count is read within 0 to this.
+    static constexpr int MaxSlots = 100;
 
     const char* ClassName() const override { return KindName; }
     HRESULT Draw(Canvas& canvas, WindowManager& manager) override;

@@ -79,10 +79,14 @@ int32_t Buy::GetTotal()
 
 bool Buy::Execute()
 {
-    const int units = PurchasableCount();
-    if (units < 1 || item.ref.id < 1 || !host)
+    if (item.ref.id < 1 || !host)
         return false;
     GameData& game = host->Game();
+    const int units = PurchasableCount();
+    if (units < 1) {
+        game.Services().ShowSystemMsg("stockover");
+        return false;
+    }
     if (!game.Pay(GetTotal()))
         return false;
     game.AddItem(item.ref.id, units);

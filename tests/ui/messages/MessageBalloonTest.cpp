@@ -273,6 +273,57 @@ TEST_F(MessageBalloonTest, AChoiceThatOpensAMessageLeavesItOpen)
     EXPECT_EQ(log, Names{"note after"});
 }
 
+class HeadUnit : public WindowUnit {
+public:
+    int Id() const override { return 1; }
+    std::string PersonName() const override { return "head"; }
+    uint32_t ChangeCount() const override { return 0; }
+};
+
+TEST_F(MessageBalloonTest, BalloonsStayOnTheScreenWithTheirTopLeftCornerFirst)
+{
+    std::string manyChoices = "<Msg msg='Which?'>";
+    for (int i = 0; i < 60; ++i)
+        manyChoices += "<Com msg='choice " + std::to_string(i) + "'/>";
+    manyChoices += "</Msg>";
+    struct Case {
+        const char* what;
+        const std::string xml;
+        bool bound;
+        int headX, headY;
+        // Where the balloon is drawn; -1: centred on that axis, -2: its
+        // bottom edge on the head point.
+        int x, y;
+    };
+    const Case cases[] = {
+        {"a short message in the middle", "<Msg msg='Hi'/>", false, 0, 0, -1, -1},
+        {"a question taller than the screen", manyChoices, false, 0, 0, -1, 0},
+        {"over a head well inside", "<Msg msg='Hi'/>", true, 320, 300, -1, -2},
+        {"over a head at the top edge", "<Msg msg='Hi'/>", true, 320, 4, -1, 0},
+        {"over a head at the left edge", "<Msg msg='Hi'/>", true, 2, 300, 0, -2},
+        {"a tall question over a head", manyChoices, true, 320, 300, -1, 0},
+    };
+    Canvas canvas;
+    ASSERT_EQ(canvas.BeginBackBuffer(host.Device()), S_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.battle.headShown = c.bound;
+        host.battle.headX = c.headX;
+        host.battle.headY = c.headY;
+        RefPtr<HeadUnit> unit(new HeadUnit());
+        ASSERT_TRUE(manager.ShowSelectMsg(c.bound ? unit.Get() : nullptr, tests::ParseXml(c.xml)));
+        BaseWindow* balloon = manager.Blocking().back().Get();
+        balloon->Draw(canvas, manager);
+        ASSERT_GT(balloon->height, 0);
+        const int centredX = c.bound ? c.headX - balloon->width / 2 : (640 - balloon->width) / 2;
+        EXPECT_EQ(balloon->x, c.x == -1 ? centredX : c.x);
+        EXPECT_EQ(balloon->y, c.y == -1 ? (480 - balloon->height) / 2 : c.y == -2 ? c.headY - balloon->height : c.y);
+        manager.CloseAll();
+        manager.ApplyRemovals();
+    }
+    canvas.End();
+}
+
 TEST_F(MessageBalloonTest, PopupClosesThreeSecondsAfterItsLastText)
 {
     Canvas canvas;

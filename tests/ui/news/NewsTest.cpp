@@ -192,13 +192,23 @@ TEST_F(NewsTest, TheArticleWindowFollowsItsArticle)
     EXPECT_EQ(News::ReadTitle("notitle"), "");
 }
 
-TEST_F(NewsTest, AnUnreadableArticleShowsItsFrameAndIsNotReadAgain)
+TEST_F(NewsTest, AMissingArticlePaintsNothingAndTakesNoClick)
 {
     BaseWindow* shown = manager.ShowWindow("News", Value(std::string("gone")));
     ASSERT_NE(shown, nullptr);
+    ASSERT_GT(shown->width, 0);
+    const int cx = shown->x + shown->width / 2;
+    const int cy = shown->y + shown->height / 2;
+    EXPECT_FALSE(shown->HitTest(cx, cy)) << "nothing to click even before its first paint";
     manager.DrawAll(host.device, host.mouse);
-    EXPECT_FALSE(shown->renderTexture.IsEmpty()) << "visible, so it can be closed, not an invisible click trap";
-    EXPECT_GT(shown->width, 0);
+    EXPECT_TRUE(shown->renderTexture.IsEmpty()) << "no empty frame";
+    EXPECT_EQ(shown->Paint(host.device, manager), S_FALSE);
+    EXPECT_FALSE(shown->HitTest(cx, cy)) << "no invisible click trap";
+
+    ASSERT_TRUE(shown->SetValue(Value(std::string("fair"))));
+    manager.DrawAll(host.device, host.mouse);
+    EXPECT_FALSE(shown->renderTexture.IsEmpty()) << "a readable article shows in the same window";
+    EXPECT_TRUE(shown->HitTest(shown->x + 1, shown->y + 1));
 }
 
 } // namespace

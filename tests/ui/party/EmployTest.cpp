@@ -39,6 +39,37 @@ TEST_F(EmployTest, PriceIsLevelTimesEmppriceTimesEmprate)
     EXPECT_EQ(employ->Price(), 4500);
 }
 
+TEST_F(EmployTest, HugePricesStayWithinTheMoneyRange)
+{
+    struct Case {
+        const char* empprice;
+        const char* emprate;
+        int price;
+    };
+    const Case cases[] = {
+        {"1000", "1.5", 15000},
+        {"300000000", "1.5", 2147483647}, // 3e9 x 1.5 overflows 32 bits
+        {"1000", "1e9", 2147483647},
+        {"100000000", "2", 2000000000},   // below the limit: exact
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.empprice) + " x " + c.emprate);
+        Game().LoadConfig(tests::ParseXml(std::string("<GameData maxpaty='8' maxmember='8' maxstock='2' empprice='")
+                                          + c.empprice + "'/>"));
+        test::WriteText(host.world.folder, "Data/Pason/Employ.xml",
+                        std::string("<Pason employ='1'><Pason name='garde' str='Garde'><Ex job='fighter' emprate='")
+                            + c.emprate + "'/></Pason></Pason>");
+        ASSERT_EQ(host.world.pasons.Load(), S_OK);
+        EXPECT_EQ(employ->Price(), c.price);
+
+        Game().AddMoney(1500 - Game().Money());
+        EXPECT_FALSE(employ->Execute());
+        EXPECT_EQ(host.world.services.messages.back(), "poormoney");
+        EXPECT_EQ(Game().Money(), 1500) << "a refused hire creates no money";
+        EXPECT_FALSE(Game().HasMember("garde"));
+    }
+}
+
 TEST_F(EmployTest, ExactMoneyHiresAndLeavesNothing)
 {
     Game().AddMoney(15000 - Game().Money());

@@ -4,6 +4,7 @@
 
 #include "support/PartyTestSupport.h"
 #include "ui/DragIcon.h"
+#include "ui/Help.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ protected:
             "<WindowDefine><Window name='Status' w='300' h='200'><Plane name='image' x='0' y='0' w='40' h='40'/>"
             "<Plane name='WEP' x='100' y='100' w='100' h='20'/><Plane name='BODY' x='100' y='120' w='100' h='20'/>"
             "<Plane name='ACS' x='100' y='140' w='100' h='20'/><Plane name='Attack' x='0' y='100' w='90' h='20'/>"
-            "<Plane name='updown' x='60' y='0' w='30' h='20'/></Window>"
+            "<Plane name='updown' x='60' y='0' w='30' h='20'/><Plane name='name' x='0' y='50' w='90' h='20'/></Window>"
             "<Window name='EqStatus' base='Status' w='300' h='200'/>"
             "<Window name='MiniStatus' w='200' h='100'><Plane name='HitPoint' x='0' y='50' w='200' h='20'/>"
             "</Window></WindowDefine>"));
@@ -154,6 +155,15 @@ TEST_F(StatusTest, AMemberIsShownAsItsPartyFieldsIt)
     BuildMemberValues(Member("rival"), nullptr, Services(), host.skills, values);
     const std::vector<std::pair<int, int>> skills{{host.skills.Names().Find("hp_up"), 1}};
     EXPECT_EQ(values.skills, skills) << "the passive skill is listed";
+}
+
+TEST_F(StatusTest, HelpOverTheNameShowsTheNameAboveThePersonsHelpText)
+{
+    ASSERT_EQ(Repaint(), S_OK);
+    EXPECT_TRUE(status->OnMouseMove(10, 60));
+    const Help* help = manager.GetHelpWindow();
+    EXPECT_EQ(help->title, "Rival") << "the name is the heading";
+    EXPECT_EQ(help->text, "someone") << "the help text stands below it";
 }
 
 TEST_F(StatusTest, APendingSwordShowsItsChangesUntilEquipped)

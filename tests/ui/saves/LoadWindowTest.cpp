@@ -22,6 +22,10 @@ const char* const SlotLayout = R"(<WindowDefine>
   </Window>
   <Window name="Save" base="Load" x="50" y="50" w="360" h="320" count="4"/>
   <Window name="Empty" base="Load" w="360" h="320" count="0"/>
+  <Window name="Hundred" base="Load" w="360" h="320" count="100"/>
+  <Window name="Over" base="Load" w="360" h="320" count="150"/>
+  <Window name="Huge" base="Load" w="360" h="320" count="2147483647"/>
+  <Window name="Negative" base="Load" w="360" h="320" count="-5"/>
 </WindowDefine>)";
 
 // The stage length sits after the version (4 bytes) and the state block.
@@ -138,6 +142,43 @@ TEST_F(LoadWindowTest, CountZeroQueuesNothingAndAnUnpaintedWindowGoesQuietly)
     RefPtr<Load> asked(new Load());
     EXPECT_FALSE(asked->AnySaveExists(manager));
     EXPECT_TRUE(asked->TestValue(Value(int32_t{3}))) << "any other value matches";
+}
+
+TEST_F(LoadWindowTest, TheCountIsReadWithinTheHundredNumberedSlotsAndSaidOnce)
+{
+    struct Kind : Load {
+        explicit Kind(const char* kind) : kind(kind) {}
+        const char* ClassName() const override { return kind; }
+        const char* kind;
+    };
+    struct Case {
+        const char* kind;
+        int slots;
+        bool fileAt99Counts;
+    };
+    const Case cases[] = {
+        {"Hundred", 100, true}, {"Over", 100, true}, {"Huge", 100, true}, {"Negative", 0, false}, {"Load", 10, false},
+    };
+    slots.Write(99, slots.SaveBytes("last"));
+    slots.Write(120, slots.SaveBytes("beyond"));
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        RefPtr<Load> window(new Kind(c.kind));
+        manager.AddWindow(window.Get());
+        window->ApplyDefinition(manager);
+        ASSERT_TRUE(SUCCEEDED(manager.DrawAll(host.device, host.mouse)));
+        EXPECT_EQ(window->SlotCount(), c.slots);
+        EXPECT_EQ(window->Rows().Count(), c.slots);
+        EXPECT_EQ(window->AnySaveExists(manager), c.fileAt99Counts) << "File120 is no slot";
+        window->Notify(nullptr, manager, NotifyClose);
+        manager.ApplyRemovals();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    const size_t first = said.find("System/WindowDefine.xml");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_NE(said.find("Over"), std::string::npos) << "the first window read out of range is named: " << said;
+    EXPECT_EQ(said.find("System/WindowDefine.xml", first + 1), std::string::npos) << "said once: " << said;
 }
 
 TEST_F(LoadWindowTest, TestValueAsksWhetherAnySlotOfTheDefinitionHasAFile)

@@ -56,13 +56,14 @@ TEST_F(ShopWindowsTest, ABuyChargesOnlyForWhatTheStockTakes)
         bool bought;
         int stockAfter;
         int32_t moneyAfter;
+        std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"three swords at 1200", 0, 3, 5000, true, 3, 1400},
-        {"stock 97 takes two of five", 97, 5, 5000, true, 99, 2600},
-        {"a full stock buys nothing", 99, 5, 5000, false, 99, 5000},
-        {"exact money", 0, 2, 2400, true, 2, 0},
-        {"too little money", 1, 2, 2399, false, 1, 2399},
+        {"three swords at 1200", 0, 3, 5000, true, 3, 1400, {}},
+        {"stock 97 takes two of five", 97, 5, 5000, true, 99, 2600, {}},
+        {"a full stock buys nothing and says so", 99, 5, 5000, false, 99, 5000, {"stockover"}},
+        {"exact money", 0, 2, 2400, true, 2, 0, {}},
+        {"too little money", 1, 2, 2399, false, 1, 2399, {"poormoney"}},
     };
     for (const Case& c : cases) {
         Game().AddItem(4, -Game().GetItemCount(4));
@@ -78,8 +79,8 @@ TEST_F(ShopWindowsTest, ABuyChargesOnlyForWhatTheStockTakes)
         EXPECT_EQ(Game().GetItemCount(4), c.stockAfter) << c.what;
         EXPECT_EQ(Game().Money(), c.moneyAfter) << c.what;
         EXPECT_EQ(buy.Count(), c.count) << c.what;
+        EXPECT_EQ(world.services.messages, c.messages) << c.what;
     }
-    EXPECT_EQ(world.services.messages, std::vector<std::string>{"poormoney"});
 
     Buy expensive;
     expensive.Attach(manager);
