@@ -3,6 +3,7 @@
 #include "platform/DataPath.h"
 #include "platform/DiskFile.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -167,16 +168,31 @@ void PutPaletteColour(const BmpLayout& layout, uint32_t index, uint8_t* dst)
         dst[3] = 255;
 }
 
+// Every pixel in the colour of palette entry 0, copied in doubling blocks:
+// a picture may hold hundreds of megabytes.
+void FillWithFirstEntry(const BmpLayout& layout, GfxImage& image)
+{
+    uint8_t* pixels = image.rgba.data();
+    const size_t size = image.rgba.size();
+    if (size == 0)
+        return;
+    PutPaletteColour(layout, 0, pixels);
+    for (size_t filled = 4; filled < size; filled *= 2)
+        std::memcpy(pixels + filled, pixels, std::min(filled, size - filled));
+}
+
 // Run-length data: a pair (count, index) repeats the index; an escape (0, n)
 // ends the line (0), the picture (1), moves right and up by the next two bytes
 // (2), or gives n indices as they are, padded to a 16-bit boundary. Lines go
-// bottom-up. Anything that would write outside the picture or read past the
-// data refuses the whole file; pixels that no run reaches stay transparent.
+// bottom-up. Anything that would write outside the picture refuses the whole
+// file. Data that ends without the end of the picture (or inside a command)
+// keeps what was decoded; pixels that no run reaches take palette entry 0.
 bool DecodeBmpRunLength(std::span<const uint8_t> data, const BmpLayout& layout, GfxImage& image)
 {
     const bool nibbles = layout.compression == BmpRunLength4;
     const uint32_t width = image.width;
     const uint32_t height = image.height;
+    FillWithFirstEntry(layout, image);
     uint32_t x = 0;
     uint32_t line = 0; // from the bottom
     size_t at = 0;
@@ -190,9 +206,7 @@ bool DecodeBmpRunLength(std::span<const uint8_t> data, const BmpLayout& layout, 
     auto nibble = [](uint8_t byte, uint32_t i) -> uint32_t { return i % 2 ? byte & 0x0F : byte >> 4; };
     auto fits = [&](uint32_t count) { return line < height && count <= width - x; };
 
-    while (true) {
-        if (data.size() - at < 2)
-            return false;
+    while (data.size() - at >= 2) {
         const uint8_t count = data[at];
         const uint8_t value = data[at + 1];
         at += 2;
@@ -213,7 +227,7 @@ bool DecodeBmpRunLength(std::span<const uint8_t> data, const BmpLayout& layout, 
             return true;
         case 2:
             if (data.size() - at < 2)
-                return false;
+                return true;
             x += data[at];
             line += data[at + 1];
             at += 2;
@@ -222,16 +236,18 @@ bool DecodeBmpRunLength(std::span<const uint8_t> data, const BmpLayout& layout, 
             break;
         default: {
             const size_t bytes = nibbles ? (value + 1u) / 2 : value;
-            const size_t padded = bytes + (bytes & 1);
-            if (!fits(value) || data.size() - at < padded)
+            if (!fits(value))
                 return false;
+            if (data.size() - at < bytes)
+                return true;
             const uint8_t* given = &data[at];
             put(value, [&](uint32_t i) { return nibbles ? nibble(given[i / 2], i) : given[i]; });
-            at += padded;
+            at += std::min(bytes + (bytes & 1), data.size() - at);
             break;
         }
         }
     }
+    return true;
 }
 
 HRESULT DecodeBmp(const uint8_t* bytes, size_t size, GfxImage& image)

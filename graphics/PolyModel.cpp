@@ -11,7 +11,6 @@
 #include <map>
 #include <mutex>
 #include <numeric>
-#include <system_error>
 
 namespace vorn2 {
 
@@ -493,30 +492,12 @@ HRESULT PolyModel::LoadXml(GfxDevice* device, TextureSource* textures, const std
 
 HRESULT PolyModel::WriteCompiled(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    fs::path target;
+    std::filesystem::path target;
     if (!ResolveDataPath(path, target))
         return E_FAIL;
-    const std::string temporary = path + ".tmp";
-    fs::path resolvedTemporary;
-    if (!ResolveDataPath(temporary, resolvedTemporary))
-        return E_FAIL;
-
     std::lock_guard guard(CompileLock(target.string()));
     DiskFile file;
-    HRESULT result = file.Open(temporary, true);
-    if (SUCCEEDED(result))
-        result = WriteBinary(file);
-    file.Close();
-    std::error_code error;
-    if (SUCCEEDED(result)) {
-        fs::rename(resolvedTemporary, target, error);
-        if (!error)
-            return S_OK;
-        result = E_FAIL;
-    }
-    fs::remove(resolvedTemporary, error);
-    return result;
+    return ReplaceDataFile(path, file, [this](DiskFile& out) { return WriteBinary(out); });
 }
 
 HRESULT PolyModel::ParseXml(GfxDevice* device, TextureSource* textures, const XmlNode& root)

@@ -25,11 +25,20 @@ DiskFile::~DiskFile()
 
 HRESULT DiskFile::Open(std::string_view path, bool write)
 {
+    return OpenWith(path, write ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDONLY);
+}
+
+HRESULT DiskFile::CreateNew(std::string_view path)
+{
+    return OpenWith(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
+HRESULT DiskFile::OpenWith(std::string_view path, int flags)
+{
     Close();
     std::filesystem::path resolved;
     if (!ResolveDataPath(path, resolved))
         return E_FAIL;
-    int flags = write ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDONLY;
     int fd = ::open(resolved.c_str(), flags | O_CLOEXEC, 0644);
     if (fd < 0)
         return E_FAIL;
@@ -137,6 +146,36 @@ HRESULT DiskFile::ReadIndexTriples(void* data, uint32_t count)
 HRESULT DiskFile::ReadVertexArray(void* data, uint32_t count)
 {
     return ReadRecords(*this, data, count, 32);
+}
+
+HRESULT ReplaceDataFile(std::string_view dataPath, DiskFile& file, const std::function<HRESULT(DiskFile&)>& write)
+{
+    const std::string temporaryPath = std::string(dataPath) + ".tmp";
+    std::filesystem::path target;
+    std::filesystem::path temporary;
+    if (!ResolveDataPath(dataPath, target) || !ResolveDataPath(temporaryPath, temporary))
+        return E_FAIL;
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    // A folder there stays and makes the creation below fail.
+    ::unlink(temporary.c_str());
+
+    HRESULT hr = file.CreateNew(temporaryPath);
+    if (SUCCEEDED(hr)) {
+        hr = write(file);
+        if (SUCCEEDED(hr))
+            hr = file.Flush();
+        file.Close();
+        if (SUCCEEDED(hr)) {
+            std::filesystem::rename(temporary, target, ec);
+            if (ec)
+                hr = E_FAIL;
+        }
+        // Only a temporary this call created is removed.
+        if (FAILED(hr))
+            std::filesystem::remove(temporary, ec);
+    }
+    return hr;
 }
 
 HRESULT ReadRegularFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes, uint64_t maxBytes)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     // Closes the file held so far, then opens a data path (CP932): for reading
     // an existing file, or for writing a file created or emptied.
     virtual HRESULT Open(std::string_view path, bool write);
+    // Closes the file held so far, then creates a data path for writing that
+    // must not exist yet; a link there is not followed but refused.
+    HRESULT CreateNew(std::string_view path);
     // S_OK only when all bytes were moved; E_PENDING without an open file.
     virtual HRESULT Write(const void* buffer, size_t count);
     virtual HRESULT Read(void* buffer, size_t count);
@@ -53,8 +57,20 @@ public:
     virtual uint64_t BytesLeft() const;
 
 private:
+    // Opens a resolved data path with open(2) flags; only a regular file is kept.
+    HRESULT OpenWith(std::string_view path, int flags);
+
     int fd_ = -1;
 };
+
+// Replaces the file at a data path by what write puts into a new file beside
+// it ("<path>.tmp"), flushed to the disk and renamed into place, so a crash
+// leaves the old file or the new one. A stale temporary (a file, a link) is
+// removed first and the new one created exclusively, so nothing is written
+// through a link planted there. Creates a missing folder. Any failure removes
+// the temporary, keeps the old file and is returned. The file object is the
+// one written through.
+HRESULT ReplaceDataFile(std::string_view dataPath, DiskFile& file, const std::function<HRESULT(DiskFile&)>& write);
 
 // Files larger than this are no data file of the game.
 constexpr uint64_t MaxDataFileBytes = uint64_t{256} << 20;

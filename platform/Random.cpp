@@ -7,12 +7,19 @@ namespace vorn2 {
 namespace {
 
 std::atomic<uint32_t> randomState{1};
+std::atomic<uint32_t> randomSeed{1};
 
 } // namespace
 
 void SeedRandom(uint32_t seed)
 {
+    randomSeed.store(seed, std::memory_order_relaxed);
     randomState.store(seed, std::memory_order_relaxed);
+}
+
+uint32_t RandomSeed()
+{
+    return randomSeed.load(std::memory_order_relaxed);
 }
 
 int Random()

@@ -9,6 +9,9 @@ namespace vorn2 {
 constexpr int RandomMax = 0x7FFF;
 
 void SeedRandom(uint32_t seed);
+// The seed SeedRandom was last given: the game's seed, which generators of
+// their own (the script engines') start from.
+uint32_t RandomSeed();
 int Random();
 
 } // namespace vorn2

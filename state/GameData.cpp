@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 
 #include "base/StringHelpers.h"
 #include "platform/Random.h"
@@ -191,7 +192,7 @@ bool GameData::Pay(int32_t amount)
 
 bool GameData::SetStage(const char* text)
 {
-    if (!text)
+    if (!text || std::strlen(text) > MaxStageLength)
         return false;
     saved_.stage = text;
     return true;

@@ -42,6 +42,7 @@ public:
     bool ApplyOperator(std::string_view name, std::string_view op, std::string_view operand);
 
     bool Pay(int32_t amount);
+    // False for null or a text longer than MaxStageLength; the stage stays.
     bool SetStage(const char* text);
     int UpdateMaxCombo(int n);
     bool AddBattleTime(double t);

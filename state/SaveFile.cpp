@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 
 #include "platform/DataPath.h"
 #include "platform/DiskFile.h"
@@ -168,9 +167,10 @@ HRESULT ParseSaveFile(const std::vector<uint8_t>& bytes, SaveVersion current, co
         return E_FAIL;
     RestoreBlockRules(state.block);
 
-    // The stage length is signed: 0 or below is the empty stage.
+    // The stage length is signed: 0 or below is the empty stage. No save
+    // holds a longer stage than SetStage takes.
     int32_t stageLength = 0;
-    if (!in.GetI32(stageLength))
+    if (!in.GetI32(stageLength) || stageLength > static_cast<int64_t>(MaxStageLength))
         return E_FAIL;
     if (stageLength > 0) {
         std::string_view stage;
@@ -227,7 +227,7 @@ HRESULT ReadSaveHead(std::string_view dataPath, std::vector<uint8_t>& bytes)
     if (head.size() == SaveHeadFixedBytes)
         std::memcpy(&stageLength, head.data() + head.size() - sizeof stageLength, sizeof stageLength);
     if (stageLength > 0) {
-        if (static_cast<uint64_t>(stageLength) > file.BytesLeft())
+        if (static_cast<uint64_t>(stageLength) > std::min<uint64_t>(file.BytesLeft(), MaxStageLength))
             return E_FAIL;
         head.resize(head.size() + static_cast<size_t>(stageLength));
         hr = file.Read(head.data() + SaveHeadFixedBytes, static_cast<size_t>(stageLength));
@@ -246,28 +246,7 @@ HRESULT ReplaceFileContents(std::string_view dataPath, const std::vector<uint8_t
 
 HRESULT ReplaceFileContents(std::string_view dataPath, const std::vector<uint8_t>& bytes, DiskFile& file)
 {
-    const std::string temporaryPath = std::string(dataPath) + ".tmp";
-    std::filesystem::path target;
-    std::filesystem::path temporary;
-    if (!ResolveDataPath(dataPath, target) || !ResolveDataPath(temporaryPath, temporary))
-        return E_FAIL;
-    std::error_code ec;
-    std::filesystem::create_directories(target.parent_path(), ec);
-
-    HRESULT hr = file.Open(temporaryPath, true);
-    if (SUCCEEDED(hr))
-        hr = file.Write(bytes.data(), bytes.size());
-    if (SUCCEEDED(hr))
-        hr = file.Flush();
-    file.Close();
-    if (SUCCEEDED(hr)) {
-        std::filesystem::rename(temporary, target, ec);
-        if (ec)
-            hr = E_FAIL;
-    }
-    if (FAILED(hr))
-        std::filesystem::remove(temporary, ec);
-    return hr;
+    return ReplaceDataFile(dataPath, file, [&bytes](DiskFile& out) { return out.Write(bytes.data(), bytes.size()); });
 }
 
 } // namespace vorn2

@@ -23,6 +23,10 @@ void WriteSaveFile(SaveVersion version, SavedState& state, ByteWriter& out);
 HRESULT ParseSaveFile(const std::vector<uint8_t>& bytes, SaveVersion current, const StateServices& services,
     SaveVersion* version, SavedState& out, bool headOnly);
 
+// The longest stage text the game takes, so the longest a save holds; a save
+// naming a longer one is damaged.
+constexpr size_t MaxStageLength = 1024;
+
 // Far more than any game writes (a full roster is a few hundred kilobytes);
 // a larger file is refused before anything is allocated for it.
 constexpr uint64_t MaxSaveFileBytes = uint64_t{64} << 20;
@@ -33,9 +37,8 @@ HRESULT ReadFileContents(std::string_view dataPath, std::vector<uint8_t>& bytes)
 // Only the head of a save file: version, state block and stage text, as
 // ParseSaveFile reads them with headOnly.
 HRESULT ReadSaveHead(std::string_view dataPath, std::vector<uint8_t>& bytes);
-// Writes beside the target, flushes it to the disk and renames it into
-// place, so a crash leaves the old file or the new one; creates a missing
-// folder. The file object is the one to write through.
+// The bytes into the file at a data path through ReplaceDataFile: a failed
+// write keeps the old file. The file object is the one to write through.
 HRESULT ReplaceFileContents(std::string_view dataPath, const std::vector<uint8_t>& bytes);
 HRESULT ReplaceFileContents(std::string_view dataPath, const std::vector<uint8_t>& bytes, DiskFile& file);
 

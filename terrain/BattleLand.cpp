@@ -153,7 +153,7 @@ HRESULT BattleLand::CreateFlat(int w, int h, float cellWidth, float cellHeight)
 {
     if (!IsReady())
         return E_FAIL;
-    if (w < 1 || h < 1 || int64_t{w + 1} * (h + 1) > MaxVertices || !(cellWidth > 0.0f) ||
+    if (w < 1 || h < 1 || (int64_t{w} + 1) * (int64_t{h} + 1) > MaxVertices || !(cellWidth > 0.0f) ||
         !(cellHeight > 0.0f) || !std::isfinite(cellWidth) || !std::isfinite(cellHeight))
         return E_INVALIDARG;
     LandProgress progress(Services(), Utf8ToCp932("LandScape 作成中・・・").c_str());
@@ -249,6 +249,8 @@ void BattleLand::RecomputeNormals()
 
 HRESULT BattleLand::Save(const std::string& path)
 {
+    if (!IsStorable())
+        return E_FAIL;
     std::vector<uint8_t> bytes;
     Serialize(bytes);
     HRESULT result = ReplaceFileContents(path, bytes);
@@ -266,7 +268,7 @@ bool BattleLand::RandomHeights(int n, int m)
     const int32_t vertexCount = VertexCount();
     if (vertexCount < 1)
         return true;
-    count = std::min<int64_t>(count, vertexCount);
+    count = std::min(count, MaxRandomRaises);
     {
         MeshBufferLock lock(content_.vertices);
         for (int64_t i = 0; i < count; ++i) {

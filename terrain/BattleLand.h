@@ -44,6 +44,8 @@ public:
     static constexpr const char* DefaultPath = "Land/Test.lnd";
     static constexpr const char* CursorImage = "Tex/Poly/cursor.png";
     static constexpr float DefaultCellSize = 48.0f;
+    // Far above any real use of "rndhight", so that a huge count cannot hang the game.
+    static constexpr int64_t MaxRandomRaises = 1000000;
 
     explicit BattleLand(LandServices* services = nullptr);
     ~BattleLand() override;
@@ -66,10 +68,12 @@ public:
     // place), the planes stored on the way.
     void RecomputeNormals();
     // Written beside the file and renamed over it, so a failed save keeps
-    // the old file; shows the message "save" on success.
+    // the old file; shows the message "save" on success. A land the reader
+    // would refuse is not written (E_FAIL).
     HRESULT Save(const std::string& path);
     HRESULT Reload();
-    // Between n and m random vertices each raised by 0 to 4 height steps.
+    // Between n and m random raises (at most MaxRandomRaises), each of a
+    // random vertex by 0 to 4 height steps.
     bool RandomHeights(int n, int m);
 
     // One edit at the event's ground point; false when it did nothing.

@@ -112,8 +112,23 @@ bool IsCellSize(float size)
     return std::isfinite(size) && size > 0.0f;
 }
 
+// Heights and planes feed every query and the camera: none may be NaN or infinite.
+bool HasFiniteGeometry(const LandContent& content)
+{
+    const MeshVertex* vertices = content.vertices.Vertices();
+    for (int32_t i = 0; i < content.vertices.Count(); ++i) {
+        const MeshVertex& v = vertices[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+            return false;
+    }
+    return std::all_of(content.planes.begin(), content.planes.end(), [](const LandPlane& p) {
+        return std::isfinite(p.a) && std::isfinite(p.b) && std::isfinite(p.c) && std::isfinite(p.d);
+    });
+}
+
 // The shape every query relies on: a type, a triangle and a plane for each
-// cell of the header, vertices a 16-bit index can name, indices within them.
+// cell of the header, vertices a 16-bit index can name, indices within them,
+// finite positions and planes, group names the reader takes.
 bool HasLandShape(const LandContent& content)
 {
     const LandHeader& header = content.header;
@@ -128,10 +143,10 @@ bool HasLandShape(const LandContent& content)
     if (vertexCount < 1 || vertexCount > LandMesh::MaxVertices || !IndicesBelow(content.triangles, vertexCount))
         return false;
     for (const auto& [name, group] : content.groups) {
-        if (!IndicesBelow(group.triangles, vertexCount))
+        if (name.size() > static_cast<size_t>(LandMesh::MaxGroupName) || !IndicesBelow(group.triangles, vertexCount))
             return false;
     }
-    return true;
+    return HasFiniteGeometry(content);
 }
 
 void PutRecords(ByteWriter& writer, const MeshBuffer& mesh, uint32_t recordSize)
@@ -229,6 +244,11 @@ HRESULT LandMesh::Parse(const std::vector<uint8_t>& bytes, GfxDevice* device, La
         return E_FAIL;
     content = std::move(parsed);
     return S_OK;
+}
+
+bool LandMesh::IsStorable() const
+{
+    return HasLandShape(content_);
 }
 
 void LandMesh::Serialize(std::vector<uint8_t>& bytes) const

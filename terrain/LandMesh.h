@@ -91,6 +91,9 @@ public:
     // short inside a chunk or a land of the wrong shape.
     static HRESULT Parse(const std::vector<uint8_t>& bytes, GfxDevice* device, LandServices& services,
                          LandContent& content);
+    // Whether Parse takes back what Serialize writes: a land of another shape
+    // (a group name too long, a non-finite height) is not to be saved.
+    bool IsStorable() const;
     // The chunks 1, 3 and 2 of the land, with the counts in use.
     void Serialize(std::vector<uint8_t>& bytes) const;
 

@@ -98,8 +98,9 @@ Vec3 LandScape::GetCentre() const
 RectF LandScape::Bounds() const
 {
     const LandHeader& header = Header();
-    return {0.0f, 0.0f, static_cast<float>(header.cols) * header.cellWidth / 2,
-            static_cast<float>(header.rows) * header.cellHeight};
+    // Odd vertex rows stand half a cell to the right of even ones.
+    const float halfCells = header.cols > 0 ? static_cast<float>(header.cols) + 1.0f : 0.0f;
+    return {0.0f, 0.0f, halfCells * header.cellWidth / 2, static_cast<float>(header.rows) * header.cellHeight};
 }
 
 Vec3 LandScape::Pick(const View& view, int screenX, int screenY) const
@@ -227,9 +228,16 @@ bool LandScape::OnMouse(Display& display, MouseEvent& event)
             return false;
         const Vec3 previous = display.PickAtHeight(static_cast<float>(event.prevX), static_cast<float>(event.prevY), 0);
         const Vec3 current = display.PickAtHeight(static_cast<float>(event.x), static_cast<float>(event.y), 0);
-        display.MoveTarget(previous.x - current.x, previous.y - current.y, 0.0f);
+        // A pick along the horizon or a plane standing on edge gives no
+        // finite answer; the camera then stays where it is.
+        const float dx = previous.x - current.x;
+        const float dy = previous.y - current.y;
+        if (std::isfinite(dx) && std::isfinite(dy))
+            display.MoveTarget(dx, dy, 0.0f);
         const Vec3 target = display.Target();
-        display.MoveTarget(0.0f, 0.0f, HeightAt(target.x, target.y) - target.z);
+        const float dz = HeightAt(target.x, target.y) - target.z;
+        if (std::isfinite(dz))
+            display.MoveTarget(0.0f, 0.0f, dz);
         Services().SetListenerPosition(display.Target());
         return true;
     }

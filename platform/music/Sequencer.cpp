@@ -69,10 +69,16 @@ double Sequencer::FramesPerMusicTime() const
     return tempo_ * sampleRate_ / (1.0e6 * MusicTimePerQuarter);
 }
 
-void Sequencer::DispatchDueEvents()
+bool Sequencer::IsEventDue() const
 {
     const auto& events = song_->Events();
-    while (nextEvent_ < events.size() && events[nextEvent_].time <= position_ + TimeAllowance) {
+    return nextEvent_ < events.size() && events[nextEvent_].time <= position_ + TimeAllowance;
+}
+
+void Sequencer::DispatchDueEvents(size_t limit)
+{
+    const auto& events = song_->Events();
+    while (nextEvent_ < limit && IsEventDue()) {
         const MidiEvent& event = events[nextEvent_++];
         switch (event.kind) {
         case MidiEvent::Kind::Channel:
@@ -86,6 +92,23 @@ void Sequencer::DispatchDueEvents()
             break;
         }
     }
+}
+
+void Sequencer::SkipAhead(int frames)
+{
+    const double length = static_cast<double>(song_->Length());
+    const double lap = length - static_cast<double>(loopStart_);
+    position_ += frames / FramesPerMusicTime();
+    if (position_ >= length)
+        position_ = static_cast<double>(loopStart_) + std::fmod(position_ - length, lap);
+    const auto& events = song_->Events();
+    auto next = std::upper_bound(events.begin(), events.end(), position_ + TimeAllowance,
+                                 [](double time, const MidiEvent& event) { return time < event.time; });
+    nextEvent_ = static_cast<size_t>(next - events.begin());
+    // The tempo in force there: the last change before it, on either pass.
+    auto tempo = std::find_if(std::make_reverse_iterator(next), events.rend(),
+                              [](const MidiEvent& event) { return event.kind == MidiEvent::Kind::Tempo; });
+    tempo_ = tempo != events.rend() ? tempo->value : DefaultTempo;
 }
 
 void Sequencer::JumpToLoopStart()
@@ -107,20 +130,32 @@ void Sequencer::JumpToLoopStart()
 
 void Sequencer::Render(float* stereo, int frames)
 {
+    // A block plays each event of a lap at most once: at a tempo so fast that
+    // the block comes round to where it began, the rest of it keeps the
+    // song's time without playing, so any tempo renders in real time.
+    const size_t blockStart = nextEvent_;
+    bool lapped = false;
     while (frames > 0) {
         if (!song_) {
             synth_.Render(stereo, frames);
             return;
         }
-        DispatchDueEvents();
+        DispatchDueEvents(lapped ? std::max(blockStart, loopEvent_) : song_->Events().size());
         const auto length = static_cast<double>(song_->Length());
         if (length <= 0.0) {
             // Nothing to repeat: the song's events have sounded and time stands still.
             synth_.Render(stereo, frames);
             return;
         }
-        if (position_ + TimeAllowance >= length) {
+        const bool atEnd = position_ + TimeAllowance >= length;
+        if (lapped && (IsEventDue() || atEnd)) {
+            SkipAhead(frames);
+            synth_.Render(stereo, frames);
+            return;
+        }
+        if (atEnd) {
             JumpToLoopStart();
+            lapped = true;
             continue;
         }
         const auto& events = song_->Events();

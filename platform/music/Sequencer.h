@@ -27,7 +27,12 @@ public:
 
 private:
     void PrepareLoop(int64_t loopStart);
-    void DispatchDueEvents();
+    bool IsEventDue() const;
+    // Plays the events due, up to the index limit.
+    void DispatchDueEvents(size_t limit);
+    // Moves the song on by that many frames at the tempo in force, without
+    // playing what it passes; within the loop when it runs past the end.
+    void SkipAhead(int frames);
     void JumpToLoopStart();
     double FramesPerMusicTime() const;
 

@@ -310,7 +310,7 @@ TEST_F(ApplicationTest, ModeChangeBoundsTheCameraByTheActiveLand)
     ASSERT_EQ(GetWorldMap()->GetLand().Load("Land/World.lnd"), S_OK);
     ASSERT_EQ(GetBattleLand()->CreateFlat(2, 1, 48, 48), S_OK);
     app->SetMode(0);
-    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 480.0f);
+    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 504.0f);
     EXPECT_EQ(&app->GetActiveLand(), &GetWorldMap()->GetLand());
     // Every mode change resets the battle land; the camera takes its bounds.
     app->SetMode(-1);

@@ -29,6 +29,7 @@ struct World {
 std::vector<uint8_t> Written(World& world, LandContent&& content)
 {
     ParsedLand land(world.services, *world.device, std::move(content));
+    fuzz::Check(land.IsStorable(), "a land that parsed is not to be saved");
     std::vector<uint8_t> bytes;
     land.Serialize(bytes);
     return bytes;

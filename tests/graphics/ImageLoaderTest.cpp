@@ -171,7 +171,7 @@ std::vector<BmpCase> BmpCases()
                              {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF},
                              {10, 20, 30, 128}),
                      1, 1, {{0, 0, 30, 20, 10, 128}}});
-    // Run-length coded, bottom-up. Pixels a line end or a delta skips stay transparent.
+    // Run-length coded, bottom-up. Pixels a line end or a delta skips take palette entry 0 (black).
     const Bytes fourColours = {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0}; // black, red, green, blue
     cases.push_back({"8-bit run-length",
                      MakeBmp(6, 3, 8, 1, fourColours,
@@ -184,8 +184,8 @@ std::vector<BmpCase> BmpCases()
                               0, 1}),              // end of picture
                      6, 3,
                      {{0, 2, 255, 0, 0, 255}, {2, 2, 255, 0, 0, 255}, {3, 2, 0, 255, 0, 255}, {4, 2, 0, 0, 255, 255},
-                      {5, 2, 0, 255, 0, 255}, {0, 1, 0, 0, 255, 255}, {1, 1, 0, 0, 255, 255}, {2, 1, 0, 0, 0, 0},
-                      {5, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0}, {4, 0, 0, 255, 0, 255},
+                      {5, 2, 0, 255, 0, 255}, {0, 1, 0, 0, 255, 255}, {1, 1, 0, 0, 255, 255}, {2, 1, 0, 0, 0, 255},
+                      {5, 1, 0, 0, 0, 255}, {0, 0, 0, 0, 0, 255}, {3, 0, 0, 0, 0, 255}, {4, 0, 0, 255, 0, 255},
                       {5, 0, 0, 255, 0, 255}}});
     cases.push_back({"4-bit run-length",
                      MakeBmp(5, 2, 4, 2, Bytes(fourColours.begin(), fourColours.begin() + 12),
@@ -214,6 +214,49 @@ TEST(ImageLoader, DecodesBmpDepthsAndRowOrders)
         ASSERT_EQ(image.width, c.width);
         ASSERT_EQ(image.height, c.height);
         ASSERT_EQ(image.rgba.size(), c.width * c.height * 4);
+        ExpectPixels(image, c.pixels, 0);
+    }
+}
+
+// Run-length data that ends without the end of the picture, even inside a
+// command, keeps the rows decoded so far; the rest takes palette entry 0.
+TEST(ImageLoader, RunLengthDataEndingEarlyKeepsWhatWasDecoded)
+{
+    const Bytes colours = {9, 8, 7, 0, 255, 255, 255, 0}; // entry 0 (7, 8, 9), entry 1 white
+    const Pixel white{0, 0, 255, 255, 255, 255};
+    const Pixel entry0{0, 0, 7, 8, 9, 255};
+    auto at = [](Pixel p, uint32_t x, uint32_t y) {
+        p.x = x;
+        p.y = y;
+        return p;
+    };
+    const struct {
+        const char* name;
+        uint16_t bits;
+        uint32_t compression;
+        Bytes data;
+        std::vector<Pixel> pixels; // in a picture of 4 x 2
+    } cases[] = {
+        {"no end of picture", 8, 1, {2, 1, 0, 0, 1, 1},
+         {at(white, 0, 1), at(white, 1, 1), at(entry0, 2, 1), at(white, 0, 0), at(entry0, 1, 0)}},
+        {"no end of line either", 8, 1, {3, 1}, {at(white, 2, 1), at(entry0, 3, 1), at(entry0, 0, 0)}},
+        {"a run cut after its count", 8, 1, {1, 1, 3}, {at(white, 0, 1), at(entry0, 1, 1)}},
+        {"a delta cut short", 8, 1, {1, 1, 0, 2, 1}, {at(white, 0, 1), at(entry0, 1, 1), at(entry0, 2, 0)}},
+        {"given pixels cut short", 8, 1, {0, 4, 1, 1}, {at(entry0, 0, 1), at(entry0, 1, 1)}},
+        {"given pixels without their padding", 8, 1, {0, 3, 1, 0, 1},
+         {at(white, 0, 1), at(entry0, 1, 1), at(white, 2, 1), at(entry0, 3, 1)}},
+        {"4-bit runs", 4, 2, {4, 0x10}, {at(white, 0, 1), at(entry0, 1, 1), at(white, 2, 1), at(entry0, 0, 0)}},
+        {"no data at all", 8, 1, {}, {at(entry0, 0, 0), at(entry0, 3, 1)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Copied to exactly its length, so that the sanitizers see a read past the end.
+        const Bytes made = MakeBmp(4, 2, c.bits, c.compression, colours, c.data);
+        const Bytes file(made.begin(), made.end());
+        GfxImage image;
+        ASSERT_EQ(DecodeImage(file.data(), file.size(), image), S_OK);
+        ASSERT_EQ(image.width, 4u);
+        ASSERT_EQ(image.height, 2u);
         ExpectPixels(image, c.pixels, 0);
     }
 }
@@ -266,21 +309,25 @@ TEST(ImageLoader, LoadsDataFilesInsideTheGameFolderOnly)
     SetGameFolder(before);
 }
 
-// Every prefix of a good file is refused without a crash and leaves the image empty.
+// Every prefix of a good file is refused without a crash and leaves the image
+// empty; run-length data cut short is decoded as far as it goes.
 TEST(ImageLoader, RefusesTruncatedFiles)
 {
     struct Truncated {
         const char* name;
         Bytes file;
-        size_t trailer; // bytes after the last picture data (PNG end chunk, JPEG end marker)
+        size_t trailer; // bytes that may be cut away (PNG end chunk, JPEG end marker, run-length data)
     };
+    auto runLengthData = [](const Bytes& file) { return file.size() - (file[10] | file[11] << 8); };
     std::vector<Truncated> files = {
         {"png", ReadFile(GameFolderPath() / "Tex/System/Clear.png"), 12},
         {"jpeg", Bytes(std::begin(TwoColourJpeg), std::end(TwoColourJpeg)), 2},
         {"bmp", BmpCases()[0].file, 0},
         {"bmp palette", BmpCases()[2].file, 0},
-        {"bmp 8-bit run-length", FindBmpCase("8-bit run-length").file, 0},
-        {"bmp 4-bit run-length", FindBmpCase("4-bit run-length").file, 0},
+        {"bmp 8-bit run-length", FindBmpCase("8-bit run-length").file,
+         runLengthData(FindBmpCase("8-bit run-length").file)},
+        {"bmp 4-bit run-length", FindBmpCase("4-bit run-length").file,
+         runLengthData(FindBmpCase("4-bit run-length").file)},
     };
     for (const Truncated& t : files) {
         SCOPED_TRACE(t.name);
@@ -408,10 +455,6 @@ TEST(ImageLoader, RefusesHostileHeaders)
         {"line end past the last line", 2, 1, 8, 1, {0, 0, 0, 0, 0, 1}},
         {"delta past the line end", 2, 2, 8, 1, {0, 2, 3, 0, 0, 1}},
         {"delta past the last line", 2, 2, 8, 1, {0, 2, 0, 3, 0, 1}},
-        {"given pixels past the data", 8, 1, 8, 1, {0, 5, 1, 1}},
-        {"delta past the data", 8, 2, 8, 1, {0, 2, 1}},
-        {"run past the data", 8, 1, 8, 1, {3}},
-        {"no end of picture", 8, 1, 8, 1, {2, 1, 0, 0}},
         {"top-down", 2, -2, 8, 1, {2, 1, 0, 1}},
         {"8-bit runs in a 4-bit picture", 2, 1, 4, 1, {2, 1, 0, 1}},
         {"4-bit runs in an 8-bit picture", 2, 1, 8, 2, {2, 1, 0, 1}},

@@ -170,5 +170,76 @@ TEST_F(DiskFileTest, GetTimeIsTheLastWriteTimeInWindowsFileTimeSteps)
     EXPECT_EQ(file.GetTime(), 0u);
 }
 
+// Whatever stands at the temporary name (a stale file, a link to a file
+// outside the game folder, a link to nothing or to a folder), the new file
+// is created there afresh: nothing is written through a link and the target
+// ends a plain file with the new bytes.
+TEST_F(DiskFileTest, ReplacingCreatesItsTemporaryFileAfreshWithoutFollowingLinks)
+{
+    const fs::path outside = fs::temp_directory_path() / ("vorn2-outside-" + std::to_string(::getpid()));
+    const struct {
+        const char* what;
+        void (*plant)(const fs::path& temporary, const fs::path& outside);
+    } cases[] = {
+        {"nothing", [](const fs::path&, const fs::path&) {}},
+        {"a stale file", [](const fs::path& temporary, const fs::path&) { std::ofstream(temporary) << "stale"; }},
+        {"a link to an outside file",
+         [](const fs::path& temporary, const fs::path& outside) { fs::create_symlink(outside / "file", temporary); }},
+        {"a link to nothing",
+         [](const fs::path& temporary, const fs::path& outside) { fs::create_symlink(outside / "none", temporary); }},
+        {"a link to an outside folder",
+         [](const fs::path& temporary, const fs::path& outside) { fs::create_directory_symlink(outside, temporary); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        std::ofstream(outside / "file") << "outside";
+        WriteRaw("Save/File01.Dat", "old");
+        c.plant(folder_ / "Save/File01.Dat.tmp", outside);
+
+        DiskFile file;
+        ASSERT_EQ(ReplaceDataFile("Save/File01.Dat", file, [](DiskFile& out) { return out.Write("new", 3); }), S_OK);
+        EXPECT_EQ(ReadRaw("Save/File01.Dat"), "new");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder_ / "Save/File01.Dat")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / "Save/File01.Dat.tmp")));
+        std::ifstream in(outside / "file");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+        EXPECT_FALSE(fs::exists(outside / "none"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(outside), {}), 1);
+    }
+    fs::remove_all(outside);
+}
+
+TEST_F(DiskFileTest, AFailedReplacementKeepsTheOldFile)
+{
+    const struct {
+        const char* what;
+        bool folderAtTemporary;
+        HRESULT written;
+        HRESULT expected;
+    } cases[] = {
+        {"the writing fails", false, E_OUTOFMEMORY, E_OUTOFMEMORY},
+        {"a folder stands at the temporary name", true, S_OK, E_FAIL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteRaw("Save/File01.Dat", "old");
+        if (c.folderAtTemporary)
+            fs::create_directories(folder_ / "Save/File01.Dat.tmp");
+        DiskFile file;
+        EXPECT_EQ(ReplaceDataFile("Save/File01.Dat", file,
+                                  [&c](DiskFile& out) {
+                                      out.Write("new", 3);
+                                      return c.written;
+                                  }),
+                  c.expected);
+        EXPECT_EQ(ReadRaw("Save/File01.Dat"), "old");
+        EXPECT_EQ(fs::is_directory(folder_ / "Save/File01.Dat.tmp"), c.folderAtTemporary);
+        EXPECT_FALSE(file.IsOpen());
+        fs::remove_all(folder_ / "Save/File01.Dat.tmp");
+    }
+}
+
 } // namespace
 } // namespace vorn2

@@ -119,6 +119,45 @@ TEST(Sequencer, AFrameSpanningManyLapsPlaysTheLoopOnce)
     EXPECT_LT(sequencer.Position(), 768.0 + 17415.0);
 }
 
+// At a tempo of one microsecond a quarter a block of 1024 frames spans a
+// song of 400 notes thousands of times: each block plays each note of the
+// lap at most once, from wherever it begins, and the song goes on.
+TEST(Sequencer, ABlockPlaysEachEventOfALapAtMostOnce)
+{
+    std::vector<uint8_t> track;
+    MidiBytes::AppendVariableLength(track, 0);
+    const std::vector<uint8_t> tempo = MidiBytes::Tempo(1);
+    track.insert(track.end(), tempo.begin(), tempo.end());
+    constexpr int Notes = 400;
+    for (int i = 0; i < Notes; ++i) {
+        const auto key = static_cast<uint8_t>(40 + i % 40);
+        track.insert(track.end(), {0x01, 0x90, key, 100, 0x01, 0x80, key, 0});
+    }
+    const std::vector<uint8_t> end = MidiBytes::EndOfTrack();
+    track.push_back(0x01);
+    track.insert(track.end(), end.begin(), end.end());
+    auto song = MidiSong::Parse(MidiBytes(0, 96).RawTrack(track).Bytes());
+    ASSERT_TRUE(song);
+
+    for (int64_t loopStart : {int64_t{0}, int64_t{8 * 300}}) {
+        SCOPED_TRACE(loopStart);
+        RecordingSynth synth;
+        Sequencer sequencer(synth, Rate);
+        sequencer.Play(song, loopStart);
+        std::vector<float> buffer(1024 * 2);
+        size_t before = 0;
+        for (int block = 0; block < 20; ++block) {
+            sequencer.Render(buffer.data(), block % 2 ? 1024 : 333);
+            EXPECT_GT(synth.notes.size(), before) << block;
+            EXPECT_LE(synth.notes.size() - before, static_cast<size_t>(Notes)) << block;
+            before = synth.notes.size();
+            EXPECT_GE(sequencer.Position(), 0.0);
+            EXPECT_LT(sequencer.Position(), static_cast<double>(song->Length()) + 17416.0); // one frame past the end
+        }
+        EXPECT_EQ(synth.frame, 10 * (1024 + 333));
+    }
+}
+
 // Keeps each channel's settings as a General MIDI synthesiser would and notes
 // them at every note-on.
 class ChannelModelSynth : public MidiSynth {

@@ -396,6 +396,63 @@ TEST_F(SaveFileTest, HugeFileIsRefusedAndItsHeaderStillReads)
     EXPECT_EQ(version.minor, 1);
 }
 
+// A stage length field of 2^31 - 1 in a sparse slot of 1 TB: the header
+// read refuses it at once instead of reading gigabytes of nothing.
+TEST_F(SaveFileTest, StageLengthIsBoundedByTheLongestStageASaveHolds)
+{
+    Le huge;
+    huge.U8(1).U8(1).U16(0).Zeros(296).U32(0x7FFFFFFF);
+    folder.Write(SlotPath, huge.bytes);
+    std::filesystem::resize_file(folder.Path() / SlotPath, uint64_t{1} << 40);
+    GameData header(&services);
+    EXPECT_EQ(header.ReadHeader(SlotPath), E_FAIL);
+
+    const struct {
+        size_t length;
+        bool taken;
+    } cases[] = {{MaxStageLength, true}, {MaxStageLength + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string stage(c.length, 's');
+        GameData data(&services);
+        data.SetStage("before");
+        EXPECT_EQ(data.SetStage(stage.c_str()), c.taken);
+        EXPECT_EQ(data.Stage(), c.taken ? stage : "before");
+
+        // The readers take what the writer may write, and no more.
+        Le le;
+        le.U8(1).U8(1).U16(0).Zeros(296).Counted(stage).U32(0).U32(0).U32(0).F32(40).U32(0).U32(0).U32(0).U32(0);
+        folder.Write(SlotPath, le.bytes);
+        const HRESULT expected = c.taken ? S_OK : E_FAIL;
+        GameData loaded(&services);
+        EXPECT_EQ(loaded.Load(SlotPath), expected);
+        GameData head(&services);
+        EXPECT_EQ(head.ReadHeader(SlotPath), expected);
+        if (c.taken) {
+            EXPECT_EQ(loaded.Stage(), stage);
+            EXPECT_EQ(head.Stage(), stage);
+        }
+    }
+}
+
+// The temporary file of a save is made afresh: a link planted at its name
+// is replaced, not written through, and the slot stays a plain file.
+TEST_F(SaveFileTest, SaveNeverWritesThroughALinkAtItsTemporaryName)
+{
+    const std::filesystem::path outside = folder.Path() / "outside.txt";
+    folder.Write("outside.txt", {'k', 'e', 'e', 'p'});
+    std::filesystem::create_directories(folder.Path() / "Save");
+    std::filesystem::create_symlink(outside, folder.Path() / "Save/File01.Dat.tmp");
+    GameData data(&services);
+    data.AddMoney(77);
+    ASSERT_EQ(data.Save(SlotPath), S_OK);
+    EXPECT_EQ(folder.Read("outside.txt"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.Path() / SlotPath));
+    GameData reader(&services);
+    ASSERT_EQ(reader.Load(SlotPath), S_OK);
+    EXPECT_EQ(reader.Money(), 77);
+}
+
 TEST_F(SaveFileTest, HeaderOfShortOrNewerFiles)
 {
     GameData data(&services);

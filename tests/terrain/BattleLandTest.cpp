@@ -55,6 +55,8 @@ TEST_F(BattleLandTest, CreationTextsMakeFlatLandsUnderLand)
         {"Two/5", E_INVALIDARG, 6, 2, 64, "Land/Big.lnd"},
         {"..\\up/2/2", E_INVALIDARG, 6, 2, 64, "Land/Big.lnd"},
         {"Huge/256/256", E_INVALIDARG, 6, 2, 64, "Land/Big.lnd"},
+        {"Huge/2147483647/1", E_INVALIDARG, 6, 2, 64, "Land/Big.lnd"},
+        {"Huge/1/2147483647", E_INVALIDARG, 6, 2, 64, "Land/Big.lnd"},
         {"Widest/255/255", S_OK, 510, 255, 48, "Land/Widest.lnd"},
     };
     for (const auto& c : cases) {
@@ -238,25 +240,34 @@ TEST_F(EditorTest, ChipNumbersAreReadAsUnsignedBytes)
         EXPECT_EQ(LandEditState::ParseChipNumber(c.text), c.number) << c.text;
 }
 
+// Count times a random vertex rises, however few vertices the land has;
+// only a count far above any use is capped.
 TEST_F(EditorTest, RandomHeightsFromAFixedSeed)
 {
-    MakeFlat(4, 4);
-    SeedRandom(1234);
-    const int count = 3 + Random() % 3;
-    std::vector<float> expected(25, 0.0f);
-    for (int i = 0; i < count; ++i) {
-        const int vertex = Random() % 25;
-        expected[static_cast<size_t>(vertex)] += static_cast<float>(Random() % 5) * 6.0f;
+    const struct {
+        int n, m;
+        int64_t raises; // at most; the exact count comes from the stream
+    } cases[] = {{3, 5, 5}, {500, 500, 500}, {1000000000, 1000000000, BattleLand::MaxRandomRaises}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " to " + std::to_string(c.m));
+        MakeFlat(4, 4);
+        SeedRandom(1234);
+        const int64_t count = std::min<int64_t>(c.n + (c.m > c.n ? Random() % (c.m - c.n + 1) : 0), c.raises);
+        std::vector<float> expected(25, 0.0f);
+        for (int64_t i = 0; i < count; ++i) {
+            const int vertex = Random() % 25;
+            expected[static_cast<size_t>(vertex)] += static_cast<float>(Random() % 5) * 6.0f;
+        }
+        const int after = Random();
+        SeedRandom(1234);
+        EXPECT_TRUE(land.RandomHeights(c.n, c.m));
+        for (int v = 0; v < 25; ++v)
+            EXPECT_EQ(VertexZ(v), expected[static_cast<size_t>(v)]) << v;
+        EXPECT_EQ(Random(), after) << "as many numbers drawn";
+        EXPECT_EQ(land.HeightAt(24, 1), land.HeightOnTriangle(24, 1, 0));
     }
-    SeedRandom(1234);
-    EXPECT_TRUE(land.RandomHeights(3, 5));
-    for (int v = 0; v < 25; ++v)
-        EXPECT_EQ(VertexZ(v), expected[static_cast<size_t>(v)]) << v;
-    EXPECT_EQ(land.HeightAt(24, 1), land.HeightOnTriangle(24, 1, 0));
 
-    // Counts beyond the vertices are capped; a land without vertices is left alone.
-    SeedRandom(5);
-    EXPECT_TRUE(land.RandomHeights(1000000000, 1000000000));
+    // A land without vertices is left alone.
     BattleLand empty(&services);
     empty.Init(device);
     EXPECT_TRUE(empty.RandomHeights(5, 5));

@@ -2,6 +2,7 @@
 #include "terrain/TerrainTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -174,6 +175,19 @@ TEST_F(LandFileTest, HostileFilesAreRefusedAndTheOldLandStays)
 
     std::vector<MeshVertex> tooMany(65537, MeshVertex{});
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    auto withVertex = [&](size_t index, float x, float z) {
+        std::vector<MeshVertex> vertices = FlatVertices;
+        vertices[index].x = x;
+        vertices[index].z = z;
+        return ChunkBuilder().Header(4, 1, 48.0f, {1, 1, 1, 1}).Geometry(vertices, FlatTriangles, 4).Bytes();
+    };
+    // The planes lie at 268, 16 bytes each: a, b, c, d.
+    auto withPlaneValue = [&](size_t offset, float value) {
+        std::string bytes = FlatFile();
+        std::memcpy(bytes.data() + 268 + offset, &value, sizeof value);
+        return bytes;
+    };
     const struct {
         const char* what;
         std::string bytes;
@@ -200,6 +214,11 @@ TEST_F(LandFileTest, HostileFilesAreRefusedAndTheOldLandStays)
          ChunkBuilder().Header(4, 1, nan, {1, 1, 1, 1}).Geometry(FlatVertices, FlatTriangles, 4).Bytes()},
         {"group name of 256 bytes", FlatFile(std::string(256, 'g'))},
         {"cut inside the geometry", FlatFile().substr(0, 200)},
+        {"vertex height NaN", withVertex(4, 72.0f, nan)},
+        {"vertex x infinite", withVertex(2, infinity, 0.0f)},
+        {"vertex height below every number", withVertex(0, 0.0f, -infinity)},
+        {"plane d NaN", withPlaneValue(12, nan)},
+        {"plane a infinite", withPlaneValue(2 * 16, infinity)},
         {"65537 vertices",
          ChunkBuilder().Header(4, 1, 48.0f, {1, 1, 1, 1}).Geometry(tooMany, FlatTriangles, 4).Bytes()},
     };
@@ -241,6 +260,45 @@ TEST_F(LandFileTest, FailedSaveKeepsTheOldFileAndReportsFailure)
     EXPECT_TRUE(FAILED(land.Save("Land/Keep.lnd")));
     EXPECT_EQ(ReadBytes(folder.Path() / "Land/Keep.lnd"), old);
     EXPECT_TRUE(services.messages.empty());
+}
+
+// The writer and the reader agree: a land the reader would refuse is not
+// saved, the old file stays and the save answers failure.
+TEST_F(LandFileTest, SaveRefusesWhatTheReaderWouldRefuse)
+{
+    const struct {
+        const char* what;
+        void (*spoil)(BattleLand& land);
+    } cases[] = {
+        {"group name of 256 bytes", [](BattleLand& land) { land.AssignAllToGroup(std::string(256, 'g')); }},
+        {"height NaN", [](BattleLand& land) { land.AddHeight(4, std::numeric_limits<float>::quiet_NaN()); }},
+        {"infinite height", [](BattleLand& land) { land.AddHeight(0, std::numeric_limits<float>::infinity()); }},
+        {"height past the float range", [](BattleLand& land) {
+             land.AddHeight(1, 3e38f);
+             land.AddHeight(1, 3e38f);
+         }},
+    };
+    for (const auto& c : cases) {
+        MakeFlat(2, 1);
+        ASSERT_EQ(land.Save("Land/Keep.lnd"), S_OK);
+        const std::string old = ReadBytes(folder.Path() / "Land/Keep.lnd");
+        services.messages.clear();
+        land.RaiseVertex(3, 6.0f);
+        c.spoil(land);
+        EXPECT_EQ(land.Save("Land/Keep.lnd"), E_FAIL) << c.what;
+        EXPECT_EQ(ReadBytes(folder.Path() / "Land/Keep.lnd"), old) << c.what;
+        EXPECT_TRUE(services.messages.empty()) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Land/Keep.lnd.tmp")) << c.what;
+    }
+
+    // A name of 255 bytes is saved and read back.
+    MakeFlat(2, 1);
+    ASSERT_TRUE(land.AssignAllToGroup(std::string(255, 'g')));
+    ASSERT_EQ(land.Save("Land/Long.lnd"), S_OK);
+    BattleLand other(&services);
+    other.Init(device);
+    ASSERT_EQ(other.Load("Land/Long.lnd"), S_OK);
+    EXPECT_EQ(other.Groups().count(std::string(255, 'g')), 1u);
 }
 
 } // namespace

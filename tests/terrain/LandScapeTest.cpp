@@ -1,8 +1,16 @@
 #include "terrain/TerrainTestSupport.h"
 
+#include "platform/MouseEvent.h"
 #include "platform/Random.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <utility>
 
 namespace vorn2::tests {
 namespace {
@@ -38,6 +46,58 @@ TEST_F(LandScapeTest, WalkRectangleIsTheFullyCoveredPartLessHalfACell)
     EXPECT_FALSE(land.Grid().ContainsCircle(40, 40, 17));
     EXPECT_EQ(land.GetCentre().x, 48);
     EXPECT_EQ(land.GetCentre().y, 48);
+}
+
+// The bounds reach the last vertex of the odd rows, half a cell right of
+// the even rows' last one.
+TEST_F(LandScapeTest, BoundsCoverEveryVertex)
+{
+    for (const auto& [w, h] : {std::pair{2, 1}, std::pair{1, 1}, std::pair{3, 4}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        MakeFlat(w, h);
+        const RectF bounds = land.Bounds();
+        float right = 0.0f;
+        float bottom = 0.0f;
+        const MeshVertex* v = land.Vertices().Vertices();
+        for (int i = 0; i < land.VertexCount(); ++i) {
+            EXPECT_GE(v[i].x, bounds.left);
+            EXPECT_GE(v[i].y, bounds.top);
+            right = std::max(right, v[i].x);
+            bottom = std::max(bottom, v[i].y);
+        }
+        EXPECT_EQ(bounds.right, right);
+        EXPECT_EQ(bounds.bottom, bottom);
+    }
+}
+
+// A plane all but standing on edge gives an infinite height; a pan over it
+// leaves the camera where it was rather than at an infinite height.
+TEST_F(LandScapeTest, PanningNeverGivesTheCameraANonFiniteHeight)
+{
+    MakeFlat(2, 1);
+    ASSERT_EQ(land.Save("Land/Edge.lnd"), S_OK);
+    std::ifstream in(folder.Path() / "Land/Edge.lnd", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 377u);
+    const float plane[4] = {0.0f, 0.0f, std::numeric_limits<float>::denorm_min(), -1.0f};
+    for (size_t offset = 268; offset < 332; offset += sizeof plane)
+        std::memcpy(bytes.data() + offset, plane, sizeof plane); // the four planes
+    folder.Write("Land/Edge.lnd", bytes);
+    ASSERT_EQ(land.Load("Land/Edge.lnd"), S_OK);
+    ASSERT_TRUE(std::isinf(land.HeightAt(48, 24)));
+
+    display.SetBounds(land.Bounds());
+    display.SetTarget(48, 24, 0);
+    MouseEvent event;
+    event.type = MouseEventType::RightDown;
+    ASSERT_TRUE(land.OnMouse(display, event));
+    event.type = MouseEventType::Move; // in place: the target stays over the steep plane
+    event.prevX = event.x = 320;
+    event.prevY = event.y = 240;
+    ASSERT_TRUE(land.OnMouse(display, event));
+    EXPECT_TRUE(std::isfinite(display.Target().x));
+    EXPECT_TRUE(std::isfinite(display.Target().y));
+    EXPECT_EQ(display.Target().z, 0.0f);
 }
 
 // Heights from the planes match the surface through the three corners of

@@ -1,0 +1,51 @@
+#pragma once
+
+// The script host: the script engine of one unit's behaviour program.
+
+#include "base/Result.h"
+#include "base/Value.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace vorn2 {
+
+namespace script {
+class ScriptEngine;
+}
+
+// The longest one call into a script may run.
+constexpr std::chrono::milliseconds ScriptTimeout{2000};
+
+// Holds one engine or none; copies share it. The only language offered is
+// JavaScript: "JavaScript", "JScript", "ECMAScript" or "JS", in any case. The
+// engine's Math.random starts from the game's seed (RandomSeed) and the unit
+// id, so scripts never draw from the battle's random stream.
+class ScriptHost {
+public:
+    explicit ScriptHost(int32_t unitId = 0) : unitId_(unitId) {}
+
+    // Drops the engine held and makes a fresh one; E_OUTOFMEMORY when it
+    // cannot be made (the host stays empty).
+    HRESULT Create();
+    // E_INVALIDARG for a language not offered (nothing is made); otherwise
+    // makes the engine when there is none.
+    HRESULT SetLanguage(std::string_view language);
+    // Without an engine these give E_PENDING; a failed call leaves the
+    // result empty (ScriptEngine.h).
+    HRESULT AddCode(std::string_view code);
+    HRESULT Eval(std::string_view expression, Value& result);
+    HRESULT Run(std::string_view procedure, std::span<const Value> arguments, Value& result);
+
+    // Engines made from now on stop each call after this long; tests shorten it.
+    static void SetTimeLimit(std::chrono::milliseconds limit);
+
+private:
+    int32_t unitId_;
+    std::shared_ptr<script::ScriptEngine> engine_;
+};
+
+} // namespace vorn2

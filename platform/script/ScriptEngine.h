@@ -1,0 +1,58 @@
+#pragma once
+
+// A sandboxed JavaScript engine for scripts that come with the game data.
+
+#include "base/Result.h"
+#include "base/Value.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace vorn2::script {
+
+// A call ended by its engine's time limit (the value of E_ABORT).
+constexpr HRESULT E_SCRIPT_TIMEOUT = static_cast<HRESULT>(0x80004004u);
+
+struct EngineSettings {
+    // The most memory the engine's heap may hold; a script that wants more
+    // gets an error, and the engine stays usable.
+    size_t memoryCap = 16u << 20;
+    // Seeds Math.random: the same seed gives the same draws.
+    uint64_t seed = 0;
+    // The longest any one call may run, on a real monotonic clock.
+    std::chrono::milliseconds timeLimit{2000};
+};
+
+// One engine: a global scope that code is added to, then evaluated in and
+// called. Scripts see only the language's own objects: nothing reaches files,
+// processes or the network; Date reads the game clock (UTC) and Math.random
+// the engine's own generator. Every call is protected: a syntax error, a
+// thrown error, memory beyond the cap or the time limit makes it fail with
+// an empty result, and the engine keeps answering later calls.
+//
+// Texts in and out are code page 932. Results are empty, a bool, a double or
+// a text; any other script value (undefined, null, an object) is empty.
+// Arguments: ints, floats and doubles become numbers, bools booleans, texts
+// strings, and empty values undefined.
+class ScriptEngine {
+public:
+    virtual ~ScriptEngine() = default;
+
+    // Runs code at global scope; what it declares stays for later calls.
+    virtual HRESULT AddCode(std::string_view code) = 0;
+    virtual HRESULT Eval(std::string_view expression, Value& result) = 0;
+    // Calls the global function of that name.
+    virtual HRESULT Call(std::string_view function, std::span<const Value> arguments, Value& result) = 0;
+
+    // Bytes the heap holds now.
+    virtual size_t MemoryUsed() const = 0;
+};
+
+// Null when the heap cannot be made within the memory cap.
+std::unique_ptr<ScriptEngine> CreateScriptEngine(const EngineSettings& settings);
+
+} // namespace vorn2::script

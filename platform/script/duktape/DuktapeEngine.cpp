@@ -1,0 +1,385 @@
+// The script engine on Duktape: one heap per engine with its own allocator, clock limit and generator.
+
+#include "base/Text.h"
+#include "platform/GameClock.h"
+#include "platform/script/ScriptEngine.h"
+
+#include "duktape.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace vorn2::script {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What Duktape's callbacks reach through the heap's user data.
+struct HeapState {
+    size_t memoryCap = 0;
+    size_t memoryUsed = 0;
+    // An allocation was refused during the current call.
+    bool memoryRefused = false;
+
+    std::chrono::milliseconds timeLimit{0};
+    Clock::time_point deadline = Clock::time_point::max();
+    bool timedOut = false;
+
+    uint64_t randomState = 0;
+
+    // Where a fatal error comes back to instead of aborting the process.
+    std::jmp_buf fatalExit;
+    bool fatalExitSet = false;
+};
+
+// Every block carries its size in front, so the cap counts what is freed
+// and reallocated; the header keeps the block's alignment.
+struct alignas(std::max_align_t) BlockHeader {
+    size_t size;
+};
+
+HeapState& StateOf(void* userData)
+{
+    return *static_cast<HeapState*>(userData);
+}
+
+BlockHeader* HeaderOf(void* block)
+{
+    return static_cast<BlockHeader*>(block) - 1;
+}
+
+void* AllocateBlock(void* userData, duk_size_t size)
+{
+    HeapState& state = StateOf(userData);
+    if (size > state.memoryCap - state.memoryUsed) {
+        state.memoryRefused = true;
+        return nullptr;
+    }
+    auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+    if (!header)
+        return nullptr;
+    header->size = size;
+    state.memoryUsed += size;
+    return header + 1;
+}
+
+void FreeBlock(void* userData, void* block)
+{
+    if (!block)
+        return;
+    BlockHeader* header = HeaderOf(block);
+    StateOf(userData).memoryUsed -= header->size;
+    std::free(header);
+}
+
+void* ReallocateBlock(void* userData, void* block, duk_size_t size)
+{
+    if (!block)
+        return AllocateBlock(userData, size);
+    HeapState& state = StateOf(userData);
+    BlockHeader* header = HeaderOf(block);
+    size_t oldSize = header->size;
+    if (size > oldSize && size - oldSize > state.memoryCap - state.memoryUsed) {
+        state.memoryRefused = true;
+        return nullptr;
+    }
+    auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + size));
+    if (!moved)
+        return nullptr;
+    moved->size = size;
+    state.memoryUsed = state.memoryUsed - oldSize + size;
+    return moved + 1;
+}
+
+// Ends the running call once its deadline has passed; Duktape asks this every
+// few hundred thousand instructions and unwinds the call while it says so.
+int CheckDeadline(HeapState& state)
+{
+    if (!state.timedOut && Clock::now() >= state.deadline)
+        state.timedOut = true;
+    return state.timedOut ? 1 : 0;
+}
+
+// SplitMix64; the top 53 bits make a double in [0, 1).
+double NextRandom(HeapState& state)
+{
+    uint64_t z = state.randomState += 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
+// Duktape calls this for an error no protected call catches, and aborts when
+// it returns. Every entry into the heap sets the exit it jumps back to.
+void OnFatalError(void* userData, const char*)
+{
+    HeapState& state = StateOf(userData);
+    if (state.fatalExitSet)
+        std::longjmp(state.fatalExit, 1);
+}
+
+// The arguments of a call, already in the engine's encoding: the bodies below
+// run inside Duktape, where an error unwinds without destructors, so they
+// touch only plain data.
+struct Argument {
+    Value::Kind kind = Value::Kind::Empty;
+    double number = 0.0;
+    bool flag = false;
+    std::string text;
+};
+
+struct Source {
+    const char* text;
+    size_t length;
+};
+
+struct CallRequest {
+    Source function;
+    const Argument* arguments;
+    size_t count;
+};
+
+// The packaged built-in tables always hold `performance` (a wall clock) and
+// `Duktape` (whose finalizers would run script code while a heap is
+// destroyed, outside any time limit): they are taken off the global object.
+duk_ret_t RemoveHostObjectsBody(duk_context* context, void*)
+{
+    duk_push_global_object(context);
+    duk_del_prop_string(context, -1, "performance");
+    duk_del_prop_string(context, -1, "Duktape");
+    return 0;
+}
+
+duk_ret_t AddCodeBody(duk_context* context, void* request)
+{
+    const auto* source = static_cast<const Source*>(request);
+    duk_compile_lstring(context, 0, source->text, source->length);
+    duk_call(context, 0);
+    return 1;
+}
+
+duk_ret_t EvalBody(duk_context* context, void* request)
+{
+    const auto* source = static_cast<const Source*>(request);
+    duk_eval_lstring(context, source->text, source->length);
+    return 1;
+}
+
+void PushArgument(duk_context* context, const Argument& argument)
+{
+    switch (argument.kind) {
+    case Value::Kind::Int:
+    case Value::Kind::Float:
+    case Value::Kind::Double:
+        duk_push_number(context, argument.number);
+        break;
+    case Value::Kind::Bool:
+        duk_push_boolean(context, argument.flag);
+        break;
+    case Value::Kind::Text:
+        duk_push_lstring(context, argument.text.data(), argument.text.size());
+        break;
+    case Value::Kind::Empty:
+    case Value::Kind::Pointer:
+        duk_push_undefined(context);
+        break;
+    }
+}
+
+duk_ret_t CallBody(duk_context* context, void* request)
+{
+    const auto* call = static_cast<const CallRequest*>(request);
+    duk_push_global_object(context);
+    duk_get_prop_lstring(context, -1, call->function.text, call->function.length);
+    for (size_t i = 0; i < call->count; ++i)
+        PushArgument(context, call->arguments[i]);
+    duk_call(context, static_cast<duk_idx_t>(call->count));
+    return 1;
+}
+
+Argument ToArgument(const Value& value)
+{
+    Argument argument;
+    argument.kind = value.GetKind();
+    switch (argument.kind) {
+    case Value::Kind::Int:
+    case Value::Kind::Float:
+    case Value::Kind::Double:
+        value.ToDouble(argument.number);
+        break;
+    case Value::Kind::Bool:
+        value.ToBool(argument.flag);
+        break;
+    case Value::Kind::Text:
+        argument.text = Cp932ToUtf8(value.AsText());
+        break;
+    case Value::Kind::Empty:
+    case Value::Kind::Pointer:
+        break;
+    }
+    return argument;
+}
+
+class DuktapeEngine final : public ScriptEngine {
+public:
+    explicit DuktapeEngine(const EngineSettings& settings)
+    {
+        state.memoryCap = settings.memoryCap;
+        state.timeLimit = settings.timeLimit;
+        state.randomState = settings.seed;
+    }
+
+    ~DuktapeEngine() override
+    {
+        if (context)
+            duk_destroy_heap(context);
+    }
+
+    DuktapeEngine(const DuktapeEngine&) = delete;
+    DuktapeEngine& operator=(const DuktapeEngine&) = delete;
+
+    bool Open()
+    {
+        if (!CreateHeap())
+            return false;
+        Value ignored;
+        return SUCCEEDED(Protected(RemoveHostObjectsBody, nullptr, ignored));
+    }
+
+    HRESULT AddCode(std::string_view code) override
+    {
+        std::string utf8 = Cp932ToUtf8(code);
+        Source source{utf8.data(), utf8.size()};
+        Value ignored;
+        return Protected(AddCodeBody, &source, ignored);
+    }
+
+    HRESULT Eval(std::string_view expression, Value& result) override
+    {
+        std::string utf8 = Cp932ToUtf8(expression);
+        Source source{utf8.data(), utf8.size()};
+        return Protected(EvalBody, &source, result);
+    }
+
+    HRESULT Call(std::string_view function, std::span<const Value> arguments, Value& result) override
+    {
+        std::string name = Cp932ToUtf8(function);
+        std::vector<Argument> converted;
+        converted.reserve(arguments.size());
+        for (const Value& argument : arguments)
+            converted.push_back(ToArgument(argument));
+        CallRequest request{{name.data(), name.size()}, converted.data(), converted.size()};
+        return Protected(CallBody, &request, result);
+    }
+
+    size_t MemoryUsed() const override { return state.memoryUsed; }
+
+private:
+    // Runs a body as a protected call under the time limit and reads what it
+    // left: an error (or a fatal error, after which the heap is given up)
+    // makes the result empty.
+    HRESULT Protected(duk_safe_call_function body, void* request, Value& result)
+    {
+        result = Value();
+        if (!context)
+            return E_FAIL;
+        duk_int_t status = RunGuarded(body, request);
+        if (status == FatalStatus) {
+            // The heap's state is unknown: it is left as it is, not destroyed.
+            context = nullptr;
+            return E_FAIL;
+        }
+        if (status == DUK_EXEC_SUCCESS)
+            result = ReadTop();
+        duk_pop(context);
+        if (status == DUK_EXEC_SUCCESS)
+            return S_OK;
+        if (state.timedOut)
+            return E_SCRIPT_TIMEOUT;
+        return state.memoryRefused ? E_OUTOFMEMORY : E_FAIL;
+    }
+
+    static constexpr duk_int_t FatalStatus = -1;
+
+    // Only plain locals in this and the next: a fatal error comes back
+    // through longjmp.
+    bool CreateHeap()
+    {
+        if (setjmp(state.fatalExit) != 0) {
+            state.fatalExitSet = false;
+            return false;
+        }
+        state.fatalExitSet = true;
+        context = duk_create_heap(AllocateBlock, ReallocateBlock, FreeBlock, &state, OnFatalError);
+        state.fatalExitSet = false;
+        return context != nullptr;
+    }
+
+    duk_int_t RunGuarded(duk_safe_call_function body, void* request)
+    {
+        state.memoryRefused = false;
+        state.timedOut = false;
+        state.deadline = Clock::now() + state.timeLimit;
+        if (setjmp(state.fatalExit) != 0) {
+            state.fatalExitSet = false;
+            state.deadline = Clock::time_point::max();
+            return FatalStatus;
+        }
+        state.fatalExitSet = true;
+        duk_int_t status = duk_safe_call(context, body, request, 0, 1);
+        state.fatalExitSet = false;
+        state.deadline = Clock::time_point::max();
+        return status;
+    }
+
+    Value ReadTop() const
+    {
+        switch (duk_get_type(context, -1)) {
+        case DUK_TYPE_BOOLEAN:
+            return Value(duk_get_boolean(context, -1) != 0);
+        case DUK_TYPE_NUMBER:
+            return Value(static_cast<double>(duk_get_number(context, -1)));
+        case DUK_TYPE_STRING: {
+            duk_size_t length = 0;
+            const char* text = duk_get_lstring(context, -1, &length);
+            return Value(Utf8ToCp932(std::string_view(text, length)));
+        }
+        default:
+            return Value();
+        }
+    }
+
+    HeapState state;
+    duk_context* context = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<ScriptEngine> CreateScriptEngine(const EngineSettings& settings)
+{
+    auto engine = std::make_unique<DuktapeEngine>(settings);
+    if (!engine->Open())
+        return nullptr;
+    return engine;
+}
+
+} // namespace vorn2::script
+
+extern "C" int vorn2_script_timed_out(void* userData)
+{
+    return vorn2::script::CheckDeadline(vorn2::script::StateOf(userData));
+}
+
+extern "C" double vorn2_script_random(void* userData)
+{
+    return vorn2::script::NextRandom(vorn2::script::StateOf(userData));
+}
+
+extern "C" double vorn2_script_date_now(void)
+{
+    return vorn2::GameTime().Milliseconds();
+}

@@ -1,0 +1,148 @@
+// Tests of the script host: languages, calls without an engine, results the Logic elements act on, time limit, seeds.
+
+#include "battle/ScriptHost.h"
+#include "platform/Random.h"
+#include "platform/script/ScriptEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorn2 {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ScriptHostTest : public ::testing::Test {
+protected:
+    void TearDown() override { ScriptHost::SetTimeLimit(ScriptTimeout); }
+};
+
+TEST_F(ScriptHostTest, OffersJavaScriptUnderItsNamesInAnyCase)
+{
+    const struct {
+        const char* language;
+        HRESULT expected;
+    } cases[] = {
+        {"JavaScript", S_OK}, {"javascript", S_OK},         {"JScript", S_OK},           {"JSCRIPT", S_OK},
+        {"ECMAScript", S_OK}, {"js", S_OK},                 {"VBScript", E_INVALIDARG},  {"", E_INVALIDARG},
+        {"Java", E_INVALIDARG}, {"JavaScript ", E_INVALIDARG}, {"JScript.Encode", E_INVALIDARG},
+    };
+    for (const auto& test : cases) {
+        ScriptHost host;
+        EXPECT_EQ(host.SetLanguage(test.language), test.expected) << test.language;
+        // A refused language makes no engine: the code has nowhere to go.
+        EXPECT_EQ(host.AddCode("var x = 1;"), SUCCEEDED(test.expected) ? S_OK : E_PENDING) << test.language;
+    }
+}
+
+TEST_F(ScriptHostTest, WithoutAnEngineEveryCallIsPendingAndEmpty)
+{
+    ScriptHost host;
+    Value result(true);
+    EXPECT_EQ(host.AddCode("var x = 1;"), E_PENDING);
+    EXPECT_EQ(host.Eval("1+2", result), E_PENDING);
+    EXPECT_TRUE(result.IsEmpty());
+    result = Value(true);
+    EXPECT_EQ(host.Run("f", {}, result), E_PENDING);
+    EXPECT_TRUE(result.IsEmpty());
+}
+
+// What a Logic element tells apart: false, a text, and anything else.
+TEST_F(ScriptHostTest, RunAnswersBoolTextOrOther)
+{
+    ScriptHost host;
+    ASSERT_EQ(host.SetLanguage("JScript"), S_OK);
+    ASSERT_EQ(host.AddCode("function decide(kind, hp) {"
+                           "  if (kind == 'no') return false;"
+                           "  if (kind == 'zero') return 0;"
+                           "  if (kind == 'heal') return hp < 50 ? '<Action type=\"recover\"/>' : true;"
+                           "  if (kind == 'fail') return missing();"
+                           "}"),
+              S_OK);
+    const struct {
+        const char* kind;
+        int32_t hp;
+        HRESULT expectedResult;
+        Value::Kind expectedKind;
+        std::string expectedText;
+    } cases[] = {
+        {"no", 0, S_OK, Value::Kind::Bool, "0"},
+        {"zero", 0, S_OK, Value::Kind::Double, "0"},
+        {"heal", 30, S_OK, Value::Kind::Text, "<Action type=\"recover\"/>"},
+        {"heal", 80, S_OK, Value::Kind::Bool, "-1"},
+        {"other", 0, S_OK, Value::Kind::Empty, ""},
+        {"fail", 0, E_FAIL, Value::Kind::Empty, ""},
+    };
+    for (const auto& test : cases) {
+        const std::vector<Value> arguments = {Value(test.kind), Value(test.hp)};
+        Value result;
+        EXPECT_EQ(host.Run("decide", arguments, result), test.expectedResult) << test.kind << test.hp;
+        EXPECT_EQ(result.GetKind(), test.expectedKind) << test.kind << test.hp;
+        EXPECT_EQ(result.AsText(), test.expectedText) << test.kind << test.hp;
+    }
+}
+
+TEST_F(ScriptHostTest, TheTimeLimitEndsRunawayCodeAndTheEngineStillAnswers)
+{
+    ScriptHost::SetTimeLimit(50ms);
+    ScriptHost host;
+    ASSERT_EQ(host.SetLanguage("JavaScript"), S_OK);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(host.AddCode("function spin() { while (true) {} } spin();"), script::E_SCRIPT_TIMEOUT);
+    Value result(true);
+    EXPECT_EQ(host.Eval("while(true){}", result), script::E_SCRIPT_TIMEOUT);
+    EXPECT_TRUE(result.IsEmpty());
+    EXPECT_EQ(host.Run("spin", {}, result), script::E_SCRIPT_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_EQ(host.Eval("1+2", result), S_OK);
+    EXPECT_EQ(result.AsInt32(), 3);
+}
+
+TEST_F(ScriptHostTest, MathRandomFollowsTheGameSeedAndTheUnitWithoutTouchingTheBattleStream)
+{
+    auto draws = [](uint32_t gameSeed, int32_t unitId) {
+        SeedRandom(gameSeed);
+        ScriptHost host(unitId);
+        EXPECT_EQ(host.SetLanguage("JavaScript"), S_OK);
+        Value result;
+        EXPECT_EQ(host.Eval("[Math.random(), Math.random(), Math.random()].join(',')", result), S_OK);
+        return result.AsText();
+    };
+    EXPECT_EQ(draws(7, 1), draws(7, 1));
+    EXPECT_NE(draws(7, 1), draws(7, 2));
+    EXPECT_NE(draws(7, 1), draws(8, 1));
+
+    SeedRandom(99);
+    const int battleDraws[] = {Random(), Random()};
+    SeedRandom(99);
+    EXPECT_EQ(Random(), battleDraws[0]);
+    {
+        ScriptHost host(1);
+        ASSERT_EQ(host.SetLanguage("JavaScript"), S_OK);
+        Value ignored;
+        ASSERT_EQ(host.Eval("for (var i = 0; i < 100; ++i) Math.random();", ignored), S_OK);
+    }
+    EXPECT_EQ(Random(), battleDraws[1]);
+}
+
+TEST_F(ScriptHostTest, CopiesShareTheEngineAndCreateMakesAFreshOne)
+{
+    ScriptHost host;
+    ASSERT_EQ(host.SetLanguage("JavaScript"), S_OK);
+    ASSERT_EQ(host.AddCode("var kills = 3;"), S_OK);
+    ScriptHost copy = host;
+    Value result;
+    EXPECT_EQ(copy.Eval("++kills", result), S_OK);
+    EXPECT_EQ(host.Eval("kills", result), S_OK);
+    EXPECT_EQ(result.AsInt32(), 4);
+    ASSERT_EQ(host.Create(), S_OK);
+    EXPECT_EQ(host.Eval("typeof kills", result), S_OK);
+    EXPECT_EQ(result.AsText(), "undefined");
+    EXPECT_EQ(copy.Eval("kills", result), S_OK);
+    EXPECT_EQ(result.AsInt32(), 4);
+}
+
+} // namespace
+} // namespace vorn2
