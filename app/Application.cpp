@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Splash.h"
+#include "battle/BattleCommands.h"
 #include "base/Text.h"
 #include "graphics/Canvas.h"
 #include "graphics/Texture.h"
@@ -42,9 +43,11 @@ Application::Application()
     gameData.InstallVariableExpansion();
     config.Load();
     battle.GetBattleLand().SetServices(&landServices);
+    battle.SetEffects(&effects);
     worldMap.GetLand().SetServices(&landServices);
     RegisterLandCommands(events, eventHost);
     RegisterWorldCommands(events, worldMap);
+    RegisterBattleCommands(events, battle);
     RegisterPresentationCommands(events, windows, presentation);
     RegisterSlashGroups();
     mode = -1;
@@ -165,7 +168,7 @@ HRESULT Application::Init(MainWindow* window)
 
     SplashScope system(splash, Utf8ToCp932("システム初期化中"));
     if (FAILED(result = battle.Init(display)))
-        return InitFailed(result, "the battle");
+        return InitFailed(result, "the battle", {ArmyFormation::DefinitionFile});
     if (FAILED(result = windows.Init(display.Device(), config.texno)))
         return InitFailed(result, "the window manager");
     if (FAILED(result = worldMap.Load(display)))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ApplicationBattleHost.h"
 #include "app/ApplicationEventHost.h"
 #include "app/ApplicationLandServices.h"
 #include "app/ApplicationPresentation.h"
@@ -10,6 +11,7 @@
 #include "app/InstanceGuard.h"
 #include "base/Result.h"
 #include "battle/Battle.h"
+#include "battle/EffectSystem.h"
 #include "events/EventEngine.h"
 #include "events/KeyEvents.h"
 #include "graphics/D3DObject.h"
@@ -139,7 +141,10 @@ private:
     ApplicationWindowHost windowHost{*this};
     GameWindowManager windows{windowHost};
     ApplicationPresentation presentation{*this};
-    Battle battle;
+    ApplicationBattleHost battleHost{*this};
+    Battle battle{battleHost};
+    // The battle's effects; the battle reaches them through its effect face.
+    NullEffectSystem effects;
     ApplicationWorldMapHost worldMapHost{*this};
     WorldMap worldMap{&worldMapHost, &resources.PlaneSets()};
     std::string systemName;
@@ -157,6 +162,7 @@ private:
     bool quit = false;
     std::string initFailure;
 
+    friend class ApplicationBattleHost;
     friend class ApplicationEventHost;
     friend class ApplicationWindowHost;
     friend class ApplicationWorldMapHost;

@@ -46,6 +46,11 @@ double ApplicationEventHost::Now()
     return GameTime(app.clock).Milliseconds();
 }
 
+SlashBattle& ApplicationEventHost::BattleFacts()
+{
+    return app.battle;
+}
+
 BattleLand& ApplicationEventHost::CommandBattleLand()
 {
     return app.battle.GetBattleLand();

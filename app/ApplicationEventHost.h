@@ -23,6 +23,7 @@ public:
     double Now() override;
 
     BattleLand& CommandBattleLand() override;
+    SlashBattle& BattleFacts() override;
     LandScape& CommandActiveLand() override;
     Display& CommandDisplay() override;
 

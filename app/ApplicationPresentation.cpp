@@ -29,14 +29,18 @@ void ApplicationPresentation::MoveCameraTo(const std::string& position, double m
     app.GetDisplayObject().MoveTo(app.GetActiveLand().ParsePosition(position), milliseconds);
 }
 
-bool ApplicationPresentation::FocusUnitNamed(const std::string&, double, bool)
+bool ApplicationPresentation::FocusUnitNamed(const std::string& name, double milliseconds, bool travel)
 {
-    return false;
+    Battle& battle = *GetBattle();
+    BattleUnit* unit = battle.FindUnitByName(name);
+    return travel ? battle.ZoomToUnit(unit, milliseconds) : battle.LookAtUnit(unit);
 }
 
-bool ApplicationPresentation::FocusUnitById(int, double, bool)
+bool ApplicationPresentation::FocusUnitById(int id, double milliseconds, bool travel)
 {
-    return false;
+    Battle& battle = *GetBattle();
+    BattleUnit* unit = battle.FindUnitById(id);
+    return travel ? battle.ZoomToUnit(unit, milliseconds) : battle.LookAtUnit(unit);
 }
 
 void ApplicationPresentation::PlayMusic(const std::string& name)

@@ -29,4 +29,10 @@ float ApplicationServices::CharaSize(const std::string& name)
     return resources.GetCharaDef(name, definition) ? definition->Size() : 0.0f;
 }
 
+bool ApplicationServices::ApplyBattleResult(GameData& game)
+{
+    Battle* battle = GetBattle();
+    return battle && battle->ApplyResult(game);
+}
+
 } // namespace vorn2

@@ -16,6 +16,8 @@ public:
     void PlaySound(std::string_view name) override;
     void PreloadChara(const std::string& name) override;
     float CharaSize(const std::string& name) override;
+    // Pays the running battle's result once.
+    bool ApplyBattleResult(GameData& game) override;
 
 private:
     ResourceHub& resources;

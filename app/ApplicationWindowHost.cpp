@@ -62,6 +62,11 @@ const ItemManager& ApplicationWindowHost::ItemRules()
     return app.items;
 }
 
+BattleService& ApplicationWindowHost::Battle()
+{
+    return app.battle;
+}
+
 const SkillTable& ApplicationWindowHost::Skills()
 {
     return app.resources.Skills();

@@ -8,8 +8,7 @@ namespace vorn2 {
 class Application;
 
 // The application as the windows see it: each call forwards to the
-// subsystem that owns the answer. The battle answers as absent until it is
-// built.
+// subsystem that owns the answer.
 class ApplicationWindowHost : public WindowHost {
 public:
     explicit ApplicationWindowHost(Application& app) : app(app) {}
@@ -29,7 +28,7 @@ public:
     PlaneSources& PlaneFiles() override;
     TexRect FindSystemPlane(std::string_view name) override;
     std::string SystemMessage(std::string_view key) override;
-    BattleService& Battle() override { return battle; }
+    BattleService& Battle() override;
     WorldMapService& WorldMap() override;
     Display* Camera() override;
     LandView* ActiveLand() override { return &activeLand; }
@@ -41,7 +40,6 @@ public:
 
 private:
     Application& app;
-    NoBattle battle;
     ActiveLandView activeLand{app};
 };
 

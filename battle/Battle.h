@@ -1,58 +1,146 @@
 #pragma once
 
-// Stand-in until the battle lands: only what the application calls.
+// The battle: its configuration, the fixed 20 ms step, pause and fast, the
+// land, the parties and units on it, and drawing and input of the field.
 
+#include "base/Geometry.h"
 #include "base/Result.h"
-#include "base/StandInTrace.h"
-#include "graphics/Display.h"
+#include "battle/ArmyFormation.h"
+#include "battle/BattleControl.h"
+#include "battle/BattleSides.h"
+#include "battle/DamageNumbers.h"
+#include "battle/BattleUnit.h"
+#include "battle/EffectSystem.h"
+#include "events/SlashBattle.h"
 #include "terrain/BattleLand.h"
-#include "xml/XmlNode.h"
+#include "ui/WindowHost.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace vorn2 {
 
+class BattleHost;
+class GameData;
+class Canvas;
 class Display;
+class XmlNode;
 struct MouseEvent;
 
-class Battle {
+// Process-wide values of the Battle element of System/System.xml.
+struct BattleConfig {
+    int maxlev = 99;
+    int nextexp = 50;
+    float combo = 0.01f;
+    float soul = 1.0f;
+    int skilllev = 4;
+    float minscale = 0.5f;
+    float maxscale = 2.0f;
+    float batin = 256.0f;
+    float batkeep = 308.0f;
+    float formation = 48.0f;
+    float tactics = 170.0f;
+    float escape = 128.0f;
+    float runmax = 256.0f;
+};
+const BattleConfig& BattleSettings();
+
+class Battle : public BattleUnits, public BattleService, public SlashBattle {
 public:
-    bool LoadConfig(const XmlNode&)
-    {
-        TraceStandIn("Battle::LoadConfig");
-        return true;
-    }
-    HRESULT Init(Display& display)
-    {
-        TraceStandIn("Battle::Init");
-        return land.Init(display.Device());
-    }
-    void Update() { TraceStandIn("Battle::Update"); }
-    void Draw(Display&, MouseEvent&) { TraceStandIn("Battle::Draw"); }
-    void Clear() { TraceStandIn("Battle::Clear"); }
-    void SetMode(int mode) { TraceStandIn("Battle::SetMode " + std::to_string(mode)); }
-    bool OnKey(int key, bool)
-    {
-        TraceStandIn("Battle::OnKey " + std::to_string(key));
-        return false;
-    }
-    BattleLand& GetBattleLand() { return land; }
+    static constexpr double StepMilliseconds = 20.0;
+    static constexpr double FastStepMilliseconds = 5.0;
+    static constexpr double MaxBacklog = 500.0;
+
+    explicit Battle(BattleHost& host);
+    ~Battle() override;
+
+    void SetEffects(EffectSystem* system) { effects = system ? system : &noEffects; }
+    bool LoadConfig(const XmlNode& element);
+    HRESULT Init(Display& display);
+    void Clear() override;
+    bool SetMode(int mode);
+    HRESULT Update();
+    HRESULT Draw(Display& display, MouseEvent& mouse);
+    bool OnKey(int key, bool repeat);
+    bool OnMouseEvent(Display& display, MouseEvent& event);
+
+    RefPtr<BattlePaty> AddPaty(const XmlNode& element) override;
+    bool SetCurrent(BattleUnit* unit) override;
+    int WithdrawSide(int sideIndex);
+    Vec3 FindFreeSpot(int side, float radius);
+    Vec3 RandomLandPoint(float radius);
+    // The nearest living unit of another side; null without one.
+    BattleUnit* NearestEnemyAt(const Vec3& point, int side) const;
+    BattleUnit* UnitAtScreen(Display& display, int x, int y) const;
+    bool LookAtUnit(BattleUnit* unit);
+    bool ZoomToUnit(BattleUnit* unit, double duration);
+    void RemoveFinishedUnits();
+
     // While set the battle draws a black screen; Clear drops it.
-    bool SetBlackout()
-    {
-        TraceStandIn("Battle::SetBlackout");
-        return true;
-    }
-    // A fixed marker drawn with the system plane at the point; no icon
-    // overlays exist without a battle.
-    bool AddMarker(const std::string& plane, const Vec3&)
-    {
-        TraceStandIn("Battle::AddMarker " + plane);
-        return false;
-    }
+    bool SetBlackout();
+    // A fixed marker drawn with the system plane at the point.
+    bool AddMarker(const std::string& plane, const Vec3& point);
+
+    BattleLand& GetBattleLand() { return land; }
+    BattleControl& Control() { return control; }
+    const BattleControl& Control() const { return control; }
+    BattleHost& Host() { return host; }
+    const ArmyFormation& Formations() const { return formations; }
+    // Places the player's saved parties by the formation of that name (the
+    // first by name for an unknown one) around the element's position.
+    void PlacePlayerPatys(const std::string& name, const XmlNode& element);
+    // Pays the result into the game once per battle.
+    bool ApplyResult(GameData& game);
+    EffectSystem& Effects() { return *effects; }
+    StatTables Tables() const;
+    double Time() const { return battleTime; }
+    bool IsPaused() const { return pauseCounter.load() > 0; }
+    bool IsCommandPossible() const { return Current() != nullptr; }
+
+    // The window service.
+    std::atomic<int32_t>* PauseCounter() override { return &pauseCounter; }
+    RefPtr<WindowUnit> UnitById(int id) override;
+    bool OnMouse(MouseEvent& event) override;
+    bool EditedLandType(float x, float y, int& number, std::string& name) override;
+    RefPtr<WindowUnit> UnitByName(const std::string& name) override;
+    bool UnitHeadOnScreen(WindowUnit& unit, int& sx, int& sy) override;
+    bool UnitFocusPoint(WindowUnit& unit, Vec3& point) override;
+    double BattleTime() override { return battleTime; }
+    bool LoadResult(const XmlNode& element) override;
+    BattleResultValues Result() override;
+
+    // The slash queries.
+    bool SelectedUnitName(std::string& name) override;
+    bool UnitPlacement(std::string_view name, float& x, float& y, float& facing) override;
+    bool UnitMember(std::string_view name, MemberRecord& record) override;
+    bool UnitSkillLevel(std::string_view name, std::string_view skill, int& level) override;
+    bool ResultValue(std::string_view word, Value& value) override;
+    bool SideCount(std::string_view side, std::string_view which, int& count) override;
+
+    const IconOverlayList& Markers() const { return markers; }
+
+protected:
+    void AnnouncePlayerPaty(int patyId) override;
+    RefPtr<BattleUnit> MakeUnit() override;
 
 private:
+    // One step of 20 ms battle time; false when a clear stopped it.
+    bool Step();
+    void DrawUnits(Display& display, Canvas& canvas);
+    HRESULT DrawHpBars(Display& display, Canvas& canvas);
+
+    BattleHost& host;
+    std::atomic<int32_t> pauseCounter{0};
+    NullEffectSystem noEffects;
+    EffectSystem* effects = &noEffects;
+    IconOverlayList markers;
     BattleLand land;
+    BattleControl control{*this};
+    ArmyFormation formations;
+    Display* display = nullptr;
+    double lastStepTime = 0.0;
+    double battleTime = 0.0;
 };
 
 } // namespace vorn2

@@ -135,6 +135,7 @@ bool IconOverlayList::AddPlane(std::string_view name, const Vec3& anchor, int32_
     if (name.empty())
         return false;
     IconOverlayEntry entry;
+    entry.name = name;
     entry.sprite = FindPlane(name);
     if (!entry.sprite.texture)
         return false;

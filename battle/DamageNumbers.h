@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +87,8 @@ struct IconOverlayEntry {
     Vec3 anchor;
     int32_t offsetY = 0;
     int32_t stepsLeft = 0;
+    // The system plane's name.
+    std::string name;
 
     void ReleaseTexture() { sprite.texture.reset(); }
 };

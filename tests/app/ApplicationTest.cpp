@@ -1,7 +1,6 @@
 #include "app/Application.h"
 #include "app/GameStartup.h"
 #include "app/MainWindow.h"
-#include "base/StandInTrace.h"
 #include "base/Text.h"
 #include "graphics/Canvas.h"
 #include "graphics/Texture.h"
@@ -146,11 +145,9 @@ protected:
         ASSERT_TRUE(app->LoadSystem("System/System.xml"));
         ASSERT_EQ(app->Init(&window), S_OK);
         device = system->LastDevice();
-        SetStandInObserver([this](std::string_view call) { trace.emplace_back(call); });
     }
     void TearDown() override
     {
-        SetStandInObserver(nullptr);
         app.reset();
         SetTimerSource(nullptr);
         SetGameFolder(".");
@@ -192,15 +189,16 @@ TEST_F(ApplicationTest, FramesStartAtMostEveryTwentyMillisecondsOfGameTime)
         uint32_t advance; // timer milliseconds before the tick
         bool drawn;
         int wait; // -1: no wait
+        double battleTime; // the battle steps only in frames that start
     };
     const Step steps[] = {
-        {0, true, -1},   // the first tick draws at once
-        {19, false, 1},  // 20 minus the whole milliseconds elapsed
-        {0, false, 1},
-        {6, true, -1},   // 25 ms after the last start
-        {5, false, 15},
-        {20, true, -1},  // the next start is the real time, not the previous start plus 20
-        {19, false, 1},
+        {0, true, -1, 0},   // the first tick draws at once
+        {19, false, 1, 0},  // 20 minus the whole milliseconds elapsed
+        {0, false, 1, 0},
+        {6, true, -1, 20},  // 25 ms after the last start
+        {5, false, 15, 20},
+        {20, true, -1, 40}, // the next start is the real time, not the previous start plus 20
+        {19, false, 1, 40},
     };
     app->SetMode(1);
     for (size_t i = 0; i < std::size(steps); ++i) {
@@ -212,7 +210,7 @@ TEST_F(ApplicationTest, FramesStartAtMostEveryTwentyMillisecondsOfGameTime)
         int result = app->Tick();
         EXPECT_EQ(device->PresentCount() - presents, steps[i].drawn ? 1 : 0);
         EXPECT_EQ(result, steps[i].drawn ? 0 : 1);
-        EXPECT_EQ(Traced("Battle::Update"), steps[i].drawn);
+        EXPECT_EQ(GetBattle()->Time(), steps[i].battleTime);
         if (steps[i].wait < 0)
             EXPECT_TRUE(window.waits.empty());
         else
@@ -277,6 +275,7 @@ TEST_F(ApplicationTest, SetModeResetsInOrderAndSetsTheModeFlag)
         SCOPED_TRACE(c.mode);
         ProbeWindow* open = AddProbe();
         trace.clear();
+        GetBattle()->SetBlackout();
         app->GetDisplayObject().Shake(4.0f, 1000.0);
         GetGameData()->SetFlag("passing", true);
         ASSERT_TRUE(GetWorldMap()->AddLine("A", "B"));
@@ -289,10 +288,9 @@ TEST_F(ApplicationTest, SetModeResetsInOrderAndSetsTheModeFlag)
         if (field) {
             EXPECT_EQ(field->BoundMode(), c.mode);
         }
-        std::vector<std::string> expected{"Battle::Clear"};
-        std::string mode = std::to_string(c.mode);
-        expected.push_back("Battle::SetMode " + mode);
-        EXPECT_EQ(trace, expected);
+        // The battle was cleared, then told the mode: its control is on in mode 1 only.
+        EXPECT_FALSE(GetBattle()->Control().IsBlackout());
+        EXPECT_EQ(GetBattle()->Control().IsEnabled(), c.mode == 1);
         EXPECT_EQ(app->Mode(), c.mode);
         EXPECT_EQ(app->GetDisplayObject().GetShake(), 0.0f); // transitions cleared
         for (const char* flag : {"m_world", "m_battle", "m_event"}) {
@@ -314,8 +312,10 @@ TEST_F(ApplicationTest, ModeChangeBoundsTheCameraByTheActiveLand)
     app->SetMode(0);
     EXPECT_EQ(app->GetDisplayObject().Bounds().right, 504.0f);
     EXPECT_EQ(&app->GetActiveLand(), &GetWorldMap()->GetLand());
+    // Every mode change resets the battle land; the camera takes its bounds.
     app->SetMode(-1);
-    EXPECT_EQ(app->GetDisplayObject().Bounds().right, 120.0f);
+    EXPECT_EQ(GetBattleLand()->TriangleCount(), 0);
+    EXPECT_EQ(app->GetDisplayObject().Bounds().right, GetBattleLand()->Bounds().right);
     EXPECT_EQ(&app->GetActiveLand(), static_cast<LandScape*>(GetBattleLand()));
 }
 
@@ -355,16 +355,21 @@ TEST_F(ApplicationTest, RenderFoldsShakeAndTargetIntoViewAndRestoresTransforms)
     SeedRandom(1234);
     display.Shake(amplitude, 1000.0);
 
-    // What the scene is drawn with; the windows begin right after it.
-    GfxMatrix viewDuringScene;
-    GfxMatrix worldDuringScene;
-    SetStandInObserver([&](std::string_view call) {
-        if (call == "Battle::Draw") {
-            viewDuringScene = device->GetTransform(GfxTransform::View);
-            worldDuringScene = device->GetTransform(GfxTransform::World);
+    // What the scene is drawn with, seen by the battle's effects.
+    struct SceneEffects : NullEffectSystem {
+        void Draw(Display& shown) override
+        {
+            view = shown.Device()->GetTransform(GfxTransform::View);
+            world = shown.Device()->GetTransform(GfxTransform::World);
         }
-    });
+        GfxMatrix view;
+        GfxMatrix world;
+    } effects;
+    GetBattle()->SetEffects(&effects);
     ASSERT_EQ(app->Render(), S_OK);
+    GetBattle()->SetEffects(nullptr);
+    const GfxMatrix viewDuringScene = effects.view;
+    const GfxMatrix worldDuringScene = effects.world;
 
     Matrix expectedView = ToMatrix(worldBefore) * Matrix::Translation(x, y, z) * ToMatrix(viewBefore);
     for (int row = 0; row < 4; ++row)
@@ -383,22 +388,24 @@ TEST_F(ApplicationTest, RenderDrawsTheSceneOfTheModeAndAlwaysTheWindows)
 {
     struct Case {
         int mode;
-        const char* scene; // null: none
+        bool battle; // the battle draws (in blackout: a black clear)
     };
-    const Case cases[] = {{-1, nullptr}, {0, nullptr}, {1, "Battle::Draw"}, {2, "Battle::Draw"}};
+    const Case cases[] = {{-1, false}, {0, false}, {1, true}, {2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         app->SetMode(c.mode);
+        GetBattle()->SetBlackout();
         AddProbe();
         trace.clear();
+        device->ClearRecords();
         GfxMatrix worldBefore = device->GetTransform(GfxTransform::World);
         app->GetDisplayObject().Shake(0.0f, 1000.0); // no amplitude: nothing to fold
         ASSERT_EQ(app->Render(), S_OK);
-        std::vector<std::string> expected;
-        if (c.scene)
-            expected.push_back(c.scene);
-        expected.push_back("window draw");
-        EXPECT_EQ(trace, expected);
+        EXPECT_EQ(trace, std::vector<std::string>{"window draw"});
+        const auto& clears = device->Clears();
+        EXPECT_EQ(std::any_of(clears.begin(), clears.end(),
+                              [](const NullGfxClear& clear) { return clear.argb == 0xFF000000u; }),
+                  c.battle);
         EXPECT_TRUE(SameMatrix(device->GetTransform(GfxTransform::World), worldBefore));
         EXPECT_FALSE(device->InScene());
     }
@@ -420,10 +427,9 @@ TEST_F(ApplicationTest, KeysGoToBindingsThenBattleThenWindowsThenProgramKeys)
     };
     const Case cases[] = {
         {"bound key runs its event file", 1, false, false, 65, false, true, {}, {}, false},
-        {"bound key on repeat goes on to the next consumers", 1, false, false, 65, true, false,
-         {"Battle::OnKey 65"}, {}, false},
+        {"bound key on repeat goes on to the next consumers", 1, false, false, 65, true, false, {}, {}, false},
         {"while dragging nothing gets the key", 1, true, false, 65, false, false, {}, {}, false},
-        {"battle before windows in mode 1", 1, false, false, 9, false, false, {"Battle::OnKey 9"}, {}, false},
+        {"battle before windows in mode 1", 1, false, false, 9, false, true, {}, {}, false},
         {"no battle outside mode 1", 2, false, false, 9, false, false, {}, {}, false},
         {"space goes to the windows", 0, false, false, 32, false, true, {}, {}, false},
         {"escape in a window ends the program", 0, false, false, 27, false, true, {}, {}, true},
@@ -451,7 +457,9 @@ TEST_F(ApplicationTest, KeysGoToBindingsThenBattleThenWindowsThenProgramKeys)
         trace.clear();
         window.calls.clear();
         GetGameData()->SetFlag("keya", false);
+        const bool fastBefore = GetBattle()->Control().IsFast();
         EXPECT_EQ(app->OnKeyDown(c.key, c.repeat), c.handled);
+        EXPECT_EQ(GetBattle()->Control().IsFast() != fastBefore, c.mode == 1 && c.key == 9) << "Tab reached the battle";
         EXPECT_EQ(GetGameData()->TestFlag("keya"), c.key == 65 && c.handled) << "the bound file ran";
         EXPECT_EQ(trace, c.expectedTrace);
         EXPECT_EQ(window.calls, c.expectedWindowCalls);
@@ -908,20 +916,17 @@ TEST_F(LoadSystemTest, ElementsGoToTheirOwnersAndInitChoosesTextureFormats)
         TextureCanvas::DisableColourKey();
         DefaultTextColour = 0xFFFFFFFF;
 
-        std::vector<std::string> trace;
-        SetStandInObserver([&](std::string_view call) { trace.emplace_back(call); });
         Application app;
         NullGfxSystem* system = tests::UseNullSystem(app.GetD3D());
         GetResourceHub()->Images().SetLoader(images.Loader());
         system->SetSupportedFormats(GfxDeviceKind::Hardware, GfxUsage::RenderTarget, c.targets);
         system->SetSupportedFormats(GfxDeviceKind::Hardware, GfxUsage::Texture, c.textures);
         ASSERT_TRUE(app.LoadSystem("System/System.xml"));
-        EXPECT_EQ(trace, (std::vector<std::string>{"Battle::LoadConfig"}));
+        EXPECT_EQ(BattleSettings().combo, 0.0f) << "the Battle element without combo was read";
         EXPECT_EQ(GetWindowManager()->Skin().Files().size(), 1u);
         EXPECT_FLOAT_EQ(app.GetDisplayObject().Scale(), 2.0f);
         FakeWindow window;
         ASSERT_EQ(app.Init(&window), S_OK);
-        SetStandInObserver(nullptr);
         EXPECT_EQ(TextureFormat(), c.texture);
         EXPECT_EQ(TargetFormat(), c.target);
         EXPECT_EQ(TextureCanvas::ColourKeyMode(), c.colourKey);
@@ -1038,7 +1043,8 @@ TEST_F(ApplicationTest, SlashGroupsReachTheirSubsystems)
         {"ex/newscheck/Missing.xml", false},
         {"battle/blackout", true},
         {"battle/setbord", false},
-        {"battle/setbord/mark/100/200/32", false},
+        {"battle/setbord/mark/100/200/32", false}, // no such system plane
+        {"battle/setbord/cursor/100/200/32", true},
         {"battle/maxlev/0", false},
         {"battle/maxlev/99", true},
         {"window/nextmsg", false},
@@ -1049,7 +1055,7 @@ TEST_F(ApplicationTest, SlashGroupsReachTheirSubsystems)
     for (const Case& c : cases)
         EXPECT_EQ(events.RunSlashCommand(c.command), c.answer) << c.command;
     EXPECT_EQ(app->GetDisplayObject().GetShake(), 4.0f);
-    EXPECT_TRUE(Traced("Battle::SetBlackout"));
+    EXPECT_TRUE(GetBattle()->Control().IsBlackout());
     const std::pair<const char*, int> editModes[] = {
         {"landedit/edit", LandEditState::Edit},
         {"landedit/hight", LandEditState::Height},
@@ -1059,7 +1065,9 @@ TEST_F(ApplicationTest, SlashGroupsReachTheirSubsystems)
         EXPECT_TRUE(events.RunSlashCommand(command)) << command;
         EXPECT_EQ(GetBattleLand()->EditState().mode, mode) << command;
     }
-    EXPECT_TRUE(Traced("Battle::AddMarker mark"));
+    ASSERT_EQ(GetBattle()->Markers().Entries().size(), 1u);
+    EXPECT_EQ(GetBattle()->Markers().Entries()[0].name, "cursor");
+    EXPECT_EQ(GetBattle()->Markers().Entries()[0].anchor.x, 100.0f);
 }
 
 } // namespace

@@ -214,7 +214,7 @@ TEST_F(DamageNumbersTest, TimedIconsKeepOnePerStepAndAnchorMarkersStay)
     EXPECT_FALSE(board.AddTimed("", head, 100));
 
     // Drawn about their anchor at the unrounded place; the sprite's own size.
-    board.Insert(IconOverlayEntry{resources.planes["levup"], Vec3{10.5f, 100, 0}, -10, 1});
+    board.Insert(IconOverlayEntry{resources.planes["levup"], Vec3{10.5f, 100, 0}, -10, 1, "levup"});
     const std::vector<NullGfxDraw> draws = DrawWith([&](Canvas& canvas) { board.DrawEntries(view, canvas); });
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_NEAR(TopLeft(draws[0]).x, 46, 1e-3);

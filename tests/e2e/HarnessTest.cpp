@@ -1,6 +1,6 @@
 // The headless harness run as a program on a copy of the sample game.
 
-#include "support/TempFolder.h"
+#include "e2e/HarnessFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +19,8 @@ namespace vorn2 {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using tests::ReadFile;
+using tests::RunResult;
 
 // A script that touches money, declared and transient flags, number and text
 // variables, items and the stage.
@@ -133,22 +119,11 @@ std::string ClickAtCentre(const int (&rect)[4])
     return "0 mouse 1 " + at + "\n1 mouse 3 " + at + "\n";
 }
 
-struct RunResult {
-    int exitCode = -1;
-    std::string errors;
-};
-
-// A copy of game/ in a temporary folder, a private runtime folder for the
-// instance lock, and the harness run on them.
-class HarnessTest : public ::testing::Test {
+class HarnessTest : public tests::HarnessRun {
 protected:
     void SetUp() override
     {
-        game = folder.Path() / "game";
-        fs::copy(fs::path(VORN2_SOURCE_DIR) / "game", game, fs::copy_options::recursive);
-        runtime = folder.Path() / "run";
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all);
+        HarnessRun::SetUp();
         folder.Write("game/Event/Change.xml", ChangeScript);
         folder.Write("game/Event/Other.xml", OtherScript);
         folder.Write("game/Event/Random.xml", RandomScript);
@@ -158,28 +133,6 @@ protected:
         folder.Write("game/Event/Say.xml", SayScript);
         folder.Write("game/Event/Next.xml", NextScript);
     }
-
-    RunResult Run(const std::vector<std::string>& arguments)
-    {
-        std::string command = "XDG_RUNTIME_DIR=" + Quote(runtime.string()) + " ALSOFT_DRIVERS=null " +
-                              Quote(std::string(VORN2_BINARY_DIR) + "/tools/harness/vorn2-harness") + " --game " +
-                              Quote(game.string());
-        for (const std::string& argument : arguments)
-            command += " " + Quote(argument);
-        fs::path errors = folder.Path() / "stderr.txt";
-        command += " 2>" + Quote(errors.string()) + " >/dev/null";
-        int status = std::system(command.c_str());
-        RunResult result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.errors = ReadFile(errors);
-        return result;
-    }
-
-    fs::path Out(const std::string& name) const { return folder.Path() / name; }
-
-    tests::TempFolder folder;
-    fs::path game;
-    fs::path runtime;
 };
 
 TEST_F(HarnessTest, StartsTheSampleGameAndAdvancesGameTime)

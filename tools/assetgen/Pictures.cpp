@@ -414,6 +414,9 @@ bool WriteSystemPlanes(const std::filesystem::path& out) {
   DrawStar(image, 8, 208, 7, MakeRgba(255, 220, 60));
   image.Line(19, 203, 29, 213, MakeRgba(220, 40, 40), 3);
   image.Line(29, 203, 19, 213, MakeRgba(220, 40, 40), 3);
+  // level up: a plate over a unit that gained a level
+  Plate(image, 128, 136, 48, 16, MakeRgba(240, 180, 40));
+  image.DrawText(132, 141, "LV UP", kWhite, 1);
   return Save(image, out, "Tex/System/System.png");
 }
 

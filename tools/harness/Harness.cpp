@@ -111,7 +111,7 @@ bool Harness::AdvanceFrames(int count, std::string& error)
             Deliver(input[next]);
         for (WindowMouseMessage message : window_->TakePosted())
             DeliverPosted(message);
-        fakeNow += static_cast<uint32_t>(FrameMilliseconds);
+        fakeNow += static_cast<uint32_t>(frameMilliseconds_);
         game_.app->Tick();
     }
     if (next < input.size()) {
@@ -120,6 +120,16 @@ bool Harness::AdvanceFrames(int count, std::string& error)
                 (game_.app->QuitRequested() ? " (the game quit)" : "");
         return false;
     }
+    return true;
+}
+
+bool Harness::SetFrameMilliseconds(int milliseconds, std::string& error)
+{
+    if (milliseconds < 1) {
+        error = "a frame must last at least 1 ms";
+        return false;
+    }
+    frameMilliseconds_ = milliseconds;
     return true;
 }
 
@@ -150,6 +160,7 @@ void Harness::Deliver(const InputEvent& event)
     case InputEvent::Kind::Key:
         windowEvent.kind = WindowEventKind::Key;
         windowEvent.virtualKey = event.key;
+        windowEvent.repeat = event.repeat;
         break;
     case InputEvent::Kind::Drop: {
         windowEvent.kind = WindowEventKind::DropFile;

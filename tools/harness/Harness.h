@@ -24,7 +24,7 @@ public:
         bool openGl = false;
     };
 
-    static constexpr double FrameMilliseconds = 20.0;
+    static constexpr int DefaultFrameMilliseconds = 20;
 
     Harness() = default;
     ~Harness();
@@ -36,6 +36,8 @@ public:
     // The actions; each answers false with the reason in error.
     bool RunScript(const std::string& dataPath, std::string& error);
     bool AdvanceFrames(int count, std::string& error);
+    // The game time each following frame advances.
+    bool SetFrameMilliseconds(int milliseconds, std::string& error);
     bool QueueInput(const std::string& file, std::string& error);
     bool LoadGame(const std::string& dataPath, std::string& error);
     bool SaveGame(const std::string& dataPath, std::string& error);
@@ -58,6 +60,7 @@ private:
     std::string pendingInputFile_;
     bool leftHeld_ = false;
     bool rightHeld_ = false;
+    int frameMilliseconds_ = DefaultFrameMilliseconds;
 };
 
 } // namespace vorn2

@@ -60,8 +60,11 @@ bool ParseLine(std::string_view line, InputEvent& event, std::string& fault)
     }
     if (kind == "key") {
         event.kind = InputEvent::Kind::Key;
-        if (!ParseInt(NextWord(rest), event.key) || event.key <= 0 || event.key > 255 || !rest.empty()) {
-            fault = "expected: FRAME key VK (1 to 255)";
+        const bool parsed = ParseInt(NextWord(rest), event.key) && event.key > 0 && event.key <= 255;
+        const std::string_view flag = NextWord(rest);
+        event.repeat = flag == "repeat";
+        if (!parsed || !rest.empty() || (!flag.empty() && !event.repeat)) {
+            fault = "expected: FRAME key VK (1 to 255) [repeat]";
             return false;
         }
         return true;

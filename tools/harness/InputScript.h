@@ -7,7 +7,7 @@ namespace vorn2 {
 
 // One line of an input file:
 //   FRAME mouse TYPE X Y   (TYPE a mouse event code 0-11, X Y client pixels)
-//   FRAME key VK           (Windows virtual-key number)
+//   FRAME key VK [repeat]  (Windows virtual-key number; repeat: an auto-repeated press)
 //   FRAME drop PATH        (the rest of the line, a path in the game folder)
 // FRAME counts from 0 at the start of the --frames action that plays the file.
 // Blank lines and lines starting with '#' are skipped.
@@ -20,6 +20,7 @@ struct InputEvent {
     int x = 0;
     int y = 0;
     int key = 0;
+    bool repeat = false;
     std::string path;
 };
 

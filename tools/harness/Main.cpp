@@ -32,7 +32,8 @@ void PrintUsage()
                "  --gl                draw with OpenGL into a window (needs a display)\n"
                "actions, run in order:\n"
                "  --run FILE          run an event script (a path in the game folder)\n"
-               "  --frames N          advance N frames of 20 ms game time\n"
+               "  --frames N          advance N frames (20 ms of game time each unless --frame-ms)\n"
+               "  --frame-ms MS       the game time of each following frame\n"
                "  --input FILE        feed the events of FILE during the next --frames\n"
                "                      lines: FRAME mouse TYPE X Y | FRAME key VK | FRAME drop PATH\n"
                "  --load PATH         load a save file (a path in the game folder)\n"
@@ -92,6 +93,14 @@ bool ParseArguments(int argc, char** argv, Harness::Settings& settings, std::vec
             actions.push_back({std::string(flag), argument, [count](Harness& harness, const std::string&,
                                                                     std::string& error) {
                                    return harness.AdvanceFrames(count, error);
+                               }});
+        } else if (flag == "--frame-ms") {
+            if (!ParseNumber(argument, 1, 60000, number))
+                return false;
+            int milliseconds = static_cast<int>(number);
+            actions.push_back({std::string(flag), argument, [milliseconds](Harness& harness, const std::string&,
+                                                                           std::string& error) {
+                                   return harness.SetFrameMilliseconds(milliseconds, error);
                                }});
         } else {
             const ActionKind* kind = nullptr;

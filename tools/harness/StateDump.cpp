@@ -2,6 +2,8 @@
 
 #include "app/Application.h"
 #include "base/Text.h"
+#include "battle/Battle.h"
+#include "data/SkillTable.h"
 #include "state/GameData.h"
 #include "tools/harness/JsonWriter.h"
 #include "ui/BackgroundFilled.h"
@@ -122,6 +124,10 @@ void WriteGameState(Application&, JsonWriter& json)
     const GameData& game = *GetGameData();
     json.Key("money");
     json.Int(game.Money());
+    json.Key("battle_time");
+    json.Float(static_cast<float>(game.Block().battime));
+    json.Key("max_combo");
+    json.Int(game.Block().maxcombo);
     json.Key("flags");
     WriteNames(json, game.DeclaredFlagsOn());
     json.Key("transient_flags");
@@ -298,11 +304,254 @@ void WriteWorld(Application&, JsonWriter& json)
     json.EndObject();
 }
 
+void WriteStats(JsonWriter& json, const float (&stats)[MemberStatCount])
+{
+    static const char* const Names[] = {"hp", "mp", "atc", "def", "mag", "spd", "mov"};
+    json.BeginObject();
+    for (int i = 0; i < MemberStatCount; ++i) {
+        json.Key(Names[i]);
+        json.Float(stats[i]);
+    }
+    json.EndObject();
+}
+
+void WriteSkills(JsonWriter& json, const SkillSet& skills)
+{
+    const SkillTable& table = GetApplication()->GetResources().Skills();
+    json.BeginArray();
+    for (int i = 0; i < skills.Count(); ++i) {
+        const SkillSetEntry entry = skills.GetNth(i);
+        const SkillRecord* record = table.Get(entry.id);
+        json.BeginArray();
+        WriteText(json, record ? record->name : "");
+        json.Int(entry.level);
+        WriteText(json, record ? record->type : "");
+        json.EndArray();
+    }
+    json.EndArray();
+}
+
+void WriteUnit(JsonWriter& json, BattleUnit& unit, Display& display)
+{
+    json.BeginObject();
+    json.Key("id");
+    json.Int(unit.Id());
+    json.Key("name");
+    WriteText(json, unit.PersonName());
+    json.Key("side");
+    json.Int(unit.SideIndexValue());
+    json.Key("party");
+    if (unit.Paty())
+        json.Int(unit.Paty()->Id());
+    else
+        json.Null();
+    json.Key("leader");
+    json.Bool(unit.IsLeader());
+    json.Key("player");
+    json.Bool(unit.IsPlayer());
+    json.Key("x");
+    json.Float(unit.Position().x);
+    json.Key("y");
+    json.Float(unit.Position().y);
+    json.Key("z");
+    json.Float(unit.Position().z);
+    json.Key("facing");
+    json.Float(unit.Facing());
+    const UnitStats& stats = unit.Stats();
+    json.Key("hp");
+    json.Float(stats.now[StatHp]);
+    json.Key("mp");
+    json.Float(stats.now[StatMp]);
+    json.Key("max");
+    WriteStats(json, stats.max);
+    static const std::pair<const char*, int> Current[] = {
+        {"atc", StatAtc}, {"def", StatDef}, {"mag", StatMag}, {"spd", StatSpd}, {"mov", StatMov}};
+    for (const auto& [name, index] : Current) {
+        json.Key(name);
+        json.Float(stats.now[index]);
+    }
+    json.Key("level");
+    json.Int(unit.Record().level);
+    json.Key("exp");
+    json.Int(unit.Record().exp);
+    json.Key("kill");
+    json.Int(unit.Record().kill);
+    json.Key("screen");
+    const Rect screen = unit.ScreenRect(display);
+    WriteRect(json, screen);
+    json.Key("skills");
+    WriteSkills(json, stats.skills);
+    json.EndObject();
+}
+
+void WriteBattleResult(JsonWriter& json, Battle& battle)
+{
+    const BattleResult& result = battle.Control().Result();
+    json.BeginObject();
+    json.Key("applied");
+    json.Bool(result.Applied());
+    json.Key("ko_rate");
+    json.Float(result.KoRate());
+    json.Key("medical_rate");
+    json.Float(result.MedicalRate());
+    json.Key("bonus");
+    json.Int(result.Bonus());
+    json.Key("combo");
+    json.Int(result.LongestCombo());
+    json.Key("items");
+    json.BeginArray();
+    for (int32_t item : result.Items())
+        json.Int(item);
+    json.EndArray();
+    json.Key("ko_money");
+    json.Int(result.KoMoney(battle));
+    json.Key("medical_cost");
+    json.Int(result.MedicalCost(battle));
+    json.EndObject();
+}
+
+void WriteBattleConfig(JsonWriter& json)
+{
+    const BattleConfig& config = BattleSettings();
+    const BraveRates& brave = Brave();
+    json.BeginObject();
+    const std::pair<const char*, float> values[] = {
+        {"maxlev", static_cast<float>(config.maxlev)},
+        {"nextexp", static_cast<float>(config.nextexp)},
+        {"combo", config.combo},
+        {"soul", config.soul},
+        {"skilllev", static_cast<float>(config.skilllev)},
+        {"minscale", config.minscale},
+        {"maxscale", config.maxscale},
+        {"batin", config.batin},
+        {"batkeep", config.batkeep},
+        {"formation", config.formation},
+        {"tactics", config.tactics},
+        {"escape", config.escape},
+        {"runmax", config.runmax},
+        {"brave_up", brave.up},
+        {"brave_down", brave.down},
+        {"brave_dleader", brave.leaderDown},
+        {"money_user", static_cast<float>(SideMoney(0))},
+        {"money_enemy", static_cast<float>(SideMoney(1))},
+        {"money_neutral", static_cast<float>(SideMoney(2))},
+    };
+    for (const auto& [name, value] : values) {
+        json.Key(name);
+        json.Float(value);
+    }
+    json.EndObject();
+}
+
+// The battle in modes 1 and 2; null otherwise.
+void WriteBattle(Application& app, JsonWriter& json)
+{
+    json.Key("battle");
+    if (app.Mode() != 1 && app.Mode() != 2) {
+        json.Null();
+        return;
+    }
+    Battle& battle = *GetBattle();
+    const BattleControl& control = battle.Control();
+    json.BeginObject();
+    json.Key("time");
+    json.Float(static_cast<float>(battle.Time()));
+    json.Key("paused");
+    json.Bool(battle.IsPaused());
+    json.Key("fast");
+    json.Bool(control.IsFast());
+    json.Key("stopped");
+    json.Bool(control.IsStopped());
+    json.Key("command_mode");
+    json.Bool(control.IsCommandMode());
+    json.Key("blackout");
+    json.Bool(control.IsBlackout());
+    json.Key("current");
+    if (battle.Current())
+        json.Int(battle.Current()->Id());
+    else
+        json.Null();
+    json.Key("config");
+    WriteBattleConfig(json);
+
+    json.Key("sides");
+    json.BeginArray();
+    for (const auto& [name, side] : battle.Sides()) {
+        json.BeginObject();
+        json.Key("name");
+        WriteText(json, side.name);
+        const std::pair<const char*, int32_t> counts[] = {{"index", side.index},     {"alive", side.alive},
+                                                          {"joined", side.joined},   {"defeated", side.defeated},
+                                                          {"earned", side.earned},   {"value", side.value}};
+        for (const auto& [key, count] : counts) {
+            json.Key(key);
+            json.Int(count);
+        }
+        json.EndObject();
+    }
+    json.EndArray();
+
+    json.Key("parties");
+    json.BeginArray();
+    for (const auto& [id, paty] : battle.Patys()) {
+        json.BeginObject();
+        json.Key("id");
+        json.Int(id);
+        json.Key("side");
+        WriteText(json, paty->SideName());
+        json.Key("mode");
+        json.Int(paty->Mode());
+        json.Key("tactics");
+        json.Int(paty->Tactics());
+        json.Key("brave");
+        json.Float(paty->BraveValue());
+        json.Key("escape");
+        json.Float(paty->EscapeRatio());
+        json.Key("leader");
+        if (paty->Leader())
+            json.Int(paty->Leader()->Id());
+        else
+            json.Null();
+        json.Key("members");
+        json.BeginArray();
+        for (const RefPtr<BattleUnit>& member : paty->Members())
+            json.Int(member->Id());
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+
+    json.Key("units");
+    json.BeginArray();
+    for (const RefPtr<BattleUnit>& unit : battle.Units())
+        WriteUnit(json, *unit, app.GetDisplayObject());
+    json.EndArray();
+
+    json.Key("result");
+    WriteBattleResult(json, battle);
+
+    json.Key("markers");
+    json.BeginArray();
+    for (const IconOverlayEntry& marker : battle.Markers().Entries()) {
+        json.BeginObject();
+        json.Key("plane");
+        WriteText(json, marker.name);
+        json.Key("x");
+        json.Float(marker.anchor.x);
+        json.Key("y");
+        json.Float(marker.anchor.y);
+        json.Key("z");
+        json.Float(marker.anchor.z);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
 using SectionWriter = void (*)(Application&, JsonWriter&);
 
-// One writer a part of the game, in dump order; the battle adds its own
-// ("battle") here once it holds state of its own.
-constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState, WriteLand, WriteWorld, WriteWindows};
+// One writer a part of the game, in dump order.
+constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState, WriteLand, WriteWorld, WriteWindows, WriteBattle};
 
 } // namespace
 

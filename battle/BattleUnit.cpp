@@ -1,0 +1,239 @@
+// The unit classes: stats of a member, its place on the field, its steps.
+
+#include "battle/BattleUnit.h"
+
+#include "battle/Battle.h"
+#include "battle/BattleHost.h"
+#include "battle/BattleSides.h"
+#include "data/JobTable.h"
+#include "graphics/Canvas.h"
+#include "graphics/CharaDef.h"
+#include "graphics/Display.h"
+#include "state/GameData.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace vorn2 {
+
+namespace {
+
+std::atomic<int> unitCounter{0};
+
+constexpr int MaxKills = 999999;
+constexpr int StepMilliseconds = 20;
+
+} // namespace
+
+// --- UnitBase ----------------------------------------------------------------
+
+void UnitBase::SetStats(const MemberRecord& record, const StatTables& tables)
+{
+    stats.SetStats(record, tables);
+}
+
+void UnitBase::SetStatsRelative(const MemberRecord& record, const MemberRecord& leaderRecord, float factor,
+                                const StatTables& tables)
+{
+    stats.SetStatsRelative(record, leaderRecord, factor, tables);
+}
+
+int UnitBase::AddKill()
+{
+    int32_t& kill = stats.info.record.kill;
+    kill = std::min(kill + 1, MaxKills);
+    return kill;
+}
+
+float UnitBase::AddHp(float delta)
+{
+    return AddToStat(StatHp, delta);
+}
+
+float UnitBase::AddMp(float delta)
+{
+    return AddToStat(StatMp, delta);
+}
+
+float UnitBase::AddToStat(int index, float delta)
+{
+    float& now = stats.now[index];
+    const float value = std::clamp(now + delta, 0.0f, std::max(stats.max[index], 0.0f));
+    const float kept = std::isnan(value) ? 0.0f : value;
+    if (kept != now)
+        ++changeCount;
+    now = kept;
+    return now;
+}
+
+std::string UnitBase::PersonName() const
+{
+    return std::string(stats.info.record.PasonName());
+}
+
+void UnitBase::LoadChara(Battle& battle)
+{
+    chara.Reset();
+    if (battle.Host().FindCharaDef(stats.info.GetCharaName(), chara) && chara) {
+        size = chara->Size();
+        height = chara->Hight();
+    }
+}
+
+// --- FieldUnit ---------------------------------------------------------------
+
+FieldUnit::FieldUnit(Battle& battle) : id(unitCounter.fetch_add(1) + 1), battle(battle) {}
+
+void FieldUnit::ResetIdCounterForTests()
+{
+    unitCounter = 0;
+}
+
+bool FieldUnit::SetFacing(float angle)
+{
+    const float reduced = std::fmod(angle, 2.0f);
+    facing = reduced < 0.0f ? reduced + 2.0f : reduced;
+    return true;
+}
+
+void FieldUnit::SetPaty(BattlePaty* party)
+{
+    paty = party;
+    if (!party)
+        return;
+    if (!party->Leader() || party->Leader() == this)
+        leader = true;
+    sideIndex = party->SideIndexValue();
+}
+
+HRESULT FieldUnit::JoinPaty(BattlePaty* party, const MemberRecord& record)
+{
+    SetPaty(party);
+    player = party && party->IsUser();
+    BattleUnit* partyLeader = party ? party->Leader() : nullptr;
+    const UnitStats* leaderStats = partyLeader && partyLeader != this ? &partyLeader->Stats() : nullptr;
+    stats.Join(record, leaderStats, battle.Tables());
+    LoadChara(battle);
+    if (stats.info.job) {
+        battleType = stats.info.job->battle;
+        weaponSwitchRate = stats.info.job->weprnd;
+    }
+    if (party)
+        escapeHp = party->EscapeRatio() * stats.max[StatHp];
+    return S_OK;
+}
+
+bool FieldUnit::Leave()
+{
+    StoreToRoster();
+    SetPaty(nullptr);
+    return true;
+}
+
+bool FieldUnit::StoreToRoster()
+{
+    if (!player)
+        return false;
+    return battle.Host().Game().StoreMember(stats.info.record);
+}
+
+HRESULT FieldUnit::Reload()
+{
+    const float hp = stats.now[StatHp];
+    const float mp = stats.now[StatMp];
+    const MemberRecord record = stats.info.record;
+    HRESULT result = JoinPaty(paty.Get(), record);
+    stats.now[StatHp] = std::min(hp, stats.max[StatHp]);
+    stats.now[StatMp] = std::min(mp, stats.max[StatMp]);
+    return result;
+}
+
+bool FieldUnit::Kill()
+{
+    removed = true;
+    if (stats.now[StatHp] > 0.0f) {
+        stats.now[StatHp] = 0.0f;
+        stats.now[StatMp] = 0.0f;
+    }
+    return true;
+}
+
+bool FieldUnit::InReach(const Vec3& point, float range) const
+{
+    float r = range;
+    if (point.z > position.z)
+        r += (point.z - position.z) * 2.0f / 3.0f;
+    const float reach = r + size / 2.0f;
+    return position.DistanceSq(point) <= reach * reach;
+}
+
+Vec3 FieldUnit::HeadPosition(Display& display) const
+{
+    return display.WorldToScreenOffset({0.0f, -height, 0.0f}, position);
+}
+
+Rect FieldUnit::ScreenRect(Display& display) const
+{
+    const Vec3 a = display.WorldToScreenOffset({-size / 2.0f, -height, 0.0f}, position);
+    const Vec3 b = display.WorldToScreenOffset({size / 2.0f, 0.0f, 0.0f}, position);
+    return {static_cast<int>(std::min(a.x, b.x)), static_cast<int>(std::min(a.y, b.y)),
+            static_cast<int>(std::max(a.x, b.x)), static_cast<int>(std::max(a.y, b.y))};
+}
+
+const CharaTime* FieldUnit::Pose() const
+{
+    if (!chara)
+        return nullptr;
+    return &chara->GetSlotFrame(actionState, facing, static_cast<uint32_t>(stateTimer));
+}
+
+HRESULT FieldUnit::Draw(Display& display, Canvas& canvas)
+{
+    if (!chara)
+        return E_FAIL;
+    if (removed)
+        return 1;
+    const Vec3 at = display.WorldToScreen(position);
+    return canvas.DrawCharaFrame(*Pose(), at.x, at.y, nullptr, display.PixelsPerUnit(position));
+}
+
+// --- BattleUnit --------------------------------------------------------------
+
+BattleUnit::BattleUnit(Battle& battle) : FieldUnit(battle), move(*this, battle) {}
+
+HRESULT BattleUnit::JoinPaty(BattlePaty* party, const MemberRecord& record)
+{
+    HRESULT result = FieldUnit::JoinPaty(party, record);
+    move.SetSpeed(Leads().spdForm * record.mov);
+    return result;
+}
+
+bool BattleUnit::Leave()
+{
+    Kill();
+    return FieldUnit::Leave();
+}
+
+void BattleUnit::Step()
+{
+    stateTimer += StepMilliseconds;
+    if (hpBarTimer > 0)
+        hpBarTimer -= StepMilliseconds;
+}
+
+BattleUnit* BattleUnit::GetLeader()
+{
+    BattleUnit* partyLeader = paty ? paty->Leader() : nullptr;
+    return partyLeader ? partyLeader : this;
+}
+
+bool IsUnitGone(const FieldUnit& unit)
+{
+    if (!unit.IsRemoved())
+        return false;
+    const BattlePaty* party = unit.Paty();
+    return !(unit.IsLeader() && party && party->Alive() > 0);
+}
+
+} // namespace vorn2

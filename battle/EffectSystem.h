@@ -1,0 +1,60 @@
+#pragma once
+
+// The face of the effects that the battle drives: the effect manager lives
+// above the battle and is handed to it by the application.
+
+#include "base/Geometry.h"
+#include "base/RefCounted.h"
+
+#include <string>
+
+namespace vorn2 {
+
+class Battle;
+class Display;
+class FieldUnit;
+
+// One running effect; the effect kinds derive from it.
+class Effect : public RefCounted {
+public:
+    // False once the effect has ended and is to be dropped.
+    virtual bool Tick(Battle& battle) = 0;
+    virtual void Draw(Display& display) = 0;
+};
+
+// Makes the effects of one registered name.
+class EffectCreator : public RefCounted {
+public:
+    virtual RefPtr<Effect> Create(Battle& battle) = 0;
+};
+
+class EffectSystem {
+public:
+    virtual ~EffectSystem() = default;
+
+    virtual void RegisterAll() = 0;
+    virtual RefPtr<EffectCreator> FindCreator(const std::string& name) = 0;
+    virtual void Add(const RefPtr<Effect>& effect) = 0;
+    virtual void Tick(Battle& battle) = 0;
+    virtual void Draw(Display& display) = 0;
+    virtual void Clear() = 0;
+    virtual void SpawnErase(FieldUnit& unit) = 0;
+    virtual void SpawnLightbits(const Vec3& point, int count) = 0;
+    virtual void SpawnSelfBomb(FieldUnit& unit, float power, float radius) = 0;
+};
+
+// The effects while none are registered: nothing runs, nothing is drawn.
+class NullEffectSystem : public EffectSystem {
+public:
+    void RegisterAll() override {}
+    RefPtr<EffectCreator> FindCreator(const std::string&) override { return nullptr; }
+    void Add(const RefPtr<Effect>&) override {}
+    void Tick(Battle&) override {}
+    void Draw(Display&) override {}
+    void Clear() override {}
+    void SpawnErase(FieldUnit&) override {}
+    void SpawnLightbits(const Vec3&, int) override {}
+    void SpawnSelfBomb(FieldUnit&, float, float) override {}
+};
+
+} // namespace vorn2

@@ -1,0 +1,80 @@
+#pragma once
+
+// The harness run as a program on a copy of the sample game in a temporary folder.
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vorn2::tests {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errors;
+};
+
+// A copy of game/ in a temporary folder, a private runtime folder for the
+// instance lock, and the harness run on them.
+class HarnessRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = folder.Path() / "game";
+        fs::copy(fs::path(VORN2_SOURCE_DIR) / "game", game, fs::copy_options::recursive);
+        runtime = folder.Path() / "run";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+    }
+
+    RunResult Run(const std::vector<std::string>& arguments)
+    {
+        std::string command = "XDG_RUNTIME_DIR=" + Quote(runtime.string()) + " ALSOFT_DRIVERS=null " +
+                              Quote(std::string(VORN2_BINARY_DIR) + "/tools/harness/vorn2-harness") + " --game " +
+                              Quote(game.string());
+        for (const std::string& argument : arguments)
+            command += " " + Quote(argument);
+        fs::path errors = folder.Path() / "stderr.txt";
+        command += " 2>" + Quote(errors.string()) + " >/dev/null";
+        int status = std::system(command.c_str());
+        RunResult result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.errors = ReadFile(errors);
+        return result;
+    }
+
+    fs::path Out(const std::string& name) const { return folder.Path() / name; }
+
+    tests::TempFolder folder;
+    fs::path game;
+    fs::path runtime;
+};
+
+} // namespace vorn2::tests
