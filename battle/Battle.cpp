@@ -477,6 +477,40 @@ RefPtr<WindowUnit> Battle::UnitById(int id)
     return RefPtr<WindowUnit>(FindUnitById(id));
 }
 
+RefPtr<WindowUnit> Battle::CurrentUnit()
+{
+    return RefPtr<WindowUnit>(Current());
+}
+
+// A window's unit is the battle's by its id, so a unit of another battle is refused.
+bool Battle::SetCurrent(WindowUnit* unit)
+{
+    return unit && SetCurrent(FindUnitById(unit->Id()));
+}
+
+bool Battle::LookAtUnit(WindowUnit* unit)
+{
+    return unit && LookAtUnit(FindUnitById(unit->Id()));
+}
+
+bool Battle::PatyMembers(int patyId, std::vector<RefPtr<WindowUnit>>& members)
+{
+    members.clear();
+    const BattlePaty* paty = FindPaty(patyId);
+    if (!paty)
+        return false;
+    for (const RefPtr<BattleUnit>& unit : paty->Members()) {
+        if (unit)
+            members.emplace_back(unit.Get());
+    }
+    return true;
+}
+
+BattleControlState Battle::ControlState()
+{
+    return {control.IsCommandMode(), control.IsFast(), control.IsStopped()};
+}
+
 bool Battle::OnMouse(MouseEvent& event)
 {
     return display && OnMouseEvent(*display, event);

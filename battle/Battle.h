@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vorn2 {
 
@@ -109,6 +110,14 @@ public:
     double BattleTime() override { return battleTime; }
     bool LoadResult(const XmlNode& element) override;
     BattleResultValues Result() override;
+    RefPtr<WindowUnit> CurrentUnit() override;
+    bool SetCurrent(WindowUnit* unit) override;
+    bool LookAtUnit(WindowUnit* unit) override;
+    bool PatyMembers(int patyId, std::vector<RefPtr<WindowUnit>>& members) override;
+    BattleControlState ControlState() override;
+    bool ToggleCommandMode() override { return control.ToggleCommandMode(); }
+    bool ToggleStop() override { return control.ToggleStop(); }
+    bool ToggleFast() override { return control.ToggleFast(); }
 
     // The slash queries.
     bool SelectedUnitName(std::string& name) override;

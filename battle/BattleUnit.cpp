@@ -72,6 +72,12 @@ std::string UnitBase::PersonName() const
     return std::string(stats.info.record.PasonName());
 }
 
+bool UnitBase::Status(StatusValues& values) const
+{
+    values = ReadStatusValues(stats);
+    return true;
+}
+
 void UnitBase::LoadChara(Battle& battle)
 {
     chara.Reset();
@@ -220,6 +226,18 @@ void BattleUnit::Step()
     stateTimer += StepMilliseconds;
     if (hpBarTimer > 0)
         hpBarTimer -= StepMilliseconds;
+}
+
+bool BattleUnit::HasSpecial() const
+{
+    if (Hp() <= 0.0f)
+        return false;
+    const SkillMap& attacks = stats.skills.Attacks();
+    for (int n = 0; n < attacks.Count(); ++n) {
+        if (!IsSpecialUsed(attacks.GetNth(n).id))
+            return true;
+    }
+    return false;
 }
 
 BattleUnit* BattleUnit::GetLeader()

@@ -12,6 +12,7 @@
 #include "ui/WindowHost.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace vorn2 {
@@ -38,8 +39,14 @@ public:
     float AddMp(float delta);
     bool HpBelow(float ratio) const { return ratio * stats.max[StatHp] >= stats.now[StatHp]; }
 
-    float Hp() const { return stats.now[StatHp]; }
-    float Mp() const { return stats.now[StatMp]; }
+    float Hp() const override { return stats.now[StatHp]; }
+    float Mp() const override { return stats.now[StatMp]; }
+    float MaxHp() const override { return stats.max[StatHp]; }
+    float MaxMp() const override { return stats.max[StatMp]; }
+    int Level() const override { return stats.info.record.level; }
+    int AttackSkillCount() const override { return stats.skills.Attacks().Count(); }
+    SkillSetEntry AttackSkill(int n) const override { return stats.skills.Attacks().GetNth(n); }
+    bool Status(StatusValues& values) const override;
     float Size() const { return size; }
     float Height() const { return height; }
     const MemberRecord& Record() const { return stats.info.record; }
@@ -79,7 +86,7 @@ public:
     int SideIndexValue() const { return sideIndex; }
     int BattleType() const { return battleType; }
     bool IsRemoved() const { return removed; }
-    float EscapeHp() const { return escapeHp; }
+    float EscapeHp() const override { return escapeHp; }
     float Hover() const { return hover; }
     int32_t HpBarTimer() const { return hpBarTimer; }
 
@@ -137,8 +144,14 @@ public:
     UnitMove& Move() { return move; }
     const UnitMove& Move() const { return move; }
 
+    bool HasSpecial() const override;
+    int UsedSpecialCount() const override { return static_cast<int>(usedSpecials.size()); }
+    bool IsSpecialUsed(int32_t skillId) const override { return usedSpecials.count(skillId) > 0; }
+
 private:
     UnitMove move;
+    // Attack skill ids used as specials in this battle.
+    std::set<int32_t> usedSpecials;
     int32_t patyMode = 0;
 };
 

@@ -3,7 +3,9 @@
 #include "base/Geometry.h"
 #include "base/RefCounted.h"
 #include "graphics/Plane.h"
+#include "roster/SkillSet.h"
 #include "ui/LandView.h"
+#include "ui/StatusValues.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,6 +43,31 @@ public:
     virtual std::string PersonName() const = 0;
     // Grows whenever something the windows show of the unit changes.
     virtual uint32_t ChangeCount() const = 0;
+
+    virtual float Hp() const { return 0.0f; }
+    virtual float Mp() const { return 0.0f; }
+    virtual float MaxHp() const { return 0.0f; }
+    virtual float MaxMp() const { return 0.0f; }
+    // The HP at or below which the unit retreats.
+    virtual float EscapeHp() const { return 0.0f; }
+    // Alive with an attack skill not used as a special in this battle.
+    virtual bool HasSpecial() const { return false; }
+    virtual int Level() const { return 0; }
+    // The skills of kind "a" in the order of their map; a zero entry out of range.
+    virtual int AttackSkillCount() const { return 0; }
+    virtual SkillSetEntry AttackSkill(int) const { return SkillSetEntry(); }
+    // The attack skills used as specials in this battle.
+    virtual int UsedSpecialCount() const { return 0; }
+    virtual bool IsSpecialUsed(int32_t) const { return false; }
+    // The unit's own stats; false for a unit without them.
+    virtual bool Status(StatusValues&) const { return false; }
+};
+
+// The player's switches on a running battle as the command bar shows them.
+struct BattleControlState {
+    bool commandMode = false;
+    bool fast = false;
+    bool stopped = false;
 };
 
 // What windows need of the battle.
@@ -70,6 +97,24 @@ public:
     // Reads the rewards of a Result element into the battle's result record.
     virtual bool LoadResult(const XmlNode& element) = 0;
     virtual BattleResultValues Result() = 0;
+
+    // The unit the player selected; null without one.
+    virtual RefPtr<WindowUnit> CurrentUnit() { return nullptr; }
+    // Selects a unit of the battle; false for another or no unit.
+    virtual bool SetCurrent(WindowUnit*) { return false; }
+    // Turns the camera to a unit of the battle.
+    virtual bool LookAtUnit(WindowUnit*) { return false; }
+    // The members of the party with that id in member order; false for an unknown id.
+    virtual bool PatyMembers(int, std::vector<RefPtr<WindowUnit>>& units)
+    {
+        units.clear();
+        return false;
+    }
+    virtual BattleControlState ControlState() { return BattleControlState(); }
+    // Each gives the state after the switch; command mode is refused without a current unit.
+    virtual bool ToggleCommandMode() { return false; }
+    virtual bool ToggleStop() { return false; }
+    virtual bool ToggleFast() { return false; }
 };
 
 // What windows need of the world map.

@@ -32,15 +32,8 @@ void BuildMemberValues(const MemberRecord& member, const MemberRecord* leader, c
         leaderUnit.Join(*leader, nullptr, tables);
     UnitStats unit;
     unit.Join(member, led ? &leaderUnit : nullptr, tables);
-    values = StatusValues();
+    values = ReadStatusValues(unit);
     values.member = member;
-    std::copy(std::begin(unit.now), std::end(unit.now), values.now);
-    std::copy(std::begin(unit.max), std::end(unit.max), values.max);
-    std::copy(std::begin(unit.leaderBonus), std::end(unit.leaderBonus), values.leader);
-    for (int n = 0; n < unit.skills.Count(); ++n) {
-        const SkillSetEntry entry = unit.skills.GetNth(n);
-        values.skills.emplace_back(entry.id, entry.level);
-    }
 }
 
 bool UnitWindow::SetValue(const Value& value)

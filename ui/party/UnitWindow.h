@@ -2,26 +2,15 @@
 
 #include "state/MemberRecord.h"
 #include "ui/BaseWindow.h"
+#include "ui/StatusValues.h"
 #include "ui/WindowHost.h"
 
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace vorn2 {
 
 class SkillTable;
 class StateServices;
-
-// What a status page shows of one unit: its member record, its current and
-// maximum stats, the bonus its leader gives and its skills (id, level).
-struct StatusValues {
-    MemberRecord member;
-    float now[MemberStatCount] = {};
-    float max[MemberStatCount] = {};
-    float leader[MemberStatCount] = {};
-    std::vector<std::pair<int, int>> skills;
-};
 
 // The member as a unit of its party fields it, joined under its leader when
 // that is another member; the skills in the order of the unit's skill set.
