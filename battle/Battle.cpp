@@ -6,6 +6,7 @@
 #include "graphics/Canvas.h"
 #include "graphics/CharaDef.h"
 #include "graphics/Display.h"
+#include "graphics/TransformSaver.h"
 #include "platform/MouseEvent.h"
 #include "platform/Random.h"
 #include "roster/MemberGrowth.h"
@@ -200,6 +201,7 @@ HRESULT Battle::Draw(Display& shown, MouseEvent&)
         return 1;
     }
     land.Draw(shown);
+    DrawUnits(shown);
     land.DrawObjects(shown);
     if (host.HasBlockingWindow()) {
         markers.Draw(shown);
@@ -210,7 +212,6 @@ HRESULT Battle::Draw(Display& shown, MouseEvent&)
     HRESULT result = canvas.BeginBackBuffer(device);
     if (FAILED(result))
         return result;
-    DrawUnits(shown, canvas);
     markers.DrawEntries(shown, canvas);
     DrawHpBars(shown, canvas);
     canvas.End();
@@ -219,13 +220,65 @@ HRESULT Battle::Draw(Display& shown, MouseEvent&)
 
 // Painter's order: the list is kept in descending y, so the nearest units
 // (largest y) are drawn last.
-void Battle::DrawUnits(Display& shown, Canvas& canvas)
+void Battle::DrawUnits(Display& shown)
 {
     std::stable_sort(units.begin(), units.end(), [](const RefPtr<BattleUnit>& a, const RefPtr<BattleUnit>& b) {
         return a->Position().y > b->Position().y;
     });
+    GfxDevice& device = *shown.Device();
+    const GfxMaterial material = device.GetMaterial();
+    device.SetMaterial(shown.BillboardMaterial());
     for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
-        (*unit)->Draw(shown, canvas);
+        (*unit)->Draw(shown);
+    device.SetMaterial(material);
+}
+
+const Quad& Battle::GetShadow()
+{
+    if (shadowMade)
+        return shadow;
+    shadowMade = true;
+    CanvasResources* resources = GetCanvasResources();
+    const TexRect rect = resources ? resources->FindSystemPlane("shadow") : TexRect();
+    if (!rect.texture || rect.texture->Width() == 0 || rect.texture->Height() == 0)
+        return shadow;
+    const int w = std::abs(rect.w);
+    const int h = std::abs(rect.h);
+    const float left = static_cast<float>(-(w / 2));
+    const float right = static_cast<float>(w / 2);
+    const float top = static_cast<float>(-h + rect.h / 2);
+    const float bottom = static_cast<float>(rect.h / 2);
+    const float width = static_cast<float>(rect.texture->Width());
+    const float height = static_cast<float>(rect.texture->Height());
+    float uLeft = static_cast<float>(rect.x) / width;
+    float uRight = static_cast<float>(rect.x + w) / width;
+    float vTop = static_cast<float>(rect.y) / height;
+    float vBottom = static_cast<float>(rect.y + h) / height;
+    if (rect.w < 0)
+        std::swap(uLeft, uRight);
+    if (rect.h < 0)
+        std::swap(vTop, vBottom);
+    shadow.texture = rect.texture;
+    shadow.corners[0] = {left, top, 0.0f, uLeft, vTop};
+    shadow.corners[1] = {right, top, 0.0f, uRight, vTop};
+    shadow.corners[2] = {right, bottom, 0.0f, uRight, vBottom};
+    shadow.corners[3] = {left, bottom, 0.0f, uLeft, vBottom};
+    return shadow;
+}
+
+HRESULT Battle::DrawShadow(Display& shown, const Vec3& at)
+{
+    GfxDevice* device = shown.Device();
+    const Quad& quad = GetShadow();
+    if (!device || !quad.texture)
+        return S_FALSE;
+    TransformSaver world(*device, GfxTransform::World);
+    const uint32_t depthTest = device->GetRenderState(GfxRenderState::ZEnable);
+    world.Set(ToGfxMatrix(Matrix::Multiply(Matrix::Translation(at.x, at.y, at.z), ToMatrix(world.Saved()))));
+    device->SetRenderState(GfxRenderState::ZEnable, 0);
+    const HRESULT result = quad.DrawFan(device);
+    device->SetRenderState(GfxRenderState::ZEnable, depthTest);
+    return result;
 }
 
 HRESULT Battle::DrawHpBars(Display& shown, Canvas& canvas)

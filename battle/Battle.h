@@ -12,6 +12,7 @@
 #include "battle/BattleUnit.h"
 #include "battle/EffectSystem.h"
 #include "events/SlashBattle.h"
+#include "graphics/Quad.h"
 #include "terrain/BattleLand.h"
 #include "ui/WindowHost.h"
 
@@ -76,6 +77,9 @@ public:
     bool LookAtUnit(BattleUnit* unit);
     bool ZoomToUnit(BattleUnit* unit, double duration);
     void RemoveFinishedUnits();
+    // The shared shadow quad, lying on the ground at the point, drawn
+    // without depth test so the ground never hides it.
+    HRESULT DrawShadow(Display& display, const Vec3& at);
 
     // While set the battle draws a black screen; Clear drops it.
     bool SetBlackout();
@@ -127,8 +131,10 @@ protected:
 private:
     // One step of 20 ms battle time; false when a clear stopped it.
     bool Step();
-    void DrawUnits(Display& display, Canvas& canvas);
+    void DrawUnits(Display& display);
     HRESULT DrawHpBars(Display& display, Canvas& canvas);
+    // Made from the "shadow" system plane at first use.
+    const Quad& GetShadow();
 
     BattleHost& host;
     std::atomic<int32_t> pauseCounter{0};
@@ -141,6 +147,8 @@ private:
     Display* display = nullptr;
     double lastStepTime = 0.0;
     double battleTime = 0.0;
+    Quad shadow;
+    bool shadowMade = false;
 };
 
 } // namespace vorn2

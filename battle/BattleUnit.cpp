@@ -188,14 +188,15 @@ const CharaTime* FieldUnit::Pose() const
     return &chara->GetSlotFrame(actionState, facing, static_cast<uint32_t>(stateTimer));
 }
 
-HRESULT FieldUnit::Draw(Display& display, Canvas& canvas)
+HRESULT FieldUnit::Draw(Display& display)
 {
     if (!chara)
         return E_FAIL;
     if (removed)
         return 1;
-    const Vec3 at = display.WorldToScreen(position);
-    return canvas.DrawCharaFrame(*Pose(), at.x, at.y, nullptr, display.PixelsPerUnit(position));
+    if (hover > 0.0f)
+        battle.DrawShadow(display, {position.x, position.y, position.z - hover});
+    return display.DrawCharaFrame(*Pose(), position);
 }
 
 // --- BattleUnit --------------------------------------------------------------

@@ -98,7 +98,7 @@ public:
     // The frame of the action state at the facing and the time in the state.
     const CharaTime* Pose() const;
     // The figure standing on its projected ground point, scaled to the view.
-    HRESULT Draw(Display& display, Canvas& canvas);
+    HRESULT Draw(Display& display);
 
     // Tests start the unit ids at 1 again.
     static void ResetIdCounterForTests();

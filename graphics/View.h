@@ -6,6 +6,7 @@
 namespace vorn2 {
 
 class Quad;
+struct CharaTime;
 
 Matrix ToMatrix(const GfxMatrix& matrix);
 GfxMatrix ToGfxMatrix(const Matrix& matrix);
@@ -43,6 +44,11 @@ public:
     // the position; the world transform is put back afterwards. E_FAIL
     // without device.
     HRESULT DrawBillboard(const Quad& quad, const Vec3& position);
+    // The pictures of a character frame stood upright like DrawBillboard,
+    // each later one drawn a layer nearer (depth bias, or a shift of the
+    // projection where the bias does not work) so that it covers the earlier
+    // ones. Carried-item points draw nothing. E_FAIL without device.
+    HRESULT DrawCharaFrame(const CharaTime& frame, const Vec3& position);
 
     const Vec3& Target() const { return target; }
     float Distance() const { return distance; }
