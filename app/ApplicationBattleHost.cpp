@@ -57,4 +57,9 @@ void ApplicationBattleHost::PlaySound(std::string_view name)
     app.soundEffects.Play(name, app.soundEffects.ListenerPosition());
 }
 
+int ApplicationBattleHost::RunEventChildren(const XmlNode& element)
+{
+    return app.events.RunChildren(element);
+}
+
 } // namespace vorn2

@@ -22,6 +22,7 @@ public:
     void SendToPatyHp(int patyId) override;
     bool ShowUnitStatus(WindowUnit& unit) override;
     void PlaySound(std::string_view name) override;
+    int RunEventChildren(const XmlNode& element) override;
 
 private:
     Application& app;

@@ -186,6 +186,12 @@ bool Battle::Step()
     return clearCount == start;
 }
 
+LogicCache& Battle::Logics()
+{
+    logics.SetSkills(&host.Skills());
+    return logics;
+}
+
 void Battle::RemoveFinishedUnits()
 {
     std::erase_if(units, [](const RefPtr<BattleUnit>& unit) { return IsUnitGone(*unit); });

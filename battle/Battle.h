@@ -11,6 +11,7 @@
 #include "battle/DamageNumbers.h"
 #include "battle/BattleUnit.h"
 #include "battle/EffectSystem.h"
+#include "battle/logic/LogicCache.h"
 #include "events/SlashBattle.h"
 #include "graphics/Quad.h"
 #include "terrain/BattleLand.h"
@@ -98,6 +99,8 @@ public:
     // Pays the result into the game once per battle.
     bool ApplyResult(GameData& game);
     EffectSystem& Effects() { return *effects; }
+    // The behaviour programs, compiled once for the whole run.
+    LogicCache& Logics();
     StatTables Tables() const;
     double Time() const { return battleTime; }
     bool IsPaused() const { return pauseCounter.load() > 0; }
@@ -150,6 +153,7 @@ private:
     NullEffectSystem noEffects;
     EffectSystem* effects = &noEffects;
     IconOverlayList markers;
+    LogicCache logics;
     BattleLand land;
     BattleControl control{*this};
     ArmyFormation formations;

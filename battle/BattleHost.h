@@ -15,6 +15,7 @@ class GameData;
 class SkillTable;
 class StateServices;
 class WindowUnit;
+class XmlNode;
 
 class BattleHost {
 public:
@@ -34,6 +35,8 @@ public:
     virtual void SendToPatyHp(int patyId) = 0;
     virtual bool ShowUnitStatus(WindowUnit& unit) = 0;
     virtual void PlaySound(std::string_view name) = 0;
+    // Runs the element's children as event commands now; how many returned true.
+    virtual int RunEventChildren(const XmlNode&) { return 0; }
 };
 
 } // namespace vorn2

@@ -207,11 +207,13 @@ HRESULT FieldUnit::Draw(Display& display)
 
 // --- BattleUnit --------------------------------------------------------------
 
-BattleUnit::BattleUnit(Battle& battle) : FieldUnit(battle), move(*this, battle) {}
+BattleUnit::BattleUnit(Battle& battle) : FieldUnit(battle), move(*this, battle), program(id) {}
 
 HRESULT BattleUnit::JoinPaty(BattlePaty* party, const MemberRecord& record)
 {
     HRESULT result = FieldUnit::JoinPaty(party, record);
+    if (SUCCEEDED(result) && !program.HasProgram())
+        TakeProgram();
     move.SetSpeed(Leads().spdForm * record.mov);
     return result;
 }
@@ -227,6 +229,8 @@ void BattleUnit::Step()
     stateTimer += StepMilliseconds;
     if (hpBarTimer > 0)
         hpBarTimer -= StepMilliseconds;
+    if (program.HasProgram())
+        program.Run(*this);
 }
 
 bool BattleUnit::HasSpecial() const

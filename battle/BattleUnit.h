@@ -8,6 +8,8 @@
 #include "base/RefCounted.h"
 #include "base/Result.h"
 #include "battle/UnitMove.h"
+#include "battle/logic/Logic.h"
+#include "battle/logic/LogicUnit.h"
 #include "roster/UnitStats.h"
 #include "ui/WindowHost.h"
 
@@ -129,7 +131,7 @@ protected:
     Battle& battle;
 };
 
-class BattleUnit : public FieldUnit {
+class BattleUnit : public FieldUnit, public LogicUnit {
 public:
     explicit BattleUnit(Battle& battle);
 
@@ -148,8 +150,47 @@ public:
     int UsedSpecialCount() const override { return static_cast<int>(usedSpecials.size()); }
     bool IsSpecialUsed(int32_t skillId) const override { return usedSpecials.count(skillId) > 0; }
 
+    // The behaviour program (battle/BattleUnitLogic.cpp): taken at the first
+    // join, run every step, its triggers fired by what happens to the unit.
+    Logic& Program() override { return program; }
+    const Logic& Program() const { return program; }
+    // The name of the program taken; empty without one.
+    const std::string& ProgramName() const { return programName; }
+    bool FireTrigger(int slot);
+    int32_t UnitId() const override { return Id(); }
+    std::string UnitPersonName() const override { return PersonName(); }
+    std::string ArmyName() const override;
+    double GameMilliseconds() const override;
+    float HpNow() const override { return Hp(); }
+    float HpMax() const override { return MaxHp(); }
+    float MpNow() const override { return Mp(); }
+    float MpMax() const override { return MaxMp(); }
+    int32_t ActionState() const override { return actionState; }
+    int32_t SpecialSkillId() const override;
+    float ActionGauge() const override;
+    bool IsBusy() const override;
+    bool IsEngaged() const override { return patyMode == 3; }
+    bool NearestEnemyDistanceSq(float& distanceSq) override;
+    bool CanReachNearestEnemy() override;
+    void ToIdle() override;
+    void StartAttack() override;
+    int32_t AttackSkillLevel(int32_t skillId) const override;
+    bool StartSpecial(int32_t skillId, int32_t level) override;
+    void StartRest() override;
+    void SelfDestruct() override;
+    bool SelectExtra(int32_t itemId) override;
+    void DefaultBehaviour() override;
+    bool RunEventChildren(const XmlNode& element) override;
+    Value Variable(std::string_view name) override;
+    Value MemberProperty(std::string_view name) override;
+
 private:
+    // Takes the cached program the member's person or job names.
+    void TakeProgram();
+
     UnitMove move;
+    Logic program;
+    std::string programName;
     // Attack skill ids used as specials in this battle.
     std::set<int32_t> usedSpecials;
     int32_t patyMode = 0;

@@ -71,4 +71,9 @@ HRESULT ScriptHost::Run(std::string_view procedure, std::span<const Value> argum
     return engine_ ? engine_->Call(procedure, arguments, result) : E_PENDING;
 }
 
+size_t ScriptHost::MemoryUsed() const
+{
+    return engine_ ? engine_->MemoryUsed() : 0;
+}
+
 } // namespace vorn2

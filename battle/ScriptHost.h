@@ -6,6 +6,7 @@
 #include "base/Value.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -39,6 +40,10 @@ public:
     HRESULT AddCode(std::string_view code);
     HRESULT Eval(std::string_view expression, Value& result);
     HRESULT Run(std::string_view procedure, std::span<const Value> arguments, Value& result);
+
+    bool HasEngine() const { return engine_ != nullptr; }
+    // Bytes the engine's heap holds; 0 without an engine.
+    size_t MemoryUsed() const;
 
     // Engines made from now on stop each call after this long; tests shorten it.
     static void SetTimeLimit(std::chrono::milliseconds limit);

@@ -331,6 +331,35 @@ void WriteSkills(JsonWriter& json, const SkillSet& skills)
     json.EndArray();
 }
 
+// The unit's behaviour program: null without one; the filled trigger slots by name.
+void WriteLogic(JsonWriter& json, const BattleUnit& unit)
+{
+    const Logic& program = unit.Program();
+    if (!program.HasProgram()) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    json.Key("program");
+    WriteText(json, unit.ProgramName());
+    json.Key("version");
+    WriteText(json, program.Version().ToText());
+    json.Key("once");
+    json.Int(static_cast<int64_t>(program.OnceCount()));
+    json.Key("job");
+    json.Int(static_cast<int64_t>(program.JobCount()));
+    json.Key("triggers");
+    json.BeginArray();
+    for (int slot = 1; slot <= LogicTriggerCount; ++slot) {
+        if (program.HasTrigger(slot))
+            WriteText(json, LogicTriggerName(slot));
+    }
+    json.EndArray();
+    json.Key("engine");
+    json.Bool(program.Script().HasEngine());
+    json.EndObject();
+}
+
 void WriteUnit(JsonWriter& json, BattleUnit& unit, Display& display)
 {
     json.BeginObject();
@@ -381,6 +410,8 @@ void WriteUnit(JsonWriter& json, BattleUnit& unit, Display& display)
     WriteRect(json, screen);
     json.Key("skills");
     WriteSkills(json, stats.skills);
+    json.Key("logic");
+    WriteLogic(json, unit);
     json.EndObject();
 }
 

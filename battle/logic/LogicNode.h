@@ -1,0 +1,48 @@
+#pragma once
+
+// One compiled element of a behaviour program, and the compiler of elements.
+
+#include "base/RefCounted.h"
+
+#include <vector>
+
+namespace vorn2 {
+
+class LogicUnit;
+class SkillTable;
+class XmlNode;
+
+// What compiling needs beside the element.
+struct LogicContext {
+    // Resolves the skill names of State and Action; without it no name is known.
+    const SkillTable* skills = nullptr;
+    // Elements nested deeper than this compile to nothing.
+    static constexpr int MaxDepth = 500;
+    int depth = 0;
+};
+
+// Nodes are shared by every unit running the same program and keep no state
+// of a unit.
+class LogicNode : public RefCounted {
+public:
+    // The node of the element's kind with its attributes and children read;
+    // null for a name that is no element of the language (also text and
+    // comments) and below the nesting limit.
+    static RefPtr<LogicNode> Create(LogicContext& context, const XmlNode& element);
+
+    // Reads the attributes and compiles the children; false when the
+    // attributes are refused, which leaves the node without children.
+    virtual bool Load(LogicContext& context, const XmlNode& element);
+    virtual bool Evaluate(LogicUnit& unit) = 0;
+
+    // True without children; otherwise every child runs, and the result is
+    // whether any returned true.
+    bool EvaluateChildren(LogicUnit& unit);
+
+    const std::vector<RefPtr<LogicNode>>& Children() const { return children; }
+
+protected:
+    std::vector<RefPtr<LogicNode>> children;
+};
+
+} // namespace vorn2

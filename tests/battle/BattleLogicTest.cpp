@@ -1,0 +1,173 @@
+// Battle units with behaviour programs: taking the program at the first join,
+// running it in the step, its triggers and event commands, and bad names.
+
+#include "battle/Battle.h"
+#include "battle/BattleHost.h"
+#include "data/SkillTable.h"
+#include "data/TableTestSupport.h"
+#include "events/EventEngine.h"
+#include "events/EventHost.h"
+#include "state/GameData.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+namespace vorn2 {
+namespace {
+
+// The bytes of a program of the sample game.
+std::vector<uint8_t> SampleLogic(const char* name)
+{
+    std::ifstream file(std::filesystem::path(VORN2_SOURCE_DIR) / "game/Logic" / name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A battle over a small game whose event commands really run.
+class ProgramHost : public BattleHost, public EventHost {
+public:
+    ProgramHost(test::TableWorld& world, SkillTable& skills) : world(world), skills(skills) {}
+
+    double Now() override { return now; }
+    void UpdateTriggers() override {}
+    GameData& Game() override { return *world.game; }
+    StateServices& Services() override { return world.services; }
+    const SkillTable& Skills() override { return skills; }
+    bool FindCharaDef(const std::string&, RefPtr<CharaDef>&) override { return false; }
+    bool HasBlockingWindow() override { return false; }
+    void SendToPatyHp(int) override {}
+    bool ShowUnitStatus(WindowUnit&) override { return false; }
+    void PlaySound(std::string_view) override {}
+    int RunEventChildren(const XmlNode& element) override
+    {
+        if (onEvent)
+            onEvent();
+        return events.RunChildren(element);
+    }
+
+    EventEngine& Events() override { return events; }
+    XmlNode GetDocument(std::string_view) override { return XmlNode(); }
+    void ResyncClock() override {}
+    int BlockingWindowCount() override { return 0; }
+    bool SetMode(int) override { return false; }
+    bool IsRollBelow(int) override { return false; }
+
+    double now = 0.0;
+    std::function<void()> onEvent;
+    test::TableWorld& world;
+    SkillTable& skills;
+    EventEngine events{this};
+};
+
+class BattleLogicTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::WriteText(world.folder, "Data/Skill.xml", R"(<Skill><File path="Tex/Skill.png"/>
+  <BasePlane name="p" w="32" h="32"/><Skill name="heal" type="a"><Level lev="1" pow="1"/></Skill></Skill>)");
+        ASSERT_EQ(skills.Load(world.pictures), S_OK);
+        test::WriteText(world.folder, "Data/Pason/Logic.xml", R"(<Pason>
+  <Pason name="archer"><Ex job="fighter" logic="archer"/></Pason>
+  <Pason name="mage"><Ex job="mage" logic="mage"/></Pason>
+  <Pason name="newer"><Ex job="fighter" logic="newer"/></Pason>
+  <Pason name="climber"><Ex job="fighter" logic="../System/System"/></Pason>
+  <Pason name="switcher"><Ex job="fighter" logic="switcher"/></Pason>
+</Pason>)");
+        ASSERT_EQ(world.pasons.LoadFile("Data/Pason/Logic.xml"), S_OK);
+        world.folder.Write("Logic/archer.xml", SampleLogic("archer.xml"));
+        world.folder.Write("Logic/mage.xml", SampleLogic("mage.xml"));
+        test::WriteText(world.folder, "Logic/newer.xml", R"(<Logic ver="1.1"><Default/></Logic>)");
+        test::WriteText(world.folder, "System/System.xml", R"(<Logic><Default/></Logic>)");
+        test::WriteText(world.folder, "Logic/switcher.xml", R"(<Logic><Job><Event/></Job></Logic>)");
+        FieldUnit::ResetIdCounterForTests();
+        BattlePaty::ResetIdCounterForTests();
+        paty = new BattlePaty(battle);
+        battle.RegisterPaty(paty);
+    }
+
+    BattleUnit* Join(const char* pason) { return paty->AddMember(world.Make(pason, "fighter", 5), 0.0f, 0.0f); }
+
+    // One more battle step.
+    void Step()
+    {
+        host.now += Battle::StepMilliseconds;
+        battle.Update();
+    }
+
+    test::TableWorld world;
+    SkillTable skills;
+    ProgramHost host{world, skills};
+    Battle battle{host};
+    RefPtr<BattlePaty> paty;
+};
+
+TEST_F(BattleLogicTest, TheArcherRunsItsProgramAndMarksItsFall)
+{
+    BattleUnit* archer = Join("archer");
+    ASSERT_NE(archer, nullptr);
+
+    EXPECT_EQ(archer->ProgramName(), "archer");
+    EXPECT_EQ(archer->Program().Version().ToText(), "1.0.3");
+    Step();
+    // The Hp element waits in the once-list; the Choice runs every step.
+    EXPECT_EQ(archer->Program().OnceCount(), 1u);
+    EXPECT_EQ(archer->Program().JobCount(), 1u);
+    EXPECT_TRUE(archer->Program().HasTrigger(TriggerDead));
+    EXPECT_FALSE(archer->Program().Script().HasEngine());
+    // Joining again keeps the program and its state.
+    EXPECT_EQ(archer->Reload(), S_OK);
+    EXPECT_EQ(archer->Program().OnceCount(), 1u);
+
+    EXPECT_FALSE(world.game->TestFlag("archer_fell"));
+    EXPECT_TRUE(archer->FireTrigger(TriggerDead));
+    EXPECT_TRUE(world.game->TestFlag("archer_fell"));
+    EXPECT_FALSE(archer->FireTrigger(TriggerLevup));
+}
+
+TEST_F(BattleLogicTest, TheMageGetsAScriptEngineOfItsOwn)
+{
+    BattleUnit* mage = Join("mage");
+    BattleUnit* other = Join("mage");
+    ASSERT_TRUE(mage && other);
+    Step();
+    EXPECT_TRUE(mage->Program().Script().HasEngine());
+    Value last;
+    ASSERT_EQ(mage->Program().Script().Eval("lastHeal = 1; lastHeal", last), S_OK);
+    ASSERT_EQ(other->Program().Script().Eval("lastHeal", last), S_OK);
+    EXPECT_EQ(last.AsDouble(), -5000.0);
+}
+
+TEST_F(BattleLogicTest, RefusedProgramsLeaveTheBuiltInBehaviour)
+{
+    // Rival's person and job name no program.
+    for (const char* pason : {"newer", "climber", "rival"}) {
+        BattleUnit* unit = Join(pason);
+        ASSERT_NE(unit, nullptr) << pason;
+        EXPECT_FALSE(unit->Program().HasProgram()) << pason;
+        EXPECT_EQ(unit->ProgramName(), "") << pason;
+    }
+}
+
+// An event of a program that clears the battle inside a unit's step.
+TEST_F(BattleLogicTest, AProgramEventThatClearsTheBattleEndsTheStep)
+{
+    Join("switcher");
+    Join("switcher");
+    int events = 0;
+    host.onEvent = [&] {
+        ++events;
+        battle.Clear();
+    };
+    host.now = 3 * Battle::StepMilliseconds;
+    battle.Update();
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(battle.Units().empty());
+    EXPECT_EQ(battle.Time(), 0.0);
+}
+
+} // namespace
+} // namespace vorn2

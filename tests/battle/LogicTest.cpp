@@ -1,0 +1,456 @@
+// Tests of behaviour programs: versions, compiling, the step, triggers and every element.
+
+#include "battle/logic/Logic.h"
+#include "battle/logic/LogicCache.h"
+#include "battle/logic/ScriptLogic.h"
+#include "battle/LogicFakeUnit.h"
+#include "support/TempFolder.h"
+#include "platform/DataPath.h"
+#include "xml/XmlNode.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace vorn2 {
+namespace {
+
+using test::LogicFakeUnit;
+using namespace std::chrono_literals;
+
+XmlNode Root(const std::string& xml)
+{
+    XmlNode root;
+    EXPECT_EQ(root.LoadXml(xml), S_OK) << xml;
+    return root;
+}
+
+// Loads the program into the unit's own holder.
+bool Load(LogicFakeUnit& unit, const std::string& xml)
+{
+    LogicContext context;
+    return unit.program.LoadRoot(context, Root(xml));
+}
+
+TEST(LogicVersionTest, MajorAndMinorUpToOneZeroLoadWholeNumbersOnly)
+{
+    const struct {
+        const char* ver;
+        bool loads;
+    } cases[] = {
+        {"1.0.7", true},   {"1.0.3", true},    {"0.9.9", true},     {"1.0.65535", true}, {nullptr, true},
+        {"1.1", false},    {"2", false},       {"1.1.0", false},    {"256.0.0", false},  {"0.256.0", false},
+        {"1.0.65536", false}, {"-1.0.0", false}, {"257", false},
+    };
+    for (const auto& test : cases) {
+        const std::string ver = test.ver ? std::string(" ver=\"") + test.ver + "\"" : "";
+        LogicFakeUnit unit;
+        EXPECT_EQ(Load(unit, "<Logic" + ver + "><Default/></Logic>"), test.loads) << ver;
+        EXPECT_EQ(unit.program.HasProgram(), test.loads) << ver;
+        EXPECT_EQ(unit.program.OnceCount(), test.loads ? 1u : 0u) << ver;
+    }
+    LogicFakeUnit unit;
+    ASSERT_TRUE(Load(unit, R"(<Logic ver="1.0.3"/>)"));
+    EXPECT_EQ(unit.program.Version().ToText(), "1.0.3");
+}
+
+TEST(LogicCompileTest, UnknownAndMisspelledElementsDropTheirSubtree)
+{
+    LogicFakeUnit unit;
+    // Names are compared case-sensitively: a "logic" root is no program.
+    EXPECT_FALSE(Load(unit, R"(<logic><Default/></logic>)"));
+    EXPECT_FALSE(unit.program.HasProgram());
+
+    ASSERT_TRUE(Load(unit, R"(<Logic>text<!-- note --><default/><Wait><Default/></Wait><Job><Default/></Job></Logic>)"));
+    unit.program.Run(unit);
+    // Only the Job reached the once-list; it moved its one child into the job-list.
+    EXPECT_EQ(unit.program.OnceCount(), 0u);
+    EXPECT_EQ(unit.program.JobCount(), 1u);
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"default"}));
+}
+
+TEST(LogicCompileTest, RefusedAttributesLeaveANodeWithoutChildren)
+{
+    const struct {
+        const char* element;
+        bool result;
+    } cases[] = {
+        {R"(<Action type="move"><Action type="attack"/></Action>)", true},
+        {R"(<Action type="wait"><Action type="attack"/></Action>)", true},
+        {R"(<Action type="damege"><Action type="attack"/></Action>)", true},
+        {R"(<Action type="fly"><Action type="attack"/></Action>)", true},
+        {R"(<Action type="waza" waza="unknown"><Action type="attack"/></Action>)", false},
+        {R"(<Trigger type="sleep"><Action type="attack"/></Trigger>)", true},
+        {R"(<ExtraAttack wep="0"><Action type="attack"/></ExtraAttack>)", false},
+        {R"(<Eval><Action type="attack"/></Eval>)", true},
+        {R"(<Script>var x = 1;</Script>)", false},
+        {R"(<Script lang="JScript"/>)", false},
+    };
+    for (const auto& test : cases) {
+        LogicFakeUnit unit;
+        ASSERT_TRUE(Load(unit, std::string("<Once>") + test.element + "</Once>"));
+        unit.program.Run(unit);
+        EXPECT_EQ(unit.program.OnceCount(), test.result ? 0u : 1u) << test.element;
+        for (const std::string& act : unit.acts)
+            EXPECT_NE(act, "attack") << test.element;
+        EXPECT_EQ(unit.program.HasTrigger(TriggerDead), false);
+    }
+}
+
+TEST(LogicCompileTest, NestingDeeperThanTheLimitCompilesToNothing)
+{
+    std::string deep;
+    for (int n = 0; n < LogicContext::MaxDepth + 5; ++n)
+        deep += "<Choice>";
+    for (int n = 0; n < LogicContext::MaxDepth + 5; ++n)
+        deep += "</Choice>";
+    LogicContext context;
+    XmlNode root;
+    // The XML layer may refuse such a document itself; either way no crash.
+    if (SUCCEEDED(root.LoadXml(deep))) {
+        EXPECT_TRUE(LogicNode::Create(context, root));
+        EXPECT_EQ(context.depth, 0);
+    }
+    context.depth = LogicContext::MaxDepth;
+    EXPECT_FALSE(LogicNode::Create(context, Root("<Choice/>")));
+}
+
+TEST(LogicRunTest, OnceNodesLeaveWhenTrueAndJobsStay)
+{
+    LogicFakeUnit unit;
+    ASSERT_TRUE(Load(unit, R"(<Logic ver="1.0.0">
+        <Hp p="50"><Action type="recover"/></Hp>
+        <Once><Action type="stop"/></Once>
+        <Job><Action type="attack"/></Job>
+      </Logic>)"));
+    unit.program.Run(unit);
+    // The root and its Once and Job moved their children on; the Once's
+    // Action ran in the same pass and left; the Hp waits for low HP.
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"idle", "attack"}));
+    EXPECT_EQ(unit.program.OnceCount(), 1u);
+    EXPECT_EQ(unit.program.JobCount(), 1u);
+
+    unit.acts.clear();
+    unit.hp = 50.0f;
+    unit.program.Run(unit);
+    unit.program.Run(unit);
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"rest", "attack", "attack"}));
+    EXPECT_EQ(unit.program.OnceCount(), 0u);
+}
+
+TEST(LogicRunTest, AJobRootFillsTheJobListInTheFirstStep)
+{
+    LogicFakeUnit unit;
+    ASSERT_TRUE(Load(unit, R"(<Job><Action type="attack"/><Default/></Job>)"));
+    unit.program.Run(unit);
+    EXPECT_EQ(unit.program.OnceCount(), 0u);
+    EXPECT_EQ(unit.program.JobCount(), 2u);
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"attack", "default"}));
+}
+
+TEST(LogicRunTest, UnitsOfOneProgramShareNodesButNotLists)
+{
+    Logic compiled;
+    LogicContext context;
+    ASSERT_TRUE(compiled.LoadRoot(context, Root(R"(<Logic><Once><Action type="attack"/></Once></Logic>)")));
+    LogicFakeUnit first(1);
+    LogicFakeUnit second(2);
+    first.program.CopyProgram(compiled);
+    second.program.CopyProgram(compiled);
+    first.program.Run(first);
+    EXPECT_EQ(first.program.OnceCount(), 0u);
+    EXPECT_EQ(compiled.OnceCount(), 1u);
+    second.program.Run(second);
+    EXPECT_EQ(second.acts, (std::vector<std::string>{"attack"}));
+}
+
+TEST(LogicRunTest, ChoiceStopsAtTheFirstTrueChildWhileOtherNodesRunAll)
+{
+    LogicFakeUnit unit;
+    unit.gauge = LogicUnit::GaugeFull;
+    ASSERT_TRUE(Load(unit, R"(<Job>
+        <Choice><ActOk><Action type="attack"/></ActOk><Default/></Choice>
+        <InBattle><ActOk/><Default/></InBattle>
+      </Job>)"));
+    unit.engaged = true;
+    unit.program.Run(unit);
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"attack", "default"}));
+    unit.acts.clear();
+    unit.busy = true;
+    unit.program.Run(unit);
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"default", "default"}));
+}
+
+// One condition element over a unit; its one child records whether it ran.
+struct ConditionCase {
+    const char* element;
+    std::function<void(LogicFakeUnit&)> setUp;
+    bool result;
+    bool childRan;
+};
+
+void CheckConditions(const std::vector<ConditionCase>& cases)
+{
+    for (const ConditionCase& test : cases) {
+        LogicFakeUnit unit;
+        test.setUp(unit);
+        const std::string element = test.element;
+        const std::string name = element.substr(1, element.find(' ') - 1);
+        const std::string xml = element.substr(0, element.rfind("/>")) + R"(><Event tag="child"/></)" + name + ">";
+        LogicContext context;
+        RefPtr<LogicNode> node = LogicNode::Create(context, Root(xml));
+        ASSERT_TRUE(node) << xml;
+        EXPECT_EQ(node->Evaluate(unit), test.result) << xml;
+        EXPECT_EQ(!unit.acts.empty(), test.childRan) << xml;
+    }
+}
+
+TEST(LogicConditionTest, HpMpStateRangeInBattleAndActOk)
+{
+    auto hp = [](float value) { return [value](LogicFakeUnit& u) { u.hp = value; }; };
+    auto mp = [](float value) { return [value](LogicFakeUnit& u) { u.mp = value; }; };
+    CheckConditions({
+        {R"(<Hp p="50" />)", hp(50.0f), true, true},
+        {R"(<Hp p="50" />)", hp(50.5f), false, false},
+        {R"(<Hp p="50" rev="1" />)", hp(50.0f), false, false},
+        {R"(<Hp p="50" rev="1" />)", hp(50.5f), true, true},
+        {R"(<Hp p="30" />)", [](LogicFakeUnit& u) { u.hpMax = 0.0f; }, true, false},
+        {R"(<Mp p="25" />)", mp(10.0f), true, true},
+        {R"(<Mp p="25" />)", mp(10.5f), false, false},
+        {R"(<State act="attack" />)", [](LogicFakeUnit& u) { u.state = 2; }, true, true},
+        {R"(<State act="attack" />)", [](LogicFakeUnit& u) { u.state = 0; }, false, false},
+        {R"(<State act="nothing" />)", [](LogicFakeUnit& u) { u.state = 6; }, true, true},
+        // An unknown special tests only for the special state.
+        {R"(<State act="attack" special="unknown" />)", [](LogicFakeUnit& u) { u.state = 5; }, true, true},
+        {R"(<State act="attack" special="unknown" />)", [](LogicFakeUnit& u) { u.state = 2; }, false, false},
+        {R"(<InBattle />)", [](LogicFakeUnit& u) { u.engaged = true; }, true, true},
+        {R"(<InBattle />)", [](LogicFakeUnit&) {}, false, false},
+        {R"(<ActOk />)", [](LogicFakeUnit& u) { u.gauge = 80000.0f; }, true, true},
+        {R"(<ActOk />)", [](LogicFakeUnit& u) { u.gauge = 79999.0f; }, false, false},
+        {R"(<ActOk />)", [](LogicFakeUnit& u) { u.gauge = 80000.0f; u.busy = true; }, false, false},
+        {R"(<Range enemy="-10" />)", [](LogicFakeUnit& u) { u.hasEnemy = true; u.enemyDistanceSq = 100.0f; }, true, true},
+        {R"(<Range enemy="10" />)", [](LogicFakeUnit& u) { u.hasEnemy = true; u.enemyDistanceSq = 100.5f; }, false, false},
+        {R"(<Range enemy="10" />)", [](LogicFakeUnit&) {}, false, false},
+        {R"(<Range hit="1" />)", [](LogicFakeUnit& u) { u.canReach = true; }, true, true},
+        {R"(<Range hit="1" />)", [](LogicFakeUnit&) {}, false, false},
+        {R"(<Range hit="1" />)", [](LogicFakeUnit& u) { u.hp = 0.0f; }, true, false},
+    });
+}
+
+TEST(LogicActionTest, ActionsActUnlessBusyOrDead)
+{
+    const struct {
+        const char* element;
+        bool busy;
+        float hp;
+        bool result;
+        std::vector<std::string> acts;
+    } cases[] = {
+        {R"(<Action type="attack"><Event tag="c"/></Action>)", false, 10.0f, true, {"attack", "event c"}},
+        {R"(<Action type="attack"><Event tag="c"/></Action>)", true, 10.0f, false, {}},
+        {R"(<Action type="attack"><Event tag="c"/></Action>)", false, 0.0f, true, {}},
+        {R"(<Action type="stop"/>)", false, 10.0f, true, {"idle"}},
+        {R"(<Action type="recover"/>)", true, 10.0f, false, {}},
+        {R"(<Action type="dead"/>)", true, 10.0f, true, {"selfdestruct"}},
+        {R"(<ExtraAttack wep="5"><Event tag="c"/></ExtraAttack>)", false, 10.0f, true, {"attack 5", "event c"}},
+        {R"(<ExtraAttack wep="6"/>)", false, 10.0f, false, {}},
+        {R"(<ExtraAttack wep="5"/>)", true, 10.0f, false, {}},
+        {R"(<Default><Event tag="c"/></Default>)", false, 10.0f, true, {"default"}},
+        {R"(<Event tag="none"><Nothing/></Event>)", false, 10.0f, false, {"event none"}},
+    };
+    for (const auto& test : cases) {
+        LogicFakeUnit unit;
+        unit.busy = test.busy;
+        unit.hp = test.hp;
+        LogicContext context;
+        RefPtr<LogicNode> node = LogicNode::Create(context, Root(test.element));
+        ASSERT_TRUE(node) << test.element;
+        EXPECT_EQ(node->Evaluate(unit), test.result) << test.element;
+        EXPECT_EQ(unit.acts, test.acts) << test.element;
+    }
+}
+
+TEST(LogicTriggerTest, TriggersKeepTheirNodeAndFireAgain)
+{
+    LogicFakeUnit unit;
+    EXPECT_FALSE(unit.program.Fire(TriggerDead, unit));
+    EXPECT_FALSE(unit.program.SetTrigger(0, nullptr));
+    ASSERT_TRUE(Load(unit, R"(<Logic><Trigger type="dead"><Event tag="fell"/></Trigger>
+        <Trigger type="antimagic"><Event tag="resisted"/></Trigger></Logic>)"));
+    unit.program.Run(unit);
+    EXPECT_TRUE(unit.program.HasTrigger(TriggerDead));
+    EXPECT_TRUE(unit.program.HasTrigger(TriggerAntimagic));
+    EXPECT_FALSE(unit.program.HasTrigger(TriggerLevup));
+    EXPECT_TRUE(unit.program.Fire(TriggerDead, unit));
+    EXPECT_TRUE(unit.program.Fire(TriggerDead, unit));
+    EXPECT_FALSE(unit.program.Fire(8, unit));
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"event fell", "event fell"}));
+    EXPECT_EQ(LogicTriggerSlot("levup"), TriggerLevup);
+    EXPECT_EQ(LogicTriggerSlot("Dead"), 0);
+}
+
+// A trigger whose children replace its own slot keeps running on the node it started with.
+TEST(LogicTriggerTest, ATriggerReplacingItselfWhileFiringIsHeld)
+{
+    LogicFakeUnit unit;
+    Logic compiled;
+    LogicContext context;
+    ASSERT_TRUE(compiled.LoadRoot(context, Root(R"(<Logic><Trigger type="dead"><Event tag="a"/></Trigger></Logic>)")));
+    unit.program.CopyProgram(compiled);
+    unit.program.Run(unit);
+    RefPtr<LogicNode> other = LogicNode::Create(context, Root(R"(<Trigger type="dead"><Event tag="b"/></Trigger>)"));
+    bool replaced = false;
+    unit.onEvent = [&] {
+        if (!std::exchange(replaced, true))
+            other->Evaluate(unit);
+    };
+    // The only other holder of the first trigger goes: the slot holds the last reference.
+    compiled = Logic();
+    EXPECT_TRUE(unit.program.Fire(TriggerDead, unit));
+    EXPECT_TRUE(unit.program.Fire(TriggerDead, unit));
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"event a", "event b"}));
+}
+
+class LogicScriptTest : public ::testing::Test {
+protected:
+    void TearDown() override { ScriptHost::SetTimeLimit(ScriptTimeout); }
+
+    // The unit's program with a script of this code and the given element after it.
+    void LoadWithScript(const std::string& code, const std::string& element)
+    {
+        ASSERT_TRUE(Load(unit, R"(<Logic><Script lang="JavaScript"><![CDATA[)" + code + "]]></Script><Job>" +
+                                   element + "</Job></Logic>"));
+    }
+
+    LogicFakeUnit unit;
+};
+
+TEST_F(LogicScriptTest, FalseSuppressesTheChildrenAndOtherAnswersDoNot)
+{
+    const struct {
+        const char* answer;
+        bool children;
+    } cases[] = {
+        {"false", false}, {"0", true}, {"true", true}, {"null", true}, {"undefined", true},
+        {"{}", true}, {"''", true}, {"nothing()", true}, {"'<broken'", true},
+        {"'<Action type=\"stop\"/>'", true}, {"'<Hp p=\"10\"/>'", false},
+    };
+    for (const auto& test : cases) {
+        unit.acts.clear();
+        unit.program = Logic(7);
+        LoadWithScript(std::string("function decide() { return ") + test.answer + "; }",
+                       R"(<Function name="decide"><Event tag="child"/></Function>)");
+        unit.program.Run(unit);
+        const bool ran = !unit.acts.empty() && unit.acts.back() == "event child";
+        EXPECT_EQ(ran, test.children) << test.answer;
+    }
+}
+
+TEST_F(LogicScriptTest, ASameAnswerIsCompiledOnceAndAChangedOneAgain)
+{
+    LogicContext context;
+    ScriptLogic answers(context);
+    for (const char* text : {"<Action type=\"stop\"/>", "<Action type=\"stop\"/>", "<Default/>", "<Action type=\"stop\"/>"})
+        EXPECT_TRUE(answers.Evaluate(unit, text));
+    EXPECT_EQ(answers.CompileCount(), 3);
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"idle", "idle", "default", "idle"}));
+    // Nothing or no program is no objection.
+    EXPECT_TRUE(answers.Evaluate(unit, ""));
+    EXPECT_TRUE(answers.Evaluate(unit, "<Unknown/>"));
+}
+
+TEST_F(LogicScriptTest, AnswersAreReadWithoutEntitiesOrTheirOwnEncoding)
+{
+    LogicContext context;
+    ScriptLogic answers(context);
+    // The text is the engine's own: a declared encoding does not change it.
+    EXPECT_TRUE(answers.Evaluate(unit, "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Action type=\"stop\"/>"));
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"idle"}));
+    // No file behind an entity is read into the program.
+    answers.Evaluate(unit, "<!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Event tag=\"&x;\"/>");
+    for (const std::string& act : unit.acts)
+        EXPECT_EQ(act.find("root"), std::string::npos) << act;
+}
+
+TEST_F(LogicScriptTest, ArgumentsFollowTheDataKindsThenTheVariables)
+{
+    unit.variables["gold"] = Value(int32_t{250});
+    LoadWithScript("var got = ''; function see() { got = Array.prototype.join.call(arguments, ','); return true; }"
+                   "function info(a, b, c) { return a + '/' + b + '/' + c == 'archer/12/undefined'; }",
+                   R"(<Function name="see" data="id/foo/time/army/name" params="gold/none"/>)"
+                   R"(<CharaInfo func="info" base="name/level/unknown"><Event tag="info"/></CharaInfo>)");
+    unit.program.Run(unit);
+    Value got;
+    ASSERT_EQ(unit.program.Script().Eval("got", got), S_OK);
+    EXPECT_EQ(got.AsText(), "7,1234,user,archer,250,");
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"event info"}));
+}
+
+TEST_F(LogicScriptTest, ARefusedLanguageKeepsTryingAndKeepsTheOldEngine)
+{
+    ASSERT_TRUE(Load(unit, R"(<Logic><Script lang="JScript">var v = 1;</Script>
+        <Script lang="VBScript">Dim v</Script><Script lang="JScript">syntax error (</Script></Logic>)"));
+    for (int step = 0; step < 3; ++step)
+        unit.program.Run(unit);
+    EXPECT_EQ(unit.program.OnceCount(), 2u);
+    Value v;
+    ASSERT_EQ(unit.program.Script().Eval("v", v), S_OK);
+    EXPECT_EQ(v.AsDouble(), 1.0);
+}
+
+TEST_F(LogicScriptTest, AScriptAnsweringItselfForeverEndsAtTheNestingLimit)
+{
+    LoadWithScript("var calls = 0; function again() { ++calls; return '<Function name=\"again\"/>'; }",
+                   R"(<Function name="again"/>)");
+    unit.program.Run(unit);
+    Value calls;
+    ASSERT_EQ(unit.program.Script().Eval("calls", calls), S_OK);
+    EXPECT_EQ(calls.AsDouble(), ScriptLogic::MaxNesting + 1.0);
+}
+
+TEST_F(LogicScriptTest, ARunawayScriptEndsAtTheLimitAndItsChildrenRun)
+{
+    ScriptHost::SetTimeLimit(50ms);
+    LoadWithScript("function spin() { while (true) {} }", R"(<Function name="spin"><Event tag="after"/></Function>)");
+    const auto start = std::chrono::steady_clock::now();
+    unit.program.Run(unit);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"event after"}));
+}
+
+class LogicCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = GameFolder();
+        folder.Write("Logic/Archer.xml", R"(<Logic ver="1.0.3"><Default/></Logic>)");
+        folder.Write("Logic/old.xml", R"(<Logic ver="1.1"><Default/></Logic>)");
+        folder.Write("System/System.xml", R"(<Logic><Default/></Logic>)");
+        SetGameFolder(folder.Path());
+    }
+    void TearDown() override { SetGameFolder(previous); }
+
+    tests::TempFolder folder;
+    std::filesystem::path previous;
+    LogicCache cache;
+};
+
+TEST_F(LogicCacheTest, NamesResolveInsideLogicOnlyAndCaseInsensitively)
+{
+    const Logic* archer = cache.Get("archer");
+    ASSERT_TRUE(archer);
+    EXPECT_EQ(archer->Version().ToText(), "1.0.3");
+    EXPECT_EQ(cache.Get("archer"), archer);
+    for (const char* refused : {"old", "missing", "", "../System/System", "..\\System\\System", "/etc/passwd",
+                                "sub/../../System/System", "C:System"})
+        EXPECT_FALSE(cache.Get(refused)) << refused;
+    // A failed name is tried again.
+    folder.Write("Logic/missing.xml", R"(<Logic/>)");
+    EXPECT_TRUE(cache.Get("missing"));
+}
+
+} // namespace
+} // namespace vorn2
