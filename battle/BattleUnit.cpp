@@ -5,10 +5,12 @@
 #include "battle/Battle.h"
 #include "battle/BattleHost.h"
 #include "battle/BattleSides.h"
+#include "battle/HitResolution.h"
 #include "data/JobTable.h"
 #include "graphics/Canvas.h"
 #include "graphics/CharaDef.h"
 #include "graphics/Display.h"
+#include "platform/Random.h"
 #include "state/GameData.h"
 
 #include <algorithm>
@@ -23,6 +25,12 @@ std::atomic<int> unitCounter{0};
 
 constexpr int MaxKills = 999999;
 constexpr int StepMilliseconds = 20;
+constexpr int32_t HpBarMilliseconds = 20000;
+constexpr float FullGauge = 80000.0f;
+constexpr int32_t StateIdle = 0;
+constexpr int32_t StateSpecial = 5;
+constexpr int32_t StateRest = 6;
+constexpr int32_t StateDown = 7;
 
 } // namespace
 
@@ -165,6 +173,17 @@ bool FieldUnit::Kill()
     return true;
 }
 
+float FieldUnit::ComboFactor() const
+{
+    return static_cast<float>(comboCount) * BattleSettings().combo + 1.0f;
+}
+
+bool FieldUnit::IsOverdrive() const
+{
+    const float hp = stats.now[StatHp];
+    return hp > 0.0f && hp <= Passive().overdriveRatio * stats.max[StatHp] && actionState != StateRest;
+}
+
 bool FieldUnit::InReach(const Vec3& point, float range) const
 {
     float r = range;
@@ -227,6 +246,66 @@ void BattleUnit::Step()
     stateTimer += StepMilliseconds;
     if (hpBarTimer > 0)
         hpBarTimer -= StepMilliseconds;
+}
+
+bool BattleUnit::TakeDamage(float damage, float, const Vec3&)
+{
+    if (stats.now[StatHp] <= 0.0f)
+        return false;
+    const RefPtr<BattleUnit> keep(this);
+    ++changeCount;
+    hpBarTimer = HpBarMilliseconds;
+    stats.now[StatHp] -= damage;
+    if (stats.now[StatHp] < 1.0f && TryDie())
+        return true;
+    return false;
+}
+
+bool BattleUnit::TryDie()
+{
+    if (stats.now[StatHp] >= 1.0f)
+        return false;
+    const int32_t guts = Leads().gutsLife;
+    if (guts > 0 && Random() % 100 < guts) {
+        stats.now[StatHp] = 1.0f;
+        return false;
+    }
+    if (!stats.abilities.UseRevive()) {
+        battle.Effects().SpawnSelfBomb(*this, Passive().selfbombPower, Passive().selfbombRange);
+        return Die();
+    }
+    stats.now[StatHp] = 1.0f;
+    HitPair(this, this).HealBoth(Leads().revivePower);
+    if (actionState != StateSpecial) {
+        actionState = StateIdle;
+        stateTimer = 0;
+    }
+    FireBehaviour(static_cast<int32_t>(HitTrigger::Revive));
+    return false;
+}
+
+bool BattleUnit::Die()
+{
+    actionState = StateDown;
+    stateTimer = 0;
+    hpBarTimer = 0;
+    stats.now[StatHp] = 0.0f;
+    stats.now[StatMp] = 0.0f;
+    if (paty)
+        paty->OnMemberDefeated(this);
+    FireBehaviour(static_cast<int32_t>(HitTrigger::Dead));
+    return true;
+}
+
+bool BattleUnit::FillGauge()
+{
+    gauge = FullGauge;
+    return true;
+}
+
+void BattleUnit::FireBehaviour(int32_t)
+{
+    // The unit's Logic holder runs its program here; units carry none yet.
 }
 
 bool BattleUnit::HasSpecial() const

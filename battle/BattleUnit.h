@@ -50,6 +50,8 @@ public:
     float Size() const { return size; }
     float Height() const { return height; }
     const MemberRecord& Record() const { return stats.info.record; }
+    // The record experience and kills are written to during the battle.
+    MemberRecord& EditRecord() { return stats.info.record; }
     const UnitStats& Stats() const { return stats; }
     const PassiveAbility& Passive() const { return stats.abilities.passive; }
     const LeaderAbility& Leads() const { return stats.abilities.leader; }
@@ -57,6 +59,7 @@ public:
 
     std::string PersonName() const override;
     uint32_t ChangeCount() const override { return changeCount; }
+    void MarkChanged() { ++changeCount; }
 
 protected:
     // The current value plus delta within [0, maximum]; NaN becomes 0.
@@ -89,6 +92,13 @@ public:
     float EscapeHp() const override { return escapeHp; }
     float Hover() const { return hover; }
     int32_t HpBarTimer() const { return hpBarTimer; }
+    int32_t ActionState() const { return actionState; }
+    int32_t ComboCount() const { return comboCount; }
+    Battle& GetBattle() const { return battle; }
+    // The power of hits on this unit grows with the hits taken while staggered.
+    float ComboFactor() const;
+    // Alive at or below the overdrive share of its maximum HP and not resting.
+    bool IsOverdrive() const;
 
     void SetPaty(BattlePaty* party);
     virtual HRESULT JoinPaty(BattlePaty* party, const MemberRecord& record);
@@ -122,6 +132,7 @@ protected:
     int32_t actionState = 0;
     int32_t stateTimer = 0;
     int32_t hpBarTimer = 0;
+    int32_t comboCount = 0;
     float escapeHp = 0.0f;
     Vec3 position;
     float facing = 0.0f;
@@ -141,6 +152,16 @@ public:
     void SetPatyMode(int32_t mode) { patyMode = mode; }
     int32_t PatyMode() const { return patyMode; }
 
+    // Takes the damage of a hit; true when the unit died of it.
+    bool TakeDamage(float damage, float staggerMs, const Vec3& knock);
+    // Below 1 HP: guts or a revive keep the unit at 1 HP, else it dies (true).
+    bool TryDie();
+    bool Die();
+    bool FillGauge();
+    float Gauge() const { return gauge; }
+    // Runs the unit's behaviour program for the trigger; units carry none yet.
+    void FireBehaviour(int32_t trigger);
+
     UnitMove& Move() { return move; }
     const UnitMove& Move() const { return move; }
 
@@ -153,6 +174,7 @@ private:
     // Attack skill ids used as specials in this battle.
     std::set<int32_t> usedSpecials;
     int32_t patyMode = 0;
+    float gauge = 0.0f;
 };
 
 // A removed unit is gone, except a leader whose party still has living members.

@@ -5,6 +5,7 @@
 
 #include "base/Geometry.h"
 #include "base/RefCounted.h"
+#include "battle/DamageNumbers.h"
 
 #include <string>
 
@@ -41,20 +42,38 @@ public:
     virtual void SpawnErase(FieldUnit& unit) = 0;
     virtual void SpawnLightbits(const Vec3& point, int count) = 0;
     virtual void SpawnSelfBomb(FieldUnit& unit, float power, float radius) = 0;
+    // The rising numbers and the timed icons ("levup") over units.
+    virtual DamageNumbers& Numbers() = 0;
+    virtual IconOverlayList& Icons() = 0;
 };
 
-// The effects while none are registered: nothing runs, nothing is drawn.
+// The effects while none are registered: no effect runs and nothing is
+// drawn; numbers and icons are kept and age, so hits still show in dumps.
 class NullEffectSystem : public EffectSystem {
 public:
     void RegisterAll() override {}
     RefPtr<EffectCreator> FindCreator(const std::string&) override { return nullptr; }
     void Add(const RefPtr<Effect>&) override {}
-    void Tick(Battle&) override {}
+    void Tick(Battle&) override
+    {
+        numbers.Tick();
+        icons.Tick();
+    }
     void Draw(Display&) override {}
-    void Clear() override {}
+    void Clear() override
+    {
+        numbers.Clear();
+        icons.Clear();
+    }
     void SpawnErase(FieldUnit&) override {}
     void SpawnLightbits(const Vec3&, int) override {}
     void SpawnSelfBomb(FieldUnit&, float, float) override {}
+    DamageNumbers& Numbers() override { return numbers; }
+    IconOverlayList& Icons() override { return icons; }
+
+private:
+    DamageNumbers numbers;
+    IconOverlayList icons;
 };
 
 } // namespace vorn2
