@@ -62,4 +62,14 @@ int ApplicationBattleHost::RunEventChildren(const XmlNode& element)
     return app.events.RunChildren(element);
 }
 
+ActionSounds* ApplicationBattleHost::Sounds()
+{
+    return &app.soundEffects;
+}
+
+NameRegistry* ApplicationBattleHost::ActionNames()
+{
+    return &app.resources.ActionNames();
+}
+
 } // namespace vorn2

@@ -23,6 +23,8 @@ public:
     bool ShowUnitStatus(WindowUnit& unit) override;
     void PlaySound(std::string_view name) override;
     int RunEventChildren(const XmlNode& element) override;
+    ActionSounds* Sounds() override;
+    NameRegistry* ActionNames() override;
 
 private:
     Application& app;

@@ -21,11 +21,6 @@ void BattleUnit::TakeProgram()
     programName = name;
 }
 
-bool BattleUnit::FireTrigger(int slot)
-{
-    return program.Fire(slot, *this);
-}
-
 std::string BattleUnit::ArmyName() const
 {
     return paty ? paty->SideName() : std::string();
@@ -38,9 +33,40 @@ double BattleUnit::GameMilliseconds() const
 
 bool BattleUnit::NearestEnemyDistanceSq(float& distanceSq)
 {
-    const BattleUnit* enemy = battle.NearestEnemyAt(position, sideIndex);
+    const BattleUnit* enemy = targets.NearestEnemy();
     distanceSq = enemy ? position.DistanceSq(enemy->Position()) : 0.0f;
     return enemy != nullptr;
+}
+
+bool BattleUnit::CanReachNearestEnemy()
+{
+    const BattleUnit* enemy = targets.NearestEnemy();
+    return enemy && weapons.CanReach(*enemy);
+}
+
+int32_t BattleUnit::SpecialSkillId() const
+{
+    return weapons.Special().skillId;
+}
+
+float BattleUnit::ActionGauge() const
+{
+    return gauge;
+}
+
+int32_t BattleUnit::AttackSkillLevel(int32_t skillId) const
+{
+    return stats.skills.Attacks().Find(skillId).level;
+}
+
+bool BattleUnit::StartSpecial(int32_t skillId, int32_t level)
+{
+    return weapons.StartSpecial(skillId, level);
+}
+
+bool BattleUnit::SelectExtra(int32_t itemId)
+{
+    return weapons.SelectExtra(itemId);
 }
 
 bool BattleUnit::RunEventChildren(const XmlNode& element)
@@ -57,52 +83,5 @@ Value BattleUnit::MemberProperty(std::string_view name)
 {
     return Record().GetProperty(name, battle.Host().Services());
 }
-
-// The fighting parts of the unit answer these once they are built: until
-// then a unit has no gauge, special, weapon or built-in fight to start.
-int32_t BattleUnit::SpecialSkillId() const
-{
-    return 0;
-}
-
-float BattleUnit::ActionGauge() const
-{
-    return 0.0f;
-}
-
-bool BattleUnit::IsBusy() const
-{
-    return false;
-}
-
-bool BattleUnit::CanReachNearestEnemy()
-{
-    return false;
-}
-
-void BattleUnit::ToIdle() {}
-
-void BattleUnit::StartAttack() {}
-
-int32_t BattleUnit::AttackSkillLevel(int32_t skillId) const
-{
-    return stats.skills.Attacks().Find(skillId).level;
-}
-
-bool BattleUnit::StartSpecial(int32_t, int32_t)
-{
-    return false;
-}
-
-void BattleUnit::StartRest() {}
-
-void BattleUnit::SelfDestruct() {}
-
-bool BattleUnit::SelectExtra(int32_t)
-{
-    return false;
-}
-
-void BattleUnit::DefaultBehaviour() {}
 
 } // namespace vorn2

@@ -56,7 +56,7 @@ public:
     // Prepares a special attack; false when it cannot.
     virtual bool StartSpecial(int32_t skillId, int32_t level) = 0;
     virtual void StartRest() = 0;
-    virtual void SelfDestruct() = 0;
+    virtual bool SelfDestruct() = 0;
     // Makes the item the weapon of the next attack; false when it cannot be.
     virtual bool SelectExtra(int32_t itemId) = 0;
     // What the unit would do without a program while its party fights.

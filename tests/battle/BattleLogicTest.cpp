@@ -123,9 +123,9 @@ TEST_F(BattleLogicTest, TheArcherRunsItsProgramAndMarksItsFall)
     EXPECT_EQ(archer->Program().OnceCount(), 1u);
 
     EXPECT_FALSE(world.game->TestFlag("archer_fell"));
-    EXPECT_TRUE(archer->FireTrigger(TriggerDead));
+    EXPECT_TRUE(archer->TakeDamage(2.0f * archer->MaxHp(), 0.0f, Vec3()));
     EXPECT_TRUE(world.game->TestFlag("archer_fell"));
-    EXPECT_FALSE(archer->FireTrigger(TriggerLevup));
+    EXPECT_FALSE(archer->Program().Fire(TriggerLevup, *archer));
 }
 
 TEST_F(BattleLogicTest, TheMageGetsAScriptEngineOfItsOwn)

@@ -46,7 +46,11 @@ public:
         return skillId > 0;
     }
     void StartRest() override { acts.push_back("rest"); }
-    void SelfDestruct() override { acts.push_back("selfdestruct"); }
+    bool SelfDestruct() override
+    {
+        acts.push_back("selfdestruct");
+        return true;
+    }
     bool SelectExtra(int32_t itemId) override
     {
         extraItem = itemId == 5 ? itemId : 0;
