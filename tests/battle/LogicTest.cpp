@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <utility>
@@ -450,6 +453,46 @@ TEST_F(LogicCacheTest, NamesResolveInsideLogicOnlyAndCaseInsensitively)
     // A failed name is tried again.
     folder.Write("Logic/missing.xml", R"(<Logic/>)");
     EXPECT_TRUE(cache.Get("missing"));
+}
+
+} // namespace
+} // namespace vorn2
+
+namespace vorn2 {
+namespace {
+
+// The fixture program that uses every element of the language (also a seed of the reader's fuzz target).
+TEST(LogicFixtureTest, TheProgramOfEveryElementRunsItsFirstStep)
+{
+    std::ifstream file(std::filesystem::path(VORN2_SOURCE_DIR) / "tests/fuzz/corpus/logic/all-elements.xml");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* name : {"State", "Hp", "Mp", "Choice", "Default", "Action", "Function", "Eval", "Event", "InBattle",
+                             "ActOk", "Range", "Once", "ExtraAttack", "CharaInfo", "Trigger", "Job", "Logic", "Script"})
+        EXPECT_TRUE(text.find(std::string("<") + name + " ") != std::string::npos ||
+                    text.find(std::string("<") + name + ">") != std::string::npos ||
+                    text.find(std::string("<") + name + "/>") != std::string::npos)
+            << name;
+
+    LogicFakeUnit unit;
+    unit.gauge = LogicUnit::GaugeFull;
+    unit.engaged = true;
+    unit.hasEnemy = true;
+    unit.enemyDistanceSq = 100.0f;
+    unit.canReach = true;
+    ASSERT_TRUE(Load(unit, text));
+    EXPECT_EQ(unit.program.Version().ToText(), "1.0.9");
+    unit.program.Run(unit);
+    // Mp tries the unknown special; Eval's number lets its attack run; the
+    // Choice reaches InBattle: the extra attack, the script's first answer
+    // (a stop), CharaInfo's yes, and the veto that keeps the self-destruct.
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"special -1/0", "attack", "attack 5", "idle"}));
+    EXPECT_EQ(unit.program.OnceCount(), 2u);
+    EXPECT_EQ(unit.program.JobCount(), 1u);
+    EXPECT_TRUE(unit.program.Script().HasEngine());
+    EXPECT_TRUE(unit.program.HasTrigger(TriggerDead) && unit.program.HasTrigger(TriggerLevup));
+    unit.acts.clear();
+    EXPECT_TRUE(unit.program.Fire(TriggerDead, unit));
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"event fell"}));
 }
 
 } // namespace
