@@ -8,7 +8,6 @@
 #include "battle/logic/ScriptLogic.h"
 #include "data/SkillTable.h"
 #include "xml/XmlNode.h"
-#include "xml/XmlNodeList.h"
 
 #include <array>
 #include <string>

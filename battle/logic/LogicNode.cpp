@@ -4,8 +4,6 @@
 
 #include "xml/XmlNodeList.h"
 
-#include <algorithm>
-
 namespace vorn2 {
 
 bool LogicNode::Load(LogicContext& context, const XmlNode& element)
