@@ -88,31 +88,30 @@ std::string SideOf(const std::string& json, const std::string& name)
     return "";
 }
 
-// A sword with power, a long spear, a robe that strikes as a weapon, and
+// A sword with power, a robe that strikes as a weapon, and
 // jobs that fight with them; a special attack whose effect nobody made.
-const char* const Items = R"(  <Item id="40" type="sword" str="blade"><Data pow="3" len="24"/></Item>
-  <Item id="41" type="sword" str="pike"><Data pow="2" len="110"/></Item>
-  <Item id="42" type="robe" str="claw"><Data pow="2" len="16" ex="sw/attack"/></Item>
+const char* const Items = R"(  <Item id="60" type="sword" str="blade"><Data pow="3" len="24"/></Item>
+  <Item id="62" type="robe" str="claw"><Data pow="2" len="16" ex="sw/attack"/></Item>
 )";
 
 const char* const Jobs = R"(  <Job name="brawler">
     <Battle tex="hero" mov="walk"/>
-    <Ex type="sword" defwep="40"/>
+    <Ex type="sword" defwep="60"/>
     <Skill name="dryrun" lev="1"/>
   </Job>
   <Job name="drinker">
     <Battle tex="hero" mov="walk"/>
-    <Ex type="sword" defwep="40"/>
+    <Ex type="sword" defwep="60"/>
     <Skill name="potion" lev="1"/>
   </Job>
   <Job name="smasher">
     <Battle tex="hero" mov="walk"/>
-    <Ex type="sword" defwep="40"/>
+    <Ex type="sword" defwep="60"/>
     <Skill name="hardhit" lev="1"/>
   </Job>
   <Job name="blob">
     <Battle tex="slime" mov="walk"/>
-    <Ex type="robe" defwep="42"/>
+    <Ex type="robe" defwep="62"/>
   </Job>
 )";
 
