@@ -35,8 +35,12 @@ struct NumberEntry {
     int32_t height = 0;
     std::array<int32_t, MaxDigits> digits{}; // least significant first
     Vec3 anchor;
+    int32_t row = 0;
     int32_t offsetY = 0;
     int32_t stepsLeft = 0;
+
+    // The number shown, from its digits.
+    int64_t Value() const;
 };
 
 // Where something w x h pixels drawn about a projected anchor lands: x

@@ -545,6 +545,32 @@ void WriteBattle(Application& app, JsonWriter& json)
         json.EndObject();
     }
     json.EndArray();
+
+    json.Key("numbers");
+    json.BeginArray();
+    for (const NumberEntry& number : battle.Effects().Numbers().Entries()) {
+        json.BeginObject();
+        json.Key("value");
+        json.Int(number.Value());
+        json.Key("row");
+        json.Int(number.row);
+        json.Key("steps");
+        json.Int(number.stepsLeft);
+        json.EndObject();
+    }
+    json.EndArray();
+
+    json.Key("icons");
+    json.BeginArray();
+    for (const IconOverlayEntry& icon : battle.Effects().Icons().Entries()) {
+        json.BeginObject();
+        json.Key("plane");
+        WriteText(json, icon.name);
+        json.Key("steps");
+        json.Int(icon.stepsLeft);
+        json.EndObject();
+    }
+    json.EndArray();
     json.EndObject();
 }
 
