@@ -30,12 +30,12 @@ struct NumberEntry {
     static constexpr int MaxDigits = 7;
 
     NumberColour colour = NumberColour::White;
+    int32_t row = 0;
     int32_t digitCount = 0;
     int32_t width = 0;
     int32_t height = 0;
     std::array<int32_t, MaxDigits> digits{}; // least significant first
     Vec3 anchor;
-    int32_t row = 0;
     int32_t offsetY = 0;
     int32_t stepsLeft = 0;
 
