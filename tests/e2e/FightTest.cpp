@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,18 +16,7 @@ namespace {
 
 using tests::ReadFile;
 using tests::RunResult;
-
-// The text of the value of the first "key" at or after from; empty when absent.
-std::string ValueAfter(const std::string& json, size_t from, const std::string& key)
-{
-    const std::string quoted = "\"" + key + "\": ";
-    size_t at = from == std::string::npos ? from : json.find(quoted, from);
-    if (at == std::string::npos)
-        return "";
-    at += quoted.size();
-    const size_t end = json.find_first_of(",\n", at);
-    return json.substr(at, end - at);
-}
+using tests::ValueAfter;
 
 // The objects of the battle section's list of that key, as texts.
 std::vector<std::string> BattleObjects(const std::string& json, const std::string& key)
@@ -61,6 +51,22 @@ std::string Value(const std::string& object, const std::string& key)
     return ValueAfter(object, 0, key);
 }
 
+float Number(const std::string& object, const std::string& key)
+{
+    return std::strtof(Value(object, key).c_str(), nullptr);
+}
+
+// The units of that person name, in list order.
+std::vector<std::string> UnitsNamed(const std::string& json, const std::string& name)
+{
+    std::vector<std::string> found;
+    for (const std::string& unit : BattleObjects(json, "units")) {
+        if (Value(unit, "name") == "\"" + name + "\"")
+            found.push_back(unit);
+    }
+    return found;
+}
+
 // The side of that name in a dump.
 std::string SideOf(const std::string& json, const std::string& name)
 {
@@ -71,31 +77,30 @@ std::string SideOf(const std::string& json, const std::string& name)
     return "";
 }
 
-// A sword with power, a long spear, a robe that strikes as a weapon, and
+// A sword with power, a robe that strikes as a weapon, and
 // jobs that fight with them; a special attack whose effect nobody made.
-const char* const Items = R"(  <Item id="40" type="sword" str="blade"><Data pow="3" len="24"/></Item>
-  <Item id="41" type="sword" str="pike"><Data pow="2" len="110"/></Item>
-  <Item id="42" type="robe" str="claw"><Data pow="2" len="16" ex="sw/attack"/></Item>
+const char* const Items = R"(  <Item id="60" type="sword" str="blade"><Data pow="3" len="24"/></Item>
+  <Item id="62" type="robe" str="claw"><Data pow="2" len="16" ex="sw/attack"/></Item>
 )";
 
 const char* const Jobs = R"(  <Job name="brawler">
     <Battle tex="hero" mov="walk"/>
-    <Ex type="sword" defwep="40"/>
+    <Ex type="sword" defwep="60"/>
     <Skill name="dryrun" lev="1"/>
   </Job>
   <Job name="drinker">
     <Battle tex="hero" mov="walk"/>
-    <Ex type="sword" defwep="40"/>
+    <Ex type="sword" defwep="60"/>
     <Skill name="potion" lev="1"/>
   </Job>
   <Job name="smasher">
     <Battle tex="hero" mov="walk"/>
-    <Ex type="sword" defwep="40"/>
+    <Ex type="sword" defwep="60"/>
     <Skill name="hardhit" lev="1"/>
   </Job>
   <Job name="blob">
     <Battle tex="slime" mov="walk"/>
-    <Ex type="robe" defwep="42"/>
+    <Ex type="robe" defwep="62"/>
   </Job>
 )";
 
@@ -149,6 +154,16 @@ protected:
     }
 
     std::string Dump(const std::string& name) { return ReadFile(Out(name)); }
+
+    // Steps dumping after each group of frames into prefix1.json and on.
+    std::vector<std::string> DumpSeries(const std::string& prefix, int dumps, int frames) const
+    {
+        std::vector<std::string> steps;
+        for (int i = 1; i <= dumps; ++i)
+            steps.insert(steps.end(),
+                         {"--frames", std::to_string(frames), "--dump", Out(prefix + std::to_string(i) + ".json")});
+        return steps;
+    }
 };
 
 std::string Party(const std::string& army, float x, float y, float dir, const std::string& member, int count,
@@ -211,6 +226,186 @@ TEST_F(FightTest, APartyEngagesUnder256AndNotAt280)
         const std::string dump = Dump("calm.json");
         for (const std::string& party : BattleObjects(dump, "parties"))
             EXPECT_EQ(Value(party, "mode"), c.mode) << "enemy at x " << c.enemyX;
+    }
+}
+
+// The last point of a unit's route: where its walk ends; (-1, -1) without one.
+std::pair<float, float> RouteEnd(const std::string& unit)
+{
+    const size_t route = unit.find("\"route\": [");
+    const size_t end = unit.find("\"knock\"", route);
+    if (route == std::string::npos || end == std::string::npos)
+        return {-1.0f, -1.0f};
+    std::vector<float> numbers;
+    const char* at = unit.c_str() + route + 9;
+    const char* stop = unit.c_str() + end;
+    while (at < stop) {
+        char* next = nullptr;
+        const float value = std::strtof(at, &next);
+        if (next == at) {
+            ++at;
+            continue;
+        }
+        numbers.push_back(value);
+        at = next;
+    }
+    if (numbers.size() < 2)
+        return {-1.0f, -1.0f};
+    return {numbers[numbers.size() - 2], numbers.back()};
+}
+
+TEST_F(FightTest, MoveSendsNamedUnitsAndSkipsEngagedOnes)
+{
+    const std::string leon = R"(<Member pason="leon" job="brawler" lev="3"/>)";
+    const std::string mira = R"(<Member pason="mira" job="brawler" lev="3"/>)";
+    const std::string sera = R"(<Member pason="sera" job="brawler" lev="3"/>)";
+    const std::string toma = R"(<Member pason="toma" job="brawler" lev="3"/>)";
+    WriteBattle(Party("friend", 300, 150, 0.5f, leon, 1) + Party("friend", 300, 250, 0.5f, leon, 1) +
+                Party("friend", 600, 150, 0.5f, mira, 1) + Party("friend", 600, 250, 0.5f, mira, 1) +
+                Party("friend", 300, 420, 0.5f, sera, 1) + Party("friend", 1000, 300, 0.5f, toma, 1) +
+                Party("enemy", 1100, 300, 1.5f, Slime, 1));
+    folder.Write("game/Event/Orders.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <Move name="leon" x="100" y="200"/>
+  <Move name="mira" x="0" y="100" shift="1"/>
+  <Move name="sera" x="302.9" y="420"/>
+  <Move name="toma" x="100" y="450"/>
+  <Move name="sera" taget="nobody" x="500" y="500"/>
+</List>
+)");
+    RunBattle({"--frames", "5", "--run", "Event/Orders.xml", "--frames", "1", "--dump", Out("orders.json")});
+    const std::string dump = Dump("orders.json");
+
+    const std::vector<std::string> leons = UnitsNamed(dump, "leon");
+    ASSERT_EQ(leons.size(), 2u);
+    for (const std::string& unit : leons) {
+        EXPECT_EQ(Value(unit, "state"), "3");
+        const auto [x, y] = RouteEnd(unit);
+        EXPECT_NEAR(x, 100.0f, 1.0f);
+        EXPECT_NEAR(y, 200.0f, 1.0f);
+    }
+    const std::vector<std::string> miras = UnitsNamed(dump, "mira");
+    ASSERT_EQ(miras.size(), 2u);
+    for (const std::string& unit : miras) {
+        const auto [x, y] = RouteEnd(unit);
+        EXPECT_NEAR(x, 600.0f, 1.0f);
+        EXPECT_NEAR(y, std::stof(Value(unit, "y")) + 100.0f, 3.0f) << "each walks by the shift from its place";
+    }
+    // 2.9 away stops instead of walking; an unknown target moves nobody.
+    const std::vector<std::string> seras = UnitsNamed(dump, "sera");
+    ASSERT_EQ(seras.size(), 1u);
+    EXPECT_EQ(Value(seras[0], "state"), "0");
+    EXPECT_EQ(Value(seras[0], "route"), "[]");
+    EXPECT_EQ(Value(seras[0], "x"), "300");
+
+    const std::vector<std::string> tomas = UnitsNamed(dump, "toma");
+    ASSERT_EQ(tomas.size(), 1u);
+    EXPECT_EQ(Value(tomas[0], "party_mode"), "3");
+    EXPECT_NE(RouteEnd(tomas[0]).first, 100.0f) << "the engaged unit keeps to its fight";
+    EXPECT_GT(std::stof(Value(tomas[0], "x")), 900.0f);
+}
+
+// A move type whose speed on a ground is negative would walk its units
+// backwards away from their goal for ever: such a speed counts as 0.
+TEST_F(FightTest, ANegativeGroundSpeedHoldsTheUnitInsteadOfWalkingItBackwards)
+{
+    std::string moves = ReadFile(game / "Data/MovType.xml");
+    const std::string defaults = R"(<MoveType name="default" speed="1" default="1">)";
+    moves.insert(moves.find(defaults) + defaults.size(), R"(<Mov name="grass" mov="-1"/>)");
+    folder.Write("game/Data/MovType.xml", moves);
+    WriteBattle(Party("friend", 300, 300, 0.5f, R"(<Member pason="leon" job="brawler" lev="3"/>)", 1));
+    folder.Write("game/Event/Orders.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<List><Move name="leon" x="500" y="300"/></List>
+)");
+    RunBattle({"--frames", "1", "--run", "Event/Orders.xml", "--frames", "20", "--dump", Out("held.json")});
+    const std::string unit = UnitsNamed(Dump("held.json"), "leon").at(0);
+    EXPECT_EQ(Value(unit, "state"), "3");
+    EXPECT_EQ(Value(unit, "x"), "300");
+}
+
+TEST_F(FightTest, BatWazaStartsASpecialOnceAndWithoutAnEffectTheUnitGoesIdle)
+{
+    WriteBattle(Party("friend", 300, 300, 0.5f, R"(<Member pason="leon" job="brawler" lev="3"/>)", 1));
+    folder.Write("game/Event/Waza.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<List><Bat name="leon" waza="dryrun"/></List>
+)");
+    RunBattle({"--frames", "5", "--run", "Event/Waza.xml", "--frames", "1", "--dump", Out("special.json"),
+               "--frames", "100", "--dump", Out("after.json"), "--run", "Event/Waza.xml", "--frames", "1",
+               "--dump", Out("again.json")});
+    const std::string special = UnitsNamed(Dump("special.json"), "leon").at(0);
+    EXPECT_EQ(Value(special, "state"), "5");
+    EXPECT_EQ(Value(special, "busy"), "1");
+    const std::string used = Value(special, "specials_used");
+    EXPECT_NE(used, "[]");
+
+    const std::string after = UnitsNamed(Dump("after.json"), "leon").at(0);
+    EXPECT_EQ(Value(after, "state"), "0") << "nothing to launch: back to idle";
+    EXPECT_EQ(Value(after, "busy"), "0");
+
+    const std::string again = UnitsNamed(Dump("again.json"), "leon").at(0);
+    EXPECT_EQ(Value(again, "state"), "0") << "a skill is used once a battle";
+    EXPECT_EQ(Value(again, "specials_used"), used);
+}
+
+TEST_F(FightTest, ALowUnitDrinksItsPotionsThenRunsFromTheFight)
+{
+    WriteBattle(Party("friend", 300, 300, 0.5f,
+                      R"(<Member pason="sera" job="drinker" lev="3"><Status hp="400"/></Member>)", 1,
+                      " escape=\"90\"") +
+                Party("enemy", 400, 300, 1.5f, R"(<Member pason="slime" job="blob" lev="1"><Status hp="300"/></Member>)",
+                      3));
+    constexpr int Dumps = 300;
+    RunBattle(DumpSeries("r", Dumps, 5));
+    int potions = 0;
+    bool ranAfterPotions = false;
+    float previous = 400.0f;
+    for (int i = 1; i <= Dumps; ++i) {
+        const std::vector<std::string> units = UnitsNamed(Dump("r" + std::to_string(i) + ".json"), "sera");
+        ASSERT_EQ(units.size(), 1u) << "dump " << i;
+        const float hp = Number(units[0], "hp");
+        // A potion heals up to half the maximum at once; resting heals a
+        // thousandth a step.
+        if (hp - previous > 20.0f)
+            ++potions;
+        if (potions == 2 && Value(units[0], "state") == "3" && Value(units[0], "party_mode") == "3")
+            ranAfterPotions = true;
+        previous = hp;
+    }
+    EXPECT_EQ(potions, 2);
+    EXPECT_TRUE(ranAfterPotions);
+}
+
+// A knock of 10 moves a unit by 10, then 9, 8, ...; against the edge of
+// the land the unit stays while the knock still decays.
+TEST_F(FightTest, KnockBackDecaysByATenthAtLeastOneAndAWallHoldsTheUnit)
+{
+    const char* const smasher = R"(<Member pason="leon" job="smasher" lev="3"/>)";
+    const char* const target = R"(<Member pason="slime" job="blob" lev="1"><Status hp="300"/></Member>)";
+    WriteBattle(Party("friend", 125, 300, 1.5f, smasher, 1) + Party("enemy", 85, 300, 0.5f, target, 1) +
+                Party("friend", 340, 450, 1.5f, smasher, 1) + Party("enemy", 300, 450, 0.5f, target, 1));
+    constexpr int Dumps = 200;
+    RunBattle(DumpSeries("k", Dumps, 1));
+    struct Case {
+        float startX;
+        bool moves;
+    };
+    for (const Case c : {Case{85.0f, false}, Case{300.0f, true}}) {
+        std::vector<std::pair<float, float>> series; // knock and x, frame by frame, from the hit on
+        for (int i = 1; i <= Dumps && series.size() < 4; ++i) {
+            for (const std::string& unit : UnitsNamed(Dump("k" + std::to_string(i) + ".json"), "slime")) {
+                const float knock = Number(unit, "knock");
+                const bool thisCase = std::abs(Number(unit, "y") - (c.moves ? 450.0f : 300.0f)) < 1.0f;
+                if (thisCase && (knock > 0.0f || !series.empty()))
+                    series.emplace_back(knock, Number(unit, "x"));
+            }
+        }
+        ASSERT_EQ(series.size(), 4u) << "no knock at x " << c.startX;
+        EXPECT_NE(series[0].second, c.moves ? c.startX : -1.0f);
+        for (size_t i = 1; i < series.size(); ++i) {
+            EXPECT_FLOAT_EQ(series[i].first, series[i - 1].first - 1.0f) << "step " << i << " at x " << c.startX;
+            EXPECT_FLOAT_EQ(series[i - 1].second - series[i].second, c.moves ? series[i - 1].first : 0.0f)
+                << "step " << i << " at x " << c.startX;
+        }
     }
 }
 
