@@ -8,6 +8,7 @@
 #include "graphics/StateGuards.h"
 #include "platform/MouseEvent.h"
 #include "state/GameData.h"
+#include "terrain/LandServices.h"
 #include "terrain/PathFinder.h"
 
 namespace vorn2 {
@@ -92,7 +93,7 @@ bool BattleControl::OnMouse(Display&, MouseEvent& event)
     if (event.ground.DistanceSqXY(RouteStart()) > SameClickSq)
         PlanRoute(event.ground, route);
     if (event.type == MouseEventType::LeftDblClk || atEnd) {
-        unit->Move().FollowRoute(route);
+        unit->Move().FollowRoute(route, true);
         ToggleCommandMode();
     }
     return true;

@@ -57,7 +57,7 @@ bool UnitAI::Wander()
     const Vec3 point = battle.RandomLandPoint(2.0f * unit.Size());
     if (unit.Position().DistanceSqXY(point) <= unit.Size())
         return false;
-    unit.Move().MoveTo(point);
+    unit.Move().MoveTo(point.x, point.y, false);
     return true;
 }
 
@@ -86,7 +86,8 @@ bool UnitAI::Follow(BattleUnit* leader)
         return false;
     const float tactics = BattleSettings().tactics;
     if (unit.Position().DistanceXY(leader->Position()) >= tactics * FollowSlack) {
-        unit.Move().MoveTo(FollowPoint(leader->Position(), leader->Position().AngleTo(unit.Position())));
+        const Vec3 point = FollowPoint(leader->Position(), leader->Position().AngleTo(unit.Position()));
+        unit.Move().MoveTo(point.x, point.y, false);
     } else if (leader->Paty() && leader->Paty()->Mode() == 3) {
         ApproachIfNear(leader, leader->Targets().NearestEnemy());
     }
@@ -136,7 +137,8 @@ bool UnitAI::ApproachEnemy(BattleUnit* enemy)
         return false;
     const Vec3 target = battle.GetBattleLand().SweepTo(Midpoint(enemy->Position(), unit.Position()),
                                                        enemy->Position(), unit.Size());
-    unit.Move().MoveTo(Flank(target));
+    const Vec3 point = Flank(target);
+    unit.Move().MoveTo(point.x, point.y, false);
     return true;
 }
 
