@@ -15,18 +15,6 @@
 
 namespace vorn2::tests {
 
-// The text of the value of the first "key" at or after from; empty when absent.
-inline std::string ValueAfter(const std::string& json, size_t from, const std::string& key)
-{
-    const std::string quoted = "\"" + key + "\": ";
-    size_t at = from == std::string::npos ? from : json.find(quoted, from);
-    if (at == std::string::npos)
-        return "";
-    at += quoted.size();
-    const size_t end = json.find_first_of(",\n", at);
-    return json.substr(at, end - at);
-}
-
 // The objects of the battle section's list of that key, as texts.
 inline std::vector<std::string> BattleObjects(const std::string& json, const std::string& key)
 {
@@ -86,31 +74,30 @@ inline std::string SideOf(const std::string& json, const std::string& name)
     return "";
 }
 
-// A sword with power, a long spear, a robe that strikes as a weapon, and
+// A sword with power, a robe that strikes as a weapon, and
 // jobs that fight with them; a special attack whose effect nobody made.
-inline const char* const Items = R"(  <Item id="40" type="sword" str="blade"><Data pow="3" len="24"/></Item>
-  <Item id="41" type="sword" str="pike"><Data pow="2" len="110"/></Item>
-  <Item id="42" type="robe" str="claw"><Data pow="2" len="16" ex="sw/attack"/></Item>
+inline const char* const Items = R"(  <Item id="60" type="sword" str="blade"><Data pow="3" len="24"/></Item>
+  <Item id="62" type="robe" str="claw"><Data pow="2" len="16" ex="sw/attack"/></Item>
 )";
 
 inline const char* const Jobs = R"(  <Job name="brawler">
     <Battle tex="hero" mov="walk"/>
-    <Ex type="sword" defwep="40"/>
+    <Ex type="sword" defwep="60"/>
     <Skill name="dryrun" lev="1"/>
   </Job>
   <Job name="drinker">
     <Battle tex="hero" mov="walk"/>
-    <Ex type="sword" defwep="40"/>
+    <Ex type="sword" defwep="60"/>
     <Skill name="potion" lev="1"/>
   </Job>
   <Job name="smasher">
     <Battle tex="hero" mov="walk"/>
-    <Ex type="sword" defwep="40"/>
+    <Ex type="sword" defwep="60"/>
     <Skill name="hardhit" lev="1"/>
   </Job>
   <Job name="blob">
     <Battle tex="slime" mov="walk"/>
-    <Ex type="robe" defwep="42"/>
+    <Ex type="robe" defwep="62"/>
   </Job>
 )";
 

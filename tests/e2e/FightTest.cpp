@@ -142,6 +142,24 @@ TEST_F(FightTest, MoveSendsNamedUnitsAndSkipsEngagedOnes)
     EXPECT_GT(std::stof(Value(tomas[0], "x")), 900.0f);
 }
 
+// A move type whose speed on a ground is negative would walk its units
+// backwards away from their goal for ever: such a speed counts as 0.
+TEST_F(FightTest, ANegativeGroundSpeedHoldsTheUnitInsteadOfWalkingItBackwards)
+{
+    std::string moves = ReadFile(game / "Data/MovType.xml");
+    const std::string defaults = R"(<MoveType name="default" speed="1" default="1">)";
+    moves.insert(moves.find(defaults) + defaults.size(), R"(<Mov name="grass" mov="-1"/>)");
+    folder.Write("game/Data/MovType.xml", moves);
+    WriteBattle(Party("friend", 300, 300, 0.5f, R"(<Member pason="leon" job="brawler" lev="3"/>)", 1));
+    folder.Write("game/Event/Orders.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<List><Move name="leon" x="500" y="300"/></List>
+)");
+    RunBattle({"--frames", "1", "--run", "Event/Orders.xml", "--frames", "20", "--dump", Out("held.json")});
+    const std::string unit = UnitsNamed(Dump("held.json"), "leon").at(0);
+    EXPECT_EQ(Value(unit, "state"), "3");
+    EXPECT_EQ(Value(unit, "x"), "300");
+}
+
 TEST_F(FightTest, BatWazaStartsASpecialOnceAndWithoutAnEffectTheUnitGoesIdle)
 {
     WriteBattle(Party("friend", 300, 300, 0.5f, R"(<Member pason="leon" job="brawler" lev="3"/>)", 1));
