@@ -281,7 +281,8 @@ HRESULT FieldUnit::Draw(Display& display)
 // --- BattleUnit --------------------------------------------------------------
 
 BattleUnit::BattleUnit(Battle& battle)
-    : FieldUnit(battle), targets(*this, battle), weapons(*this, battle), move(*this, battle), program(id)
+    : FieldUnit(battle), targets(*this, battle), weapons(*this, battle), move(*this, battle), program(id),
+      ai(*this, battle)
 {
 }
 
@@ -290,6 +291,8 @@ HRESULT BattleUnit::JoinPaty(BattlePaty* party, const MemberRecord& record)
     HRESULT result = FieldUnit::JoinPaty(party, record);
     if (SUCCEEDED(result) && !program.HasProgram())
         TakeProgram();
+    if (party)
+        ai.SetKind(party->Tactics());
     move.SetSpeed(Leads().spdForm * record.mov);
     weapons.BuildSkillList();
     hasSpecial = HasSpecial();
