@@ -132,7 +132,7 @@ int ObjectGrid::FirstHit(const Objects& objects, const Vec3& point, float radius
     if (!IsFinite(box))
         return ScanAll(objects, point, radius);
     const CellRange cells = CellsUnder(box);
-    if (cells.Count() > static_cast<int>(objects.size()))
+    if (cells.Count() > static_cast<std::int64_t>(objects.size()))
         return ScanAll(objects, point, radius);
 
     // Each list is in list order: past the best hit so far nothing counts.

@@ -31,7 +31,11 @@ private:
         int top = 0;
         int right = -1;
         int bottom = -1;
-        int Count() const { return (right - left + 1) * (bottom - top + 1); }
+        // Wide enough for any grid of as many cells as a list of objects may have.
+        std::int64_t Count() const
+        {
+            return static_cast<std::int64_t>(right - left + 1) * static_cast<std::int64_t>(bottom - top + 1);
+        }
     };
 
     CellRange CellsUnder(const RectF& box) const;

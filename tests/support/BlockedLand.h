@@ -47,10 +47,15 @@ struct BlockedLand {
         std::uniform_real_distribution<float> scale(1.0f, 4.0f);
         std::uniform_real_distribution<float> dir(0.0f, 2.0f);
         for (int i = 0; i < Blocks; ++i) {
+            // Drawn in the order the land was first made in, last attribute first.
+            const float turn = dir(random);
+            const float size = scale(random);
+            const float y = place(random);
+            const float x = place(random);
             XmlNode element;
-            element.LoadXml("<Poly type=\"block\" name=\"square\" x=\"" + std::to_string(place(random)) + "\" y=\"" +
-                            std::to_string(place(random)) + "\" scale=\"" + std::to_string(scale(random)) +
-                            "\" dir=\"" + std::to_string(dir(random)) + "\"/>");
+            element.LoadXml("<Poly type=\"block\" name=\"square\" x=\"" + std::to_string(x) + "\" y=\"" +
+                            std::to_string(y) + "\" scale=\"" + std::to_string(size) + "\" dir=\"" +
+                            std::to_string(turn) + "\"/>");
             land.PlaceObject(element);
         }
         std::uniform_real_distribution<float> anywhere(100.0f, 4700.0f);

@@ -106,7 +106,8 @@ TEST_F(ObjectGridTest, HitsAreTheFirstInListOrderAsAWholeScanFindsThem)
     Place("block", 120, 120, 1.0f, 0.0f, 80.0f);
     EXPECT_GT(ExpectHitsAsScan("placed"), 1000);
 
-    EXPECT_GT(land.RemoveObjectsAt(land.BlockObjects().Objects()[3]->Position()), 0);
+    const Vec3 removedAt = land.BlockObjects().Objects()[3]->Position();
+    EXPECT_GT(land.RemoveObjectsAt(removedAt), 0);
     EXPECT_EQ(land.RemoveObject(land.BlockObjects().Objects()[0].Get()), 1);
     EXPECT_EQ(land.RemoveObject(land.BlockObjects().Objects()[land.BlockObjects().Count() - 2].Get()), 1);
     EXPECT_GT(ExpectHitsAsScan("after removals"), 1000);
