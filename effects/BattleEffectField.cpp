@@ -5,6 +5,7 @@
 #include "battle/Battle.h"
 #include "battle/BattleUnit.h"
 #include "battle/HitResolution.h"
+#include "battle/UnitWeapons.h"
 #include "graphics/Display.h"
 #include "graphics/PolyCache.h"
 #include "graphics/PolyModel.h"
@@ -63,7 +64,7 @@ Vec3 BattleEffectField::FindBestAreaPoint(const Vec3& aim, float radius, float o
     return battle.FindBestAreaPoint(aim, radius, offset, side, facing);
 }
 
-float BattleEffectField::WeaponReach(BattleUnit&) { return 0.0f; }
+float BattleEffectField::WeaponReach(BattleUnit& unit) { return unit.Weapons().List().Current().reach; }
 
 void BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
                             float shake)
@@ -88,12 +89,15 @@ void BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& targ
     }
 }
 
-void BattleEffectField::AddBusy(BattleUnit& unit, int delta) { busyCounts[unit.Id()] += delta; }
-
-int BattleEffectField::BusyCount(int unitId) const
+void BattleEffectField::AddBusy(BattleUnit& unit, int delta)
 {
-    const auto found = busyCounts.find(unitId);
-    return found == busyCounts.end() ? 0 : found->second;
+    std::vector<CounterRef>& holds = busyHolds[unit.Id()];
+    for (; delta > 0; --delta)
+        holds.push_back(unit.HoldBusy());
+    for (; delta < 0 && !holds.empty(); ++delta)
+        holds.pop_back();
+    if (holds.empty())
+        busyHolds.erase(unit.Id());
 }
 
 int32_t BattleEffectField::ModelId(const std::string& name)

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vorn2 {
 
@@ -41,9 +42,6 @@ public:
     void PlaySound(int32_t id, const Vec3& position) override;
     void ShakeDisplay(float strength, double milliseconds) override;
 
-    // The busy count effects hold on the unit of the id.
-    int BusyCount(int unitId) const;
-
 private:
     Battle& battle;
     PolyCache& models;
@@ -51,7 +49,8 @@ private:
     Display& display;
     std::map<std::string, int32_t> modelIds;
     std::map<std::string, int32_t> soundIds;
-    std::map<int, int> busyCounts; // by unit id
+    // The holds effects keep on their owners' busy counts, by unit id.
+    std::map<int, std::vector<CounterRef>> busyHolds;
 };
 
 } // namespace vorn2
