@@ -37,30 +37,33 @@ public:
         }
     }
 
-    // Tops the field up to 100 blasts, 100 shots, 50 repeaters and 50
-    // owner-bound blasts, each launched by a unit of its own.
+    // 100 blasts in the enemy line, 100 shots about to land there, 50
+    // repeaters and 50 owner-bound blasts, each launched by a unit of its
+    // own, all a few steps old so that they hit.
     void Fill()
     {
         manager.Clear();
-        field.hits.clear();
         for (int i = 0; i < 100; ++i) {
-            Launch(RefPtr<Effect>(new BurstEffect(manager)), i, {0, 0, 0});
-            Launch(RefPtr<Effect>(new ShotEffect(manager)), i, {0, 200, 0});
+            Launch(RefPtr<Effect>(new BurstEffect(manager)), i, {0, 200, 0}, {0, 200, 0});
+            Launch(RefPtr<Effect>(new ShotEffect(manager)), i, {0, 170, 0}, {0, 200, 0});
         }
         for (int i = 0; i < 50; ++i) {
             RefPtr<Effect> repeater(new BurstRepeater(manager));
             repeater->SetParam({1.0f, 0.0f, 100});
-            Launch(repeater, i + 100, {});
+            Launch(repeater, i + 100, {}, {});
             RefPtr<Effect> mist(new HealMistEffect(manager));
             mist->SetParam({1.0f, 0.0f, 100});
-            Launch(mist, i + 150, {});
+            Launch(mist, i + 150, {}, {});
         }
+        for (int step = 0; step < 3; ++step)
+            manager.Step();
+        field.hits.clear();
     }
 
-    void Launch(const RefPtr<Effect>& effect, int unit, const Vec3& towards)
+    void Launch(const RefPtr<Effect>& effect, int unit, const Vec3& from, const Vec3& to)
     {
         BattleUnit& owner = *placed[static_cast<size_t>(unit)];
-        effect->Launch(&owner, owner.Position(), owner.Position() + towards);
+        effect->Launch(&owner, owner.Position() + from, owner.Position() + to);
         manager.Add(effect);
     }
 };
@@ -68,14 +71,20 @@ public:
 void BM_EffectManagerTick(benchmark::State& state)
 {
     EffectCrowd crowd;
+    double live = 0.0;
+    double hits = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         crowd.Fill();
+        live += static_cast<double>(crowd.manager.Live().size());
         state.ResumeTiming();
         crowd.manager.Step();
+        state.PauseTiming();
+        hits += static_cast<double>(crowd.field.hits.size());
+        state.ResumeTiming();
     }
-    state.counters["live"] = static_cast<double>(crowd.manager.Live().size());
-    state.counters["hits"] = static_cast<double>(crowd.field.hits.size());
+    state.counters["live"] = benchmark::Counter(live, benchmark::Counter::kAvgIterations);
+    state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EffectManagerTick)->Unit(benchmark::kMicrosecond);
 
