@@ -233,6 +233,41 @@ TEST_F(EffectRegistryTest, WithoutTheFileEveryNameCostsNothing)
         EXPECT_EQ(manager.FindCreator(name)->MpCost(), 0.0f) << name;
 }
 
+TEST_F(EffectRegistryTest, WeaponsLaunchAndSpecialsFireWithTheDisplayShake)
+{
+    manager.RegisterAll();
+    PlacedUnit& mage = Place(1, {0, 0, 0});
+    PlacedUnit& target = Place(2, {50, 0, 0});
+    const EffectCreator& splash = *manager.FindCreator("splash");
+    ASSERT_TRUE(manager.LaunchEffect(splash, {2.0f, 30.0f, 0}, mage, target));
+    ASSERT_EQ(manager.Live().size(), 1u);
+    const Effect& launched = *manager.Live().front();
+    EXPECT_EQ(launched.Kind(), "splash");
+    EXPECT_EQ(launched.Owner(), &mage);
+    EXPECT_FLOAT_EQ(launched.Power(), 2.0f);
+    EXPECT_FLOAT_EQ(launched.Target().x, 50.0f);
+    EXPECT_EQ(field.shakeMs, 0.0);
+
+    struct Case {
+        float hp;
+        float shake;
+        bool fired;
+        float shownShake;
+    };
+    const Case cases[] = {{100.0f, 4.0f, true, 4.0f}, {100.0f, 0.0f, true, 0.0f}, {0.0f, 4.0f, false, 0.0f}};
+    const EffectCreator& burst = *manager.FindCreator("burst");
+    for (const Case& c : cases) {
+        manager.Clear();
+        field.shakeStrength = 0.0f;
+        field.shakeMs = 0.0;
+        mage.SetHp(c.hp);
+        EXPECT_EQ(manager.FireSpecial(burst, {1.0f, 0.0f, 0}, mage, c.shake), c.fired) << c.hp << " " << c.shake;
+        EXPECT_EQ(manager.Live().size(), c.fired ? 1u : 0u);
+        EXPECT_EQ(field.shakeStrength, c.shownShake);
+        EXPECT_EQ(field.shakeMs, c.shownShake > 0.0f ? 512.0 : 0.0);
+    }
+}
+
 TEST(EffectModelNameTest, NamesLeavingTheModelFolderAreRefused)
 {
     struct Case {
