@@ -187,7 +187,8 @@ bool FieldUnit::InReach(const Vec3& point, float range) const
     if (point.z > position.z)
         r += (point.z - position.z) * 2.0f / 3.0f;
     const float reach = r + size / 2.0f;
-    return position.DistanceSq(point) <= reach * reach;
+    // A reach of nothing or less covers no point, however far it is squared.
+    return reach > 0.0f && position.DistanceSq(point) <= reach * reach;
 }
 
 Vec3 FieldUnit::HeadPosition(Display& display) const
