@@ -10,7 +10,8 @@
 #include "platform/gfx/null/NullGfx.h"
 #include "support/TempFolder.h"
 #include "tools/harness/ScriptedWindow.h"
-#include "xml/XmlNode.h"
+
+#include "FieldParties.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,24 +33,13 @@ uint32_t BenchTimer()
     return benchNow;
 }
 
-// The sample battle's opening: the mode, then the field land where the sample places it.
-const char* const FieldScript = R"(<?xml version="1.0" encoding="UTF-8"?>
-<List>
-  <Mode mode="battle"/>
-  <Land path="Land/Field.lnd" x="420" y="300"/>
-</List>
-)";
-
 // The sample game started headless on the null device as the harness starts
-// it, in battle on the field land with 20 parties of 10 slimes in a 5 x 4
-// grid over the walkable ground, friends and enemies alternating. Nothing
-// moves them, so they stand.
+// it, in battle on the field land with the benchmarks' crowd. Nothing moves
+// them, so they stand.
 class FieldBattle {
 public:
-    static constexpr int Parties = 20;
-    static constexpr int PartySize = 10;
-    static constexpr int Columns = 5;
-    static constexpr int Rows = Parties / Columns;
+    static constexpr int Parties = FieldParties;
+    static constexpr int PartySize = FieldPartySize;
     static constexpr uint32_t FrameMilliseconds = 20;
 
     FieldBattle()
@@ -83,9 +73,7 @@ public:
         }
         AdvanceFrames(2);
         Battle& battle = *GetBattle();
-        const RectF& walk = battle.GetBattleLand().Grid().WalkRect();
-        for (int i = 0; i < Parties; ++i)
-            AddParty(battle, i, walk);
+        AddFieldParties(battle);
         AdvanceFrames(1);
         if (battle.Units().size() != static_cast<size_t>(Parties * PartySize))
             error = std::to_string(battle.Units().size()) + " units joined instead of " +
@@ -121,22 +109,6 @@ private:
             game.app->Tick();
         }
         ForgetDrawnCalls();
-    }
-
-    static void AddParty(Battle& battle, int index, const RectF& walk)
-    {
-        const float cellWidth = (walk.right - walk.left) / Columns;
-        const float cellHeight = (walk.bottom - walk.top) / Rows;
-        const float x = walk.left + cellWidth * (static_cast<float>(index % Columns) + 0.5f);
-        const float y = walk.top + cellHeight * (static_cast<float>(index / Columns) + 0.5f);
-        std::string text = "<Paty army=\"" + std::string(index % 2 ? "enemy" : "friend") + "\" x=\"" +
-                           std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" dir=\"0.5\">";
-        for (int member = 0; member < PartySize; ++member)
-            text += "<Member pason=\"slime\" job=\"slime\" lev=\"1\"/>";
-        text += "</Paty>";
-        XmlNode element;
-        element.LoadXml(text);
-        battle.AddPaty(element);
     }
 
     tests::TempFolder folder;
