@@ -64,9 +64,8 @@ bool Battle::LoadConfig(const XmlNode& element)
 {
     SetMaxLevel(static_cast<int>(element.GetAttrFloat("maxlev")));
     config.maxlev = MaxLevel();
-    const int nextexp = static_cast<int>(element.GetAttrFloat("nextexp"));
-    if (nextexp > 0)
-        config.nextexp = nextexp;
+    SetNextExp(static_cast<int>(element.GetAttrFloat("nextexp")));
+    config.nextexp = NextExp();
     config.combo = element.GetAttrFloat("combo");
     config.soul = element.GetAttrFloat("soul");
     if (!(config.soul > 0.0f))
@@ -192,7 +191,7 @@ void Battle::RemoveFinishedUnits()
     std::erase_if(units, [](const RefPtr<BattleUnit>& unit) { return IsUnitGone(*unit); });
 }
 
-HRESULT Battle::Draw(Display& shown, MouseEvent&)
+HRESULT Battle::Draw(Display& shown, MouseEvent& mouse)
 {
     GfxDevice* device = shown.Device();
     if (!device)
@@ -217,6 +216,7 @@ HRESULT Battle::Draw(Display& shown, MouseEvent&)
     address.first.Set(GfxAddressClamp);
     address.second.Set(GfxAddressClamp);
     effects->Draw(shown);
+    control.Draw(shown, mouse);
     Canvas canvas;
     HRESULT result = canvas.BeginBackBuffer(device);
     if (FAILED(result))
@@ -338,6 +338,8 @@ bool Battle::OnMouseEvent(Display& shown, MouseEvent& event)
 {
     if (land.EditState().IsEditing() && land.OnMouse(shown, event))
         return true;
+    if (control.IsCommandMode() && control.OnMouse(shown, event))
+        return true;
     BattleUnit* unit = UnitAtScreen(shown, event.x, event.y);
     switch (event.type) {
     case MouseEventType::LeftDown:
@@ -403,22 +405,6 @@ int Battle::WithdrawSide(int sideIndex)
     return count;
 }
 
-BattleUnit* Battle::NearestEnemyAt(const Vec3& point, int side) const
-{
-    BattleUnit* nearest = nullptr;
-    float best = 0.0f;
-    for (const RefPtr<BattleUnit>& unit : units) {
-        if (unit->SideIndexValue() == side || unit->Hp() <= 0.0f)
-            continue;
-        const float distance = point.DistanceSqXY(unit->Position());
-        if (!nearest || distance < best) {
-            nearest = unit.Get();
-            best = distance;
-        }
-    }
-    return nearest;
-}
-
 Vec3 Battle::FindFreeSpot(int side, float radius)
 {
     const RectF& walk = land.Grid().WalkRect();
@@ -429,8 +415,9 @@ Vec3 Battle::FindFreeSpot(int side, float radius)
         point.x = walk.left + radius + RandomShare() * (walk.right - walk.left - 2.0f * radius);
         if (!land.IsPassable(point, radius, EdgeRadius))
             continue;
-        const BattleUnit* enemy = NearestEnemyAt(point, side);
-        if (!enemy || point.DistanceXY(enemy->Position()) > batin) {
+        float distance = 0.0f;
+        const BattleUnit* enemy = NearestEnemyAt(point, side, &distance);
+        if (!enemy || distance > batin) {
             point.z = land.HeightAt(point.x, point.y);
             return point;
         }

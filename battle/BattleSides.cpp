@@ -332,6 +332,7 @@ bool BattlePaty::SetTactics(int32_t value)
 {
     if (!leader)
         return false;
+    leader->AI().SetKind(value);
     tactics = value;
     return true;
 }
@@ -343,8 +344,9 @@ bool BattlePaty::SetMode(int32_t value)
     if (mode == 3 && value == 1)
         return false;
     mode = value;
-    for (const RefPtr<BattleUnit>& member : members)
-        member->SetPatyMode(value);
+    const std::vector<RefPtr<BattleUnit>> notified = members;
+    for (const RefPtr<BattleUnit>& member : notified)
+        member->OnPatyMode(value);
     return true;
 }
 
@@ -379,7 +381,8 @@ bool BattlePaty::Withdraw()
 
 bool BattlePaty::AllMembersPlaced() const
 {
-    return true;
+    return std::all_of(members.begin(), members.end(),
+                       [](const RefPtr<BattleUnit>& member) { return member->Move().IsAtFormationPlace(); });
 }
 
 // --- BattleUnits -------------------------------------------------------------

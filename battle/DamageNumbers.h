@@ -30,6 +30,7 @@ struct NumberEntry {
     static constexpr int MaxDigits = 7;
 
     NumberColour colour = NumberColour::White;
+    int32_t row = 0;
     int32_t digitCount = 0;
     int32_t width = 0;
     int32_t height = 0;
@@ -37,6 +38,9 @@ struct NumberEntry {
     Vec3 anchor;
     int32_t offsetY = 0;
     int32_t stepsLeft = 0;
+
+    // The number shown, from its digits.
+    int64_t Value() const;
 };
 
 // Where something w x h pixels drawn about a projected anchor lands: x
