@@ -57,4 +57,24 @@ void ApplicationBattleHost::PlaySound(std::string_view name)
     app.soundEffects.Play(name, app.soundEffects.ListenerPosition());
 }
 
+bool ApplicationBattleHost::ShowPopupMsg(WindowUnit* unit, const std::string& text)
+{
+    return app.windows.ShowPopupMsg(unit, text);
+}
+
+std::string ApplicationBattleHost::SystemMsg(const std::string& key)
+{
+    return app.resources.GetSystemMsg(key);
+}
+
+int ApplicationBattleHost::ActionId(const std::string& name)
+{
+    return app.resources.ActionNames().Find(name);
+}
+
+int ApplicationBattleHost::ActionSlot(const std::string& name)
+{
+    return app.resources.Charas().SlotIndex(name);
+}
+
 } // namespace vorn2

@@ -22,6 +22,10 @@ public:
     void SendToPatyHp(int patyId) override;
     bool ShowUnitStatus(WindowUnit& unit) override;
     void PlaySound(std::string_view name) override;
+    bool ShowPopupMsg(WindowUnit* unit, const std::string& text) override;
+    std::string SystemMsg(const std::string& key) override;
+    int ActionId(const std::string& name) override;
+    int ActionSlot(const std::string& name) override;
 
 private:
     Application& app;

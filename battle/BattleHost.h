@@ -34,6 +34,16 @@ public:
     virtual void SendToPatyHp(int patyId) = 0;
     virtual bool ShowUnitStatus(WindowUnit& unit) = 0;
     virtual void PlaySound(std::string_view name) = 0;
+
+    // A timed balloon over the unit, or standing free without one; false
+    // when nothing is shown (so by default).
+    virtual bool ShowPopupMsg(WindowUnit*, const std::string&) { return false; }
+    // The text of a key of the system messages; empty by default.
+    virtual std::string SystemMsg(const std::string&) { return {}; }
+    // The id of an action name in the action-name registry, -1 when unknown.
+    virtual int ActionId(const std::string&) { return -1; }
+    // The action slot (0 to 7) whose chain starts with the name, -1 when none.
+    virtual int ActionSlot(const std::string&) { return -1; }
 };
 
 } // namespace vorn2

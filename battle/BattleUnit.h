@@ -112,7 +112,11 @@ public:
     Vec3 HeadPosition(Display& display) const;
     // The screen rectangle of the unit's figure: left, top, right, bottom.
     Rect ScreenRect(Display& display) const;
-    // The frame of the action state at the facing and the time in the state.
+    // Draws the unit in that action at that facing and animation time; the
+    // action id -1 gives the drawing back to the action state.
+    void SetPose(int32_t actionId, float angle, int32_t ms);
+    // The frame of the pose set, else of the action state at the facing and
+    // the time in the state.
     const CharaTime* Pose() const;
     // The figure standing on its projected ground point, scaled to the view.
     HRESULT Draw(Display& display);
@@ -131,6 +135,9 @@ protected:
     bool removed = false;
     int32_t actionState = 0;
     int32_t stateTimer = 0;
+    int32_t poseAction = -1;
+    float poseFacing = 0.0f;
+    int32_t poseTime = 0;
     int32_t hpBarTimer = 0;
     int32_t comboCount = 0;
     float escapeHp = 0.0f;

@@ -1,7 +1,7 @@
 // The battle's step loop, control and sides on a host that holds no game.
 
 #include "battle/Battle.h"
-#include "battle/BattleHost.h"
+#include "battle/BattleTestSupport.h"
 #include "data/SkillTable.h"
 #include "data/TableTestSupport.h"
 #include "state/GameData.h"
@@ -16,31 +16,7 @@
 namespace vorn2 {
 namespace {
 
-class FakeHost : public BattleHost {
-public:
-    double Now() override { return now; }
-    void UpdateTriggers() override
-    {
-        ++triggerChecks;
-        if (onTriggers)
-            onTriggers();
-    }
-    GameData& Game() override { return game; }
-    StateServices& Services() override { return services; }
-    const SkillTable& Skills() override { return skills; }
-    bool FindCharaDef(const std::string&, RefPtr<CharaDef>&) override { return false; }
-    bool HasBlockingWindow() override { return false; }
-    void SendToPatyHp(int) override {}
-    bool ShowUnitStatus(WindowUnit&) override { return false; }
-    void PlaySound(std::string_view) override {}
-
-    double now = 0.0;
-    int triggerChecks = 0;
-    std::function<void()> onTriggers;
-    StateServices services;
-    GameData game{&services};
-    SkillTable skills;
-};
+using FakeHost = test::FakeBattleHost;
 
 class BattleStepTest : public ::testing::Test {
 protected:
@@ -93,15 +69,7 @@ TEST_F(BattleStepTest, CommandModeWithoutACurrentUnitIsRefused)
 // Units of a battle over a small game, read through the windows' service.
 class BattleWindowServiceTest : public ::testing::Test {
 protected:
-    class WorldHost : public FakeHost {
-    public:
-        WorldHost(test::TableWorld& world, SkillTable& skills) : world(world), worldSkills(skills) {}
-        GameData& Game() override { return *world.game; }
-        StateServices& Services() override { return world.services; }
-        const SkillTable& Skills() override { return worldSkills; }
-        test::TableWorld& world;
-        SkillTable& worldSkills;
-    };
+    using WorldHost = test::WorldBattleHost;
 
     void SetUp() override
     {

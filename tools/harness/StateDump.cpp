@@ -443,6 +443,18 @@ void WriteBattleConfig(JsonWriter& json)
     json.EndObject();
 }
 
+// Every waiting command with the number of its pending waits.
+void WriteTriggers(Application&, JsonWriter& json)
+{
+    json.Key("triggers");
+    json.BeginObject();
+    for (const auto& [name, command] : GetEventEngine()->Triggers()) {
+        json.Key(name);
+        json.Int(static_cast<int>(command->PendingCount()));
+    }
+    json.EndObject();
+}
+
 // The battle in modes 1 and 2; null otherwise.
 void WriteBattle(Application& app, JsonWriter& json)
 {
@@ -551,7 +563,7 @@ void WriteBattle(Application& app, JsonWriter& json)
 using SectionWriter = void (*)(Application&, JsonWriter&);
 
 // One writer a part of the game, in dump order.
-constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState, WriteLand, WriteWorld, WriteWindows, WriteBattle};
+constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState, WriteLand, WriteWorld, WriteWindows, WriteBattle, WriteTriggers};
 
 } // namespace
 

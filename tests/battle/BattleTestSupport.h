@@ -1,0 +1,66 @@
+#pragma once
+
+// Battle hosts for tests: one that holds an empty game, one over a small
+// table world; both record the sounds and balloons the battle asks for.
+
+#include "battle/BattleHost.h"
+#include "data/SkillTable.h"
+#include "data/TableTestSupport.h"
+#include "state/GameData.h"
+#include "state/StateServices.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn2::test {
+
+class FakeBattleHost : public BattleHost {
+public:
+    double Now() override { return now; }
+    void UpdateTriggers() override
+    {
+        ++triggerChecks;
+        if (onTriggers)
+            onTriggers();
+    }
+    GameData& Game() override { return game; }
+    StateServices& Services() override { return services; }
+    const SkillTable& Skills() override { return skills; }
+    bool FindCharaDef(const std::string&, RefPtr<CharaDef>&) override { return false; }
+    bool HasBlockingWindow() override { return false; }
+    void SendToPatyHp(int) override {}
+    bool ShowUnitStatus(WindowUnit&) override { return false; }
+    void PlaySound(std::string_view name) override { sounds.emplace_back(name); }
+    bool ShowPopupMsg(WindowUnit*, const std::string& text) override
+    {
+        popups.push_back(text);
+        return true;
+    }
+    // The message of a key is the key in brackets.
+    std::string SystemMsg(const std::string& key) override { return "[" + key + "]"; }
+
+    double now = 0.0;
+    int triggerChecks = 0;
+    std::function<void()> onTriggers;
+    std::vector<std::string> sounds;
+    std::vector<std::string> popups;
+    StateServices services;
+    GameData game{&services};
+    SkillTable skills;
+};
+
+// The game, services and skills of a table world.
+class WorldBattleHost : public FakeBattleHost {
+public:
+    WorldBattleHost(TableWorld& world, SkillTable& skills) : world(world), worldSkills(skills) {}
+    GameData& Game() override { return *world.game; }
+    StateServices& Services() override { return world.services; }
+    const SkillTable& Skills() override { return worldSkills; }
+
+    TableWorld& world;
+    SkillTable& worldSkills;
+};
+
+} // namespace vorn2::test

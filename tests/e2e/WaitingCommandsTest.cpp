@@ -1,0 +1,145 @@
+// Waiting commands and the sample game's way into the battle, through the harness.
+
+#include "e2e/HarnessFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorn2 {
+namespace {
+
+using tests::ReadFile;
+using tests::RunResult;
+
+// The number after "key": in the section that starts with "section": {; -1 when absent.
+int IntIn(const std::string& json, const std::string& section, const std::string& key)
+{
+    const size_t begin = json.find("\"" + section + "\": {");
+    if (begin == std::string::npos)
+        return -1;
+    const size_t at = json.find("\"" + key + "\": ", begin);
+    const size_t end = json.find('}', begin);
+    if (at == std::string::npos || at > end)
+        return -1;
+    return std::stoi(json.substr(at + key.size() + 4));
+}
+
+int CountOf(const std::string& json, const std::string& text)
+{
+    int count = 0;
+    for (size_t at = json.find(text); at != std::string::npos; at = json.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+// A battle on the field land with nobody on it.
+const char* const BattleStart = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <Mode mode="battle"/>
+  <Land path="Land/Field.lnd"/>
+  <Param name="ticks" val="0"/>
+  <Param name="empty" val="0"/>
+  <Timer time="1000" cycle="3"><Param name="ticks" com="+" val="1"/></Timer>
+  <Count name="nobody" count="0"><Param name="empty" com="+" val="1"/></Count>
+  <Delay time="2000" lock="1"/>
+  <Msg msg="wait"/>
+</List>
+)";
+
+class WaitingCommandsRun : public tests::HarnessRun {
+protected:
+    void SetUp() override
+    {
+        HarnessRun::SetUp();
+        folder.Write("game/Event/Start.xml", BattleStart);
+        folder.Write("early.txt", "10 mouse 1 320 240\n50 mouse 1 320 240\n96 mouse 1 320 240\n");
+        folder.Write("late.txt", "2 mouse 1 320 240\n");
+    }
+
+    std::string Dump(const std::string& name) { return ReadFile(Out(name)); }
+};
+
+TEST_F(WaitingCommandsRun, TimersCountsAndLockedBalloonsKeepTheirTimes)
+{
+    RunResult run = Run({"--frames", "30", "--run", "Event/Start.xml", "--input", Out("early.txt"), "--frames", "98",
+                         "--dump", Out("a.json"), "--input", Out("late.txt"), "--frames", "4", "--dump",
+                         Out("b.json"), "--frames", "50", "--dump", Out("c.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string a = Dump("a.json");
+    const std::string b = Dump("b.json");
+    const std::string c = Dump("c.json");
+
+    // The count of an unused side fired during its own execution.
+    EXPECT_EQ(IntIn(a, "variables", "empty"), 1);
+    EXPECT_EQ(IntIn(a, "triggers", "Count"), 0);
+    // Clicks in the delay's 2 s do nothing: the balloon stays and holds the battle.
+    EXPECT_EQ(CountOf(a, "\"blocking\": true"), 1);
+    EXPECT_EQ(IntIn(a, "triggers", "Delay"), 1);
+    EXPECT_EQ(IntIn(a, "triggers", "Timer"), 1);
+    EXPECT_EQ(IntIn(a, "variables", "ticks"), 0) << "the balloon stops battle time";
+    // A click after them closes it.
+    EXPECT_EQ(IntIn(b, "triggers", "Delay"), 0);
+    EXPECT_EQ(CountOf(b, "\"blocking\": true"), 0);
+    // Battle time runs again: one second in 50 frames.
+    EXPECT_EQ(IntIn(c, "variables", "ticks"), 1);
+    EXPECT_EQ(IntIn(c, "triggers", "Timer"), 1);
+}
+
+// The sample's battle from the world map: the marker stops at the ford, the
+// question there starts the battle; once the slimes are gone the Count pays
+// the result once and the world map comes back.
+TEST_F(WaitingCommandsRun, TheSampleBattleIsReachedFromTheWorldMapAndEndsOnce)
+{
+    folder.Write("game/Event/ToFord.xml", "<Command com=\"world/move/Ford\"/>");
+    folder.Write("game/Event/Flee.xml", "<Bat name=\"slime\" escape=\"army\"/>");
+    RunResult run = Run({"--frames", "30", "--run", "Event/ToFord.xml", "--frames", "300", "--dump", Out("ford.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string ford = Dump("ford.json");
+    ASSERT_NE(ford.find("\"house\": \"Ford\""), std::string::npos) << ford;
+    EXPECT_EQ(IntIn(ford, "triggers", "House"), 1);
+    // The question's second part is its first choice, "fight".
+    const size_t question = ford.find("\"kind\": \"SelectMsg\"");
+    ASSERT_NE(question, std::string::npos) << ford;
+    const size_t rect = ford.find("\"rect\": [", ford.find("\"parts\": [", question));
+    ASSERT_NE(rect, std::string::npos);
+    std::vector<int> corners;
+    for (size_t at = ford.find_first_of("-0123456789", rect); corners.size() < 4;
+         at = ford.find_first_of("-0123456789", ford.find_first_of(",]", at)))
+        corners.push_back(std::stoi(ford.substr(at)));
+    // The rectangle is left, top, width and height.
+    folder.Write("fight.txt", "0 mouse 1 " + std::to_string(corners[0] + corners[2] / 2) + " " +
+                                  std::to_string(corners[1] + corners[3] / 2) + "\n");
+    folder.Write("close.txt", "0 mouse 1 320 240\n");
+
+    run = Run({"--frames", "30", "--run", "Event/ToFord.xml", "--frames", "300", "--input", Out("fight.txt"), "--frames",
+               "5", "--dump", Out("battle.json"), "--run", "Event/Flee.xml", "--frames", "5", "--dump", Out("won.json"),
+               "--input", Out("close.txt"), "--frames", "5", "--dump", Out("back.json"), "--frames", "50", "--dump",
+               Out("later.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string battle = Dump("battle.json");
+    EXPECT_NE(battle.find("\"mode\": 1"), std::string::npos);
+    EXPECT_EQ(IntIn(battle, "triggers", "Count"), 1);
+    EXPECT_EQ(IntIn(battle, "triggers", "Tres"), 1);
+    EXPECT_EQ(IntIn(battle, "triggers", "House"), 0);
+    const int money = std::stoi(battle.substr(battle.find("\"money\": ") + 9));
+
+    const std::string won = Dump("won.json");
+    EXPECT_EQ(IntIn(won, "triggers", "Count"), 0);
+    EXPECT_NE(won.find("\"kind\": \"TitleWindow\""), std::string::npos) << "the result";
+    EXPECT_EQ(CountOf(won, "\"blocking\": true"), 1) << "the victory message";
+    EXPECT_NE(won.find("\"mode\": 1"), std::string::npos);
+
+    // Closed: the result is paid (bonus 300, nobody was knocked out) and the world map is back.
+    for (const char* name : {"back.json", "later.json"}) {
+        const std::string back = Dump(name);
+        EXPECT_NE(back.find("\"mode\": 0"), std::string::npos) << name;
+        EXPECT_NE(back.find("\"money\": " + std::to_string(money + 300)), std::string::npos) << name;
+        EXPECT_EQ(IntIn(back, "triggers", "House"), 1) << name;
+        EXPECT_EQ(IntIn(back, "triggers", "Count"), 0) << name;
+    }
+}
+
+} // namespace
+} // namespace vorn2
