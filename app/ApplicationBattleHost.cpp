@@ -67,14 +67,19 @@ std::string ApplicationBattleHost::SystemMsg(const std::string& key)
     return app.resources.GetSystemMsg(key);
 }
 
-int ApplicationBattleHost::ActionId(const std::string& name)
-{
-    return app.resources.ActionNames().Find(name);
-}
-
 int ApplicationBattleHost::ActionSlot(const std::string& name)
 {
     return app.resources.Charas().SlotIndex(name);
+}
+
+ActionSounds* ApplicationBattleHost::Sounds()
+{
+    return &app.soundEffects;
+}
+
+NameRegistry* ApplicationBattleHost::ActionNames()
+{
+    return &app.resources.ActionNames();
 }
 
 } // namespace vorn2

@@ -24,8 +24,9 @@ public:
     void PlaySound(std::string_view name) override;
     bool ShowPopupMsg(WindowUnit* unit, const std::string& text) override;
     std::string SystemMsg(const std::string& key) override;
-    int ActionId(const std::string& name) override;
     int ActionSlot(const std::string& name) override;
+    ActionSounds* Sounds() override;
+    NameRegistry* ActionNames() override;
 
 private:
     Application& app;

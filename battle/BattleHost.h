@@ -9,9 +9,11 @@
 
 namespace vorn2 {
 
+class ActionSounds;
 class CharaDef;
 class Display;
 class GameData;
+class NameRegistry;
 class SkillTable;
 class StateServices;
 class WindowUnit;
@@ -40,10 +42,12 @@ public:
     virtual bool ShowPopupMsg(WindowUnit*, const std::string&) { return false; }
     // The text of a key of the system messages; empty by default.
     virtual std::string SystemMsg(const std::string&) { return {}; }
-    // The id of an action name in the action-name registry, -1 when unknown.
-    virtual int ActionId(const std::string&) { return -1; }
     // The action slot (0 to 7) whose chain starts with the name, -1 when none.
     virtual int ActionSlot(const std::string&) { return -1; }
+    // The sounds of character actions at a position; none is silence.
+    virtual ActionSounds* Sounds() { return nullptr; }
+    // The ids of character action names; without it weapons play their slot's action.
+    virtual NameRegistry* ActionNames() { return nullptr; }
 };
 
 } // namespace vorn2

@@ -5,12 +5,11 @@
 #include "battle/Battle.h"
 #include "battle/BattleHost.h"
 #include "battle/BattleSides.h"
-#include "battle/HitResolution.h"
 #include "data/JobTable.h"
+#include "data/PasonTable.h"
 #include "graphics/Canvas.h"
 #include "graphics/CharaDef.h"
 #include "graphics/Display.h"
-#include "platform/Random.h"
 #include "state/GameData.h"
 
 #include <algorithm>
@@ -24,13 +23,6 @@ namespace {
 std::atomic<int> unitCounter{0};
 
 constexpr int MaxKills = 999999;
-constexpr int StepMilliseconds = 20;
-constexpr int32_t HpBarMilliseconds = 20000;
-constexpr float FullGauge = 80000.0f;
-constexpr int32_t StateIdle = 0;
-constexpr int32_t StateSpecial = 5;
-constexpr int32_t StateRest = 6;
-constexpr int32_t StateDown = 7;
 
 } // namespace
 
@@ -73,6 +65,22 @@ float UnitBase::AddToStat(int index, float delta)
         ++changeCount;
     now = kept;
     return now;
+}
+
+int UnitBase::GetDefaultWeapons(std::vector<int32_t>& list) const
+{
+    int count = 0;
+    const std::vector<int16_t>* sources[] = {stats.info.pason ? &stats.info.pason->defwep : nullptr,
+                                             stats.info.job ? &stats.info.job->defwep : nullptr};
+    for (const std::vector<int16_t>* source : sources) {
+        if (!source)
+            continue;
+        for (int16_t item : *source) {
+            list.push_back(item);
+            ++count;
+        }
+    }
+    return count;
 }
 
 std::string UnitBase::PersonName() const
@@ -173,17 +181,6 @@ bool FieldUnit::Kill()
     return true;
 }
 
-float FieldUnit::ComboFactor() const
-{
-    return static_cast<float>(comboCount) * BattleSettings().combo + 1.0f;
-}
-
-bool FieldUnit::IsOverdrive() const
-{
-    const float hp = stats.now[StatHp];
-    return hp > 0.0f && hp <= Passive().overdriveRatio * stats.max[StatHp] && actionState != StateRest;
-}
-
 bool FieldUnit::InReach(const Vec3& point, float range) const
 {
     float r = range;
@@ -213,6 +210,63 @@ void FieldUnit::SetPose(int32_t actionId, float angle, int32_t ms)
     poseTime = ms;
 }
 
+BattleHost& FieldUnit::Host() const
+{
+    return battle.Host();
+}
+
+EffectSystem& FieldUnit::Effects() const
+{
+    return battle.Effects();
+}
+
+bool FieldUnit::SpendMp(float cost)
+{
+    const float paid = cost * Leads().magForce;
+    if (paid > stats.now[StatMp])
+        return false;
+    stats.now[StatMp] -= paid;
+    ++changeCount;
+    return true;
+}
+
+float FieldUnit::ComboFactor() const
+{
+    return static_cast<float>(comboCount) * BattleSettings().combo + 1.0f;
+}
+
+float FieldUnit::FaceToward(const FieldUnit* unit)
+{
+    if (unit)
+        SetFacing(position.AngleTo(unit->Position()));
+    return facing;
+}
+
+bool FieldUnit::IsOverdrive() const
+{
+    const float hp = stats.now[StatHp];
+    if (hp <= 0.0f || hp > Passive().overdriveRatio * stats.max[StatHp])
+        return false;
+    return actionState != StateRest && !(actionState == StateStagger && previousState == StateRest);
+}
+
+bool FieldUnit::PlaySlotSound(int slot)
+{
+    ActionSounds* sounds = battle.Host().Sounds();
+    return chara && sounds && chara->PlaySlotSound(*sounds, slot, position);
+}
+
+bool FieldUnit::PlayActionSound(int32_t action)
+{
+    ActionSounds* sounds = battle.Host().Sounds();
+    return chara && sounds && chara->PlayActionSound(*sounds, action, position);
+}
+
+bool FieldUnit::HasAction(int32_t action) const
+{
+    return chara && chara->HasAction(action);
+}
+
 const CharaTime* FieldUnit::Pose() const
 {
     if (!chara)
@@ -235,86 +289,25 @@ HRESULT FieldUnit::Draw(Display& display)
 
 // --- BattleUnit --------------------------------------------------------------
 
-BattleUnit::BattleUnit(Battle& battle) : FieldUnit(battle), move(*this, battle) {}
+BattleUnit::BattleUnit(Battle& battle)
+    : FieldUnit(battle), targets(*this, battle), weapons(*this, battle), move(*this, battle)
+{
+}
 
 HRESULT BattleUnit::JoinPaty(BattlePaty* party, const MemberRecord& record)
 {
     HRESULT result = FieldUnit::JoinPaty(party, record);
     move.SetSpeed(Leads().spdForm * record.mov);
+    weapons.BuildSkillList();
+    hasSpecial = HasSpecial();
     return result;
 }
 
 bool BattleUnit::Leave()
 {
     Kill();
+    targets.Clear();
     return FieldUnit::Leave();
-}
-
-void BattleUnit::Step()
-{
-    stateTimer += StepMilliseconds;
-    if (hpBarTimer > 0)
-        hpBarTimer -= StepMilliseconds;
-}
-
-bool BattleUnit::TakeDamage(float damage, float, const Vec3&)
-{
-    if (stats.now[StatHp] <= 0.0f)
-        return false;
-    const RefPtr<BattleUnit> keep(this);
-    ++changeCount;
-    hpBarTimer = HpBarMilliseconds;
-    stats.now[StatHp] -= damage;
-    if (stats.now[StatHp] < 1.0f && TryDie())
-        return true;
-    return false;
-}
-
-bool BattleUnit::TryDie()
-{
-    if (stats.now[StatHp] >= 1.0f)
-        return false;
-    const int32_t guts = Leads().gutsLife;
-    if (guts > 0 && Random() % 100 < guts) {
-        stats.now[StatHp] = 1.0f;
-        return false;
-    }
-    if (!stats.abilities.UseRevive()) {
-        battle.Effects().SpawnSelfBomb(*this, Passive().selfbombPower, Passive().selfbombRange);
-        return Die();
-    }
-    stats.now[StatHp] = 1.0f;
-    HitPair(this, this).HealBoth(Leads().revivePower);
-    if (actionState != StateSpecial) {
-        actionState = StateIdle;
-        stateTimer = 0;
-    }
-    FireBehaviour(static_cast<int32_t>(HitTrigger::Revive));
-    return false;
-}
-
-bool BattleUnit::Die()
-{
-    actionState = StateDown;
-    stateTimer = 0;
-    hpBarTimer = 0;
-    stats.now[StatHp] = 0.0f;
-    stats.now[StatMp] = 0.0f;
-    if (paty)
-        paty->OnMemberDefeated(this);
-    FireBehaviour(static_cast<int32_t>(HitTrigger::Dead));
-    return true;
-}
-
-bool BattleUnit::FillGauge()
-{
-    gauge = FullGauge;
-    return true;
-}
-
-void BattleUnit::FireBehaviour(int32_t)
-{
-    // The unit's Logic holder runs its program here; units carry none yet.
 }
 
 bool BattleUnit::HasSpecial() const

@@ -2,6 +2,7 @@
 
 #include "battle/WaitingCommands.h"
 
+#include "base/NameRegistry.h"
 #include "battle/Battle.h"
 #include "battle/BattleHost.h"
 #include "battle/Trap.h"
@@ -62,23 +63,11 @@ float PercentShare(float percent)
     return static_cast<float>(percent * 0.01);
 }
 
-// MP at or below the share of the maximum.
-bool MpBelow(const BattleUnit& unit, float ratio)
+// The id of a character action name; -1 when it is not registered.
+int ActionId(Battle& battle, const std::string& name)
 {
-    return ratio * unit.MaxMp() >= unit.Mp();
-}
-
-// Turns the unit to the other; the new facing.
-float FaceToward(BattleUnit& unit, const BattleUnit& other)
-{
-    unit.SetFacing(unit.Position().AngleTo(other.Position()));
-    return unit.Facing();
-}
-
-// The skill the unit's weapons are using; none until units wield them.
-int32_t SkillInUse(const BattleUnit&)
-{
-    return 0;
+    const NameRegistry* names = battle.Host().ActionNames();
+    return names ? names->Find(name) : -1;
 }
 
 class TimerTrigger : public TriggerInstance {
@@ -148,11 +137,11 @@ public:
             return true;
         if (wantedState != -1 && unit->ActionState() != wantedState)
             return false;
-        if (wantedSkill > 0 && SkillInUse(*unit) != wantedSkill)
+        if (wantedSkill > 0 && unit->Weapons().Special().skillId != wantedSkill)
             return false;
         if (hpRatio > 0.0f && !unit->HpBelow(hpRatio))
             return false;
-        if (mpRatio > 0.0f && !MpBelow(*unit, mpRatio))
+        if (mpRatio > 0.0f && !unit->MpBelow(mpRatio))
             return false;
         host.Events().RunChildren(element);
         return true;
@@ -181,7 +170,7 @@ public:
         facing = unit->Facing();
         const std::string action = element.GetAttr("action");
         if (!action.empty())
-            actionId = battle.Host().ActionId(action);
+            actionId = ActionId(battle, action);
         const std::string move = element.GetAttr("move");
         if (!move.empty()) {
             destination = battle.GetBattleLand().ParsePosition(move);
@@ -196,7 +185,7 @@ public:
         const std::string look = element.GetAttr("look");
         if (!look.empty()) {
             if (BattleUnit* other = battle.FindUnitByName(look))
-                facing = FaceToward(*unit, *other);
+                facing = unit->FaceToward(other);
         }
         unit->SetPose(actionId, facing, static_cast<int>(start + elapsed));
         lastCheck = host.Now();
@@ -264,7 +253,7 @@ public:
         move = {element.GetAttrFloat("x"), element.GetAttrFloat("y")};
         const std::string action = element.GetAttr("action");
         if (!action.empty())
-            actionId = battle.Host().ActionId(action);
+            actionId = ActionId(battle, action);
         start = element.GetAttrFloat("start");
         span = element.GetAttrFloat("time");
         Face(element);
@@ -320,7 +309,7 @@ private:
         BattleUnit* other = look.empty() ? nullptr : battle.FindUnitByName(look);
         if (other) {
             for (UnitMotion& motion : units)
-                FaceToward(*motion.unit, *other);
+                motion.unit->FaceToward(other);
         } else if (element.HasAttr("angle")) {
             for (UnitMotion& motion : units)
                 motion.unit->SetFacing(element.GetAttrFloat("angle"));

@@ -141,5 +141,44 @@ TEST_F(WaitingCommandsRun, TheSampleBattleIsReachedFromTheWorldMapAndEndsOnce)
     }
 }
 
+// The sum of the members' levels and experience in the roster.
+int RosterProgress(const std::string& json)
+{
+    int sum = 0;
+    const size_t roster = json.find("\"roster\": [");
+    const size_t end = json.find("\"hidden", roster);
+    for (const char* key : {"\"level\": ", "\"exp\": "}) {
+        for (size_t at = json.find(key, roster); at < end; at = json.find(key, at + 1))
+            sum += std::stoi(json.substr(at + std::string(key).size()));
+    }
+    return sum;
+}
+
+// The sample's slimes fight the player's parties until none stands; the
+// victory is then paid once: bonus, KO money and medical cost, and the
+// fighters' experience in the roster.
+TEST_F(WaitingCommandsRun, TheSampleVictoryPaysItsResultOnce)
+{
+    RunResult run = Run({"--frames", "30", "--dump", Out("start.json"), "--run", "Event/Battle.xml", "--frames", "1500",
+                         "--dump", Out("won.json"), "--input", Out("late.txt"), "--frames", "5", "--dump",
+                         Out("back.json"), "--frames", "50", "--dump", Out("later.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string start = Dump("start.json");
+    const std::string won = Dump("won.json");
+    ASSERT_EQ(IntIn(won, "triggers", "Count"), 0) << "the slimes still stand";
+    EXPECT_EQ(CountOf(won, "\"blocking\": true"), 1) << "the victory message";
+    const int money = std::stoi(won.substr(won.find("\"money\": ") + 9));
+    const int earned = IntIn(won, "result", "bonus") + IntIn(won, "result", "ko_money") +
+                       IntIn(won, "result", "medical_cost");
+    EXPECT_EQ(IntIn(won, "result", "bonus"), 300);
+    EXPECT_GT(IntIn(won, "result", "ko_money"), 0);
+    for (const char* name : {"back.json", "later.json"}) {
+        const std::string back = Dump(name);
+        EXPECT_NE(back.find("\"mode\": 0"), std::string::npos) << name;
+        EXPECT_NE(back.find("\"money\": " + std::to_string(money + earned)), std::string::npos) << name;
+        EXPECT_GT(RosterProgress(back), RosterProgress(start)) << name;
+    }
+}
+
 } // namespace
 } // namespace vorn2
