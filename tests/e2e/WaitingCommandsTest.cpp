@@ -180,5 +180,49 @@ TEST_F(WaitingCommandsRun, TheSampleVictoryPaysItsResultOnce)
     }
 }
 
+// The player's parties and a trapped crystal where the first party's leader stands.
+const char* const TrapScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <Mode mode="battle"/>
+  <Land path="Land/Field.lnd"/>
+  <Paty user="line" x="250" y="300" dir="0.5"/>
+  <Tres pos="250/300/0" poly="crystal" per="100" traps="dmg"><Param name="opened" val="1"/></Tres>
+</List>
+)";
+
+float FloatAfter(const std::string& json, size_t from, const std::string& key)
+{
+    const size_t at = json.find("\"" + key + "\": ", from);
+    return at == std::string::npos ? -1.0f : std::stof(json.substr(at + key.size() + 4));
+}
+
+// Party 0 of the sample start (leon, mira) stands on the crystal: the trap
+// takes three quarters of each member's maximum HP and shows it rounded;
+// party 1 (sera) keeps its HP, the children do not run and the crystal is gone.
+TEST_F(WaitingCommandsRun, ATrappedCrystalHurtsTheWholePartyOfTheLeaderOnIt)
+{
+    folder.Write("game/Event/Trap.xml", TrapScript);
+    RunResult run = Run({"--frames", "30", "--run", "Event/Trap.xml", "--frames", "1", "--dump", Out("trap.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string dump = Dump("trap.json");
+    EXPECT_EQ(IntIn(dump, "triggers", "Tres"), 0);
+    EXPECT_EQ(IntIn(dump, "variables", "opened"), -1);
+    EXPECT_EQ(IntIn(dump, "objects", "other"), 0);
+    EXPECT_EQ(CountOf(dump, "\"kind\": \"MsgBase\""), 1) << "the trap's balloon";
+    const size_t units = dump.find("\"units\": [");
+    const size_t numbers = dump.find("\"numbers\": [");
+    size_t shown = numbers;
+    for (const char* name : {"leon", "mira"}) {
+        const size_t unit = dump.find(std::string("\"name\": \"") + name + "\"", units);
+        const float max = FloatAfter(dump, dump.find("\"max\": {", unit), "hp");
+        EXPECT_NEAR(FloatAfter(dump, unit, "hp"), 0.25f * max, 0.001f) << name;
+        shown = dump.find("\"value\": ", shown + 1);
+        EXPECT_EQ(std::stoi(dump.substr(shown + 9)), static_cast<int>(0.75f * max + 0.5f)) << name;
+    }
+    const size_t sera = dump.find("\"name\": \"sera\"", units);
+    EXPECT_EQ(FloatAfter(dump, sera, "hp"), FloatAfter(dump, dump.find("\"max\": {", sera), "hp"));
+    EXPECT_EQ(CountOf(dump.substr(numbers), "\"value\": "), 2);
+}
+
 } // namespace
 } // namespace vorn2
