@@ -395,10 +395,10 @@ public:
     bool Check(EventHost& host) override
     {
         if (unit) {
-            if (unit->Hp() <= 0.0f || IsUnitGone(*unit))
+            if (IsOutOfFight(*unit))
                 return true;
             if (targetUnit) {
-                if (targetUnit->Hp() <= 0.0f || IsUnitGone(*targetUnit))
+                if (IsOutOfFight(*targetUnit))
                     return true;
                 if (unit->Position().Distance(targetUnit->Position()) > length)
                     return false;
