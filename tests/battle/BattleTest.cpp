@@ -1,7 +1,7 @@
 // The battle's step loop, control and sides on a host that holds no game.
 
 #include "battle/Battle.h"
-#include "battle/BattleTestSupport.h"
+#include "battle/FakeBattleHost.h"
 #include "data/SkillTable.h"
 #include "data/TableTestSupport.h"
 #include "state/GameData.h"
@@ -16,7 +16,7 @@
 namespace vorn2 {
 namespace {
 
-using FakeHost = test::FakeBattleHost;
+using test::FakeHost;
 
 class BattleStepTest : public ::testing::Test {
 protected:

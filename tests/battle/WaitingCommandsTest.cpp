@@ -1,7 +1,7 @@
 // The waiting commands that watch the battle, and traps, on a flat land.
 
 #include "battle/Battle.h"
-#include "battle/BattleTestSupport.h"
+#include "battle/FakeBattleHost.h"
 #include "battle/Trap.h"
 #include "battle/WaitingCommands.h"
 #include "events/EventTestSupport.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-// Battle hosts for tests: one that holds an empty game, one over a small
-// table world; both record the sounds and balloons the battle asks for.
+// Battle hosts for tests: one that holds an empty game, with a settable
+// clock, a count of the trigger checks and a record of the sounds and
+// balloons asked for; one over the game and skills of a table world.
 
 #include "battle/BattleHost.h"
 #include "data/SkillTable.h"
@@ -16,7 +17,7 @@
 
 namespace vorn2::test {
 
-class FakeBattleHost : public BattleHost {
+class FakeHost : public BattleHost {
 public:
     double Now() override { return now; }
     void UpdateTriggers() override
@@ -52,7 +53,7 @@ public:
 };
 
 // The game, services and skills of a table world.
-class WorldBattleHost : public FakeBattleHost {
+class WorldBattleHost : public FakeHost {
 public:
     WorldBattleHost(TableWorld& world, SkillTable& skills) : world(world), worldSkills(skills) {}
     GameData& Game() override { return *world.game; }
