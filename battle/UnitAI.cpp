@@ -97,7 +97,7 @@ bool UnitAI::Follow(BattleUnit* leader)
 Vec3 UnitAI::FollowPoint(const Vec3& centre, float angle) const
 {
     const float tactics = BattleSettings().tactics;
-    Vec3 first(0.0f, -tactics, 0.0f);
+    Vec3 first{0.0f, -tactics, 0.0f};
     first.RotateXY(angle);
     Vec3 candidate = centre + first;
     bool found = SpotFree(candidate);
