@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/Splash.h"
 #include "battle/BattleCommands.h"
+#include "battle/WaitingCommands.h"
 #include "base/Text.h"
 #include "graphics/Canvas.h"
 #include "graphics/Texture.h"
@@ -48,6 +49,7 @@ Application::Application()
     RegisterLandCommands(events, eventHost);
     RegisterWorldCommands(events, worldMap);
     RegisterBattleCommands(events, battle);
+    RegisterWaitingCommands(events, battle);
     RegisterPresentationCommands(events, windows, presentation);
     RegisterSlashGroups();
     mode = -1;

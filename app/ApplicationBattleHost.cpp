@@ -62,6 +62,21 @@ int ApplicationBattleHost::RunEventChildren(const XmlNode& element)
     return app.events.RunChildren(element);
 }
 
+bool ApplicationBattleHost::ShowPopupMsg(WindowUnit* unit, const std::string& text)
+{
+    return app.windows.ShowPopupMsg(unit, text);
+}
+
+std::string ApplicationBattleHost::SystemMsg(const std::string& key)
+{
+    return app.resources.GetSystemMsg(key);
+}
+
+int ApplicationBattleHost::ActionSlot(const std::string& name)
+{
+    return app.resources.Charas().SlotIndex(name);
+}
+
 ActionSounds* ApplicationBattleHost::Sounds()
 {
     return &app.soundEffects;

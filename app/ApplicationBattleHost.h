@@ -23,6 +23,9 @@ public:
     bool ShowUnitStatus(WindowUnit& unit) override;
     void PlaySound(std::string_view name) override;
     int RunEventChildren(const XmlNode& element) override;
+    bool ShowPopupMsg(WindowUnit* unit, const std::string& text) override;
+    std::string SystemMsg(const std::string& key) override;
+    int ActionSlot(const std::string& name) override;
     ActionSounds* Sounds() override;
     NameRegistry* ActionNames() override;
 

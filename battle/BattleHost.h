@@ -39,6 +39,14 @@ public:
     virtual void PlaySound(std::string_view name) = 0;
     // Runs the element's children as event commands now; how many returned true.
     virtual int RunEventChildren(const XmlNode&) { return 0; }
+
+    // A timed balloon over the unit, or standing free without one; false
+    // when nothing is shown (so by default).
+    virtual bool ShowPopupMsg(WindowUnit*, const std::string&) { return false; }
+    // The text of a key of the system messages; empty by default.
+    virtual std::string SystemMsg(const std::string&) { return {}; }
+    // The action slot (0 to 7) whose chain starts with the name, -1 when none.
+    virtual int ActionSlot(const std::string&) { return -1; }
     // The sounds of character actions at a position; none is silence.
     virtual ActionSounds* Sounds() { return nullptr; }
     // The ids of character action names; without it weapons play their slot's action.

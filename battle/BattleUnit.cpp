@@ -214,6 +214,13 @@ Rect FieldUnit::ScreenRect(Display& display) const
             static_cast<int>(std::max(a.x, b.x)), static_cast<int>(std::max(a.y, b.y))};
 }
 
+void FieldUnit::SetPose(int32_t actionId, float angle, int32_t ms)
+{
+    poseAction = actionId;
+    poseFacing = angle;
+    poseTime = ms;
+}
+
 BattleHost& FieldUnit::Host() const
 {
     return battle.Host();
@@ -275,6 +282,8 @@ const CharaTime* FieldUnit::Pose() const
 {
     if (!chara)
         return nullptr;
+    if (poseAction >= 0)
+        return &chara->GetFrame(poseAction, poseFacing, static_cast<uint32_t>(poseTime));
     return &chara->GetSlotFrame(actionState, facing, static_cast<uint32_t>(stateTimer));
 }
 

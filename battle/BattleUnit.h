@@ -156,7 +156,11 @@ public:
     Vec3 HeadPosition(Display& display) const;
     // The screen rectangle of the unit's figure: left, top, right, bottom.
     Rect ScreenRect(Display& display) const;
-    // The frame of the action state at the facing and the time in the state.
+    // Draws the unit in that action at that facing and animation time; the
+    // action id -1 gives the drawing back to the action state.
+    void SetPose(int32_t actionId, float angle, int32_t ms);
+    // The frame of the pose set, else of the action state at the facing and
+    // the time in the state.
     const CharaTime* Pose() const;
     // The figure standing on its ground point, glowing when overdriven;
     // transform is the device's world, view and projection together.
@@ -184,6 +188,9 @@ protected:
     int32_t actionState = StateIdle;
     int32_t previousState = StateIdle;
     int32_t stateTimer = 0;
+    int32_t poseAction = -1;
+    float poseFacing = 0.0f;
+    int32_t poseTime = 0;
     int32_t hpBarTimer = 0;
     float gauge = 0.0f;
     float staggerTime = 0.0f;

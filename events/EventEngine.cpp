@@ -1,5 +1,6 @@
 #include "events/EventEngine.h"
 
+#include "events/DelayTrigger.h"
 #include "events/EventHost.h"
 #include "events/FlowCommands.h"
 #include "events/SlashGroupsOfState.h"
@@ -12,6 +13,7 @@ namespace vorn2 {
 EventEngine::EventEngine(EventHost* host) : host_(host)
 {
     RegisterFlowCommands(*this);
+    RegisterTrigger(std::make_unique<DelayCommand>());
     RegisterStateSlashGroups(slashGroups_);
 }
 

@@ -60,6 +60,8 @@ public:
     // Checks the pending instances of every waiting command, in name order.
     void UpdateTriggers();
     void ClearTriggers();
+    // The waiting commands by name, for the harness's count of pending waits.
+    const std::map<std::string, TriggerCommand*, std::less<>>& Triggers() const { return triggers_; }
 
     // The groups of the slash-command language; the layers above add theirs.
     SlashGroups& Slash() { return slashGroups_; }

@@ -75,15 +75,7 @@ TEST_F(BattleStepTest, CommandModeWithoutACurrentUnitIsRefused)
 // Units of a battle over a small game, read through the windows' service.
 class BattleWindowServiceTest : public ::testing::Test {
 protected:
-    class WorldHost : public FakeHost {
-    public:
-        WorldHost(test::TableWorld& world, SkillTable& skills) : world(world), worldSkills(skills) {}
-        GameData& Game() override { return *world.game; }
-        StateServices& Services() override { return world.services; }
-        const SkillTable& Skills() override { return worldSkills; }
-        test::TableWorld& world;
-        SkillTable& worldSkills;
-    };
+    using WorldHost = test::WorldBattleHost;
 
     void SetUp() override
     {

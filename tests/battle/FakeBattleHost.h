@@ -1,16 +1,19 @@
 #pragma once
 
-// A battle host that holds an empty game: a settable clock and a count of
-// the trigger checks.
+// Battle hosts for tests: one that holds an empty game, with a settable
+// clock, a count of the trigger checks and a record of the sounds and
+// balloons asked for; one over the game and skills of a table world.
 
 #include "battle/BattleHost.h"
 #include "data/SkillTable.h"
+#include "data/TableTestSupport.h"
 #include "state/GameData.h"
 #include "state/StateServices.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn2::test {
 
@@ -30,14 +33,35 @@ public:
     bool HasBlockingWindow() override { return false; }
     void SendToPatyHp(int) override {}
     bool ShowUnitStatus(WindowUnit&) override { return false; }
-    void PlaySound(std::string_view) override {}
+    void PlaySound(std::string_view name) override { sounds.emplace_back(name); }
+    bool ShowPopupMsg(WindowUnit*, const std::string& text) override
+    {
+        popups.push_back(text);
+        return true;
+    }
+    // The message of a key is the key in brackets.
+    std::string SystemMsg(const std::string& key) override { return "[" + key + "]"; }
 
     double now = 0.0;
     int triggerChecks = 0;
     std::function<void()> onTriggers;
+    std::vector<std::string> sounds;
+    std::vector<std::string> popups;
     StateServices services;
     GameData game{&services};
     SkillTable skills;
+};
+
+// The game, services and skills of a table world.
+class WorldBattleHost : public FakeHost {
+public:
+    WorldBattleHost(TableWorld& world, SkillTable& skills) : world(world), worldSkills(skills) {}
+    GameData& Game() override { return *world.game; }
+    StateServices& Services() override { return world.services; }
+    const SkillTable& Skills() override { return worldSkills; }
+
+    TableWorld& world;
+    SkillTable& worldSkills;
 };
 
 } // namespace vorn2::test

@@ -434,6 +434,7 @@ TEST_F(PolyModelTest, SampleModelsCompileAndReadBack)
 {
     fs::copy(fs::path(VORN2_SOURCE_DIR) / "game" / "Poly", folder.Path() / "Poly");
     textures.known.insert("Tex/Poly/House.png");
+    textures.known.insert("Tex/Poly/cursor.png");
     int models = 0;
     for (const auto& entry : fs::directory_iterator(folder.Path() / "Poly")) {
         std::string name = entry.path().stem().string();

@@ -417,6 +417,12 @@ bool WriteSystemPlanes(const std::filesystem::path& out) {
   // level up: a plate over a unit that gained a level
   Plate(image, 128, 136, 48, 16, MakeRgba(240, 180, 40));
   image.DrawText(132, 141, "LV UP", kWhite, 1);
+  // the command mode's route strip: a pale band with chevrons along its length
+  image.VerticalGradient(0, 224, 64, 16, MakeRgba(120, 200, 255, 60), MakeRgba(120, 200, 255, 140));
+  for (int x = 4; x < 64; x += 16) {
+    image.Line(x, 227, x + 8, 232, MakeRgba(240, 250, 255, 230), 2);
+    image.Line(x + 8, 232, x, 237, MakeRgba(240, 250, 255, 230), 2);
+  }
   return Save(image, out, "Tex/System/System.png");
 }
 

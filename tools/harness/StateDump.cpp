@@ -590,6 +590,18 @@ void WriteBattleConfig(JsonWriter& json)
     json.EndObject();
 }
 
+// Every waiting command with the number of its pending waits.
+void WriteTriggers(Application&, JsonWriter& json)
+{
+    json.Key("triggers");
+    json.BeginObject();
+    for (const auto& [name, command] : GetEventEngine()->Triggers()) {
+        json.Key(name);
+        json.Int(static_cast<int>(command->PendingCount()));
+    }
+    json.EndObject();
+}
+
 void WriteVec3(JsonWriter& json, const Vec3& point)
 {
     json.BeginArray();
@@ -770,7 +782,7 @@ void WriteBattle(Application& app, JsonWriter& json)
 using SectionWriter = void (*)(Application&, JsonWriter&);
 
 // One writer a part of the game, in dump order.
-constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState, WriteLand, WriteWorld, WriteWindows, WriteBattle};
+constexpr SectionWriter Sections[] = {WriteRunState, WriteGameState, WriteLand, WriteWorld, WriteWindows, WriteBattle, WriteTriggers};
 
 } // namespace
 
