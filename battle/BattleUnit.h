@@ -103,7 +103,7 @@ public:
     // The screen rectangle of the unit's figure: left, top, right, bottom.
     Rect ScreenRect(Display& display) const;
     // The frame of the action state at the facing and the time in the state.
-    const CharaTime* Pose() const;
+    const CharaTime* Pose() const override;
     // The figure standing on its projected ground point, scaled to the view.
     HRESULT Draw(Display& display);
 
