@@ -57,4 +57,14 @@ void ApplicationBattleHost::PlaySound(std::string_view name)
     app.soundEffects.Play(name, app.soundEffects.ListenerPosition());
 }
 
+ActionSounds* ApplicationBattleHost::Sounds()
+{
+    return &app.soundEffects;
+}
+
+NameRegistry* ApplicationBattleHost::ActionNames()
+{
+    return &app.resources.ActionNames();
+}
+
 } // namespace vorn2

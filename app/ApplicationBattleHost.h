@@ -22,6 +22,8 @@ public:
     void SendToPatyHp(int patyId) override;
     bool ShowUnitStatus(WindowUnit& unit) override;
     void PlaySound(std::string_view name) override;
+    ActionSounds* Sounds() override;
+    NameRegistry* ActionNames() override;
 
 private:
     Application& app;

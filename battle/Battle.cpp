@@ -63,9 +63,8 @@ bool Battle::LoadConfig(const XmlNode& element)
 {
     SetMaxLevel(static_cast<int>(element.GetAttrFloat("maxlev")));
     config.maxlev = MaxLevel();
-    const int nextexp = static_cast<int>(element.GetAttrFloat("nextexp"));
-    if (nextexp > 0)
-        config.nextexp = nextexp;
+    SetNextExp(static_cast<int>(element.GetAttrFloat("nextexp")));
+    config.nextexp = NextExp();
     config.combo = element.GetAttrFloat("combo");
     config.soul = element.GetAttrFloat("soul");
     if (!(config.soul > 0.0f))
@@ -392,22 +391,6 @@ int Battle::WithdrawSide(int sideIndex)
     return count;
 }
 
-BattleUnit* Battle::NearestEnemyAt(const Vec3& point, int side) const
-{
-    BattleUnit* nearest = nullptr;
-    float best = 0.0f;
-    for (const RefPtr<BattleUnit>& unit : units) {
-        if (unit->SideIndexValue() == side || unit->Hp() <= 0.0f)
-            continue;
-        const float distance = point.DistanceSqXY(unit->Position());
-        if (!nearest || distance < best) {
-            nearest = unit.Get();
-            best = distance;
-        }
-    }
-    return nearest;
-}
-
 Vec3 Battle::FindFreeSpot(int side, float radius)
 {
     const RectF& walk = land.Grid().WalkRect();
@@ -418,8 +401,9 @@ Vec3 Battle::FindFreeSpot(int side, float radius)
         point.x = walk.left + radius + RandomShare() * (walk.right - walk.left - 2.0f * radius);
         if (!land.IsPassable(point, radius, EdgeRadius))
             continue;
-        const BattleUnit* enemy = NearestEnemyAt(point, side);
-        if (!enemy || point.DistanceXY(enemy->Position()) > batin) {
+        float distance = 0.0f;
+        const BattleUnit* enemy = NearestEnemyAt(point, side, &distance);
+        if (!enemy || distance > batin) {
             point.z = land.HeightAt(point.x, point.y);
             return point;
         }

@@ -7,6 +7,7 @@
 #include "base/Result.h"
 #include "battle/ArmyFormation.h"
 #include "battle/BattleControl.h"
+#include "battle/BattleQueries.h"
 #include "battle/BattleSides.h"
 #include "battle/DamageNumbers.h"
 #include "battle/BattleUnit.h"
@@ -48,7 +49,7 @@ struct BattleConfig {
 };
 const BattleConfig& BattleSettings();
 
-class Battle : public BattleUnits, public BattleService, public SlashBattle {
+class Battle : public BattleQuery, public BattleService, public SlashBattle {
 public:
     static constexpr double StepMilliseconds = 20.0;
     static constexpr double FastStepMilliseconds = 5.0;
@@ -72,8 +73,6 @@ public:
     int WithdrawSide(int sideIndex);
     Vec3 FindFreeSpot(int side, float radius);
     Vec3 RandomLandPoint(float radius);
-    // The nearest living unit of another side; null without one.
-    BattleUnit* NearestEnemyAt(const Vec3& point, int side) const;
     BattleUnit* UnitAtScreen(Display& display, int x, int y) const;
     bool LookAtUnit(BattleUnit* unit);
     bool ZoomToUnit(BattleUnit* unit, double duration);

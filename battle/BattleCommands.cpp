@@ -1,8 +1,10 @@
-// The Paty and Bat event elements.
+// The Paty, Move and Bat event elements.
 
 #include "battle/BattleCommands.h"
 
 #include "battle/Battle.h"
+#include "battle/BattleHost.h"
+#include "data/SkillTable.h"
 #include "events/EventEngine.h"
 #include "events/ScriptCommand.h"
 
@@ -44,6 +46,40 @@ std::vector<RefPtr<BattleUnit>> SelectUnits(Battle& battle, const VarXmlNode& el
     return units;
 }
 
+// Walk orders: to a point, to a named unit's position, or by an offset from
+// where each unit stands ("shift"). Engaged units are left fighting.
+class MoveCommand : public ScriptCommand {
+public:
+    explicit MoveCommand(Battle& battle) : battle(battle) {}
+
+    bool Execute(const VarXmlNode& element, EventHost&) override
+    {
+        const std::vector<RefPtr<BattleUnit>> units = SelectUnits(battle, element);
+        if (units.empty())
+            return false;
+        Vec3 destination{element.GetAttrFloat("x"), element.GetAttrFloat("y"), 0.0f};
+        const std::string target = element.GetAttr("taget");
+        if (!target.empty()) {
+            const BattleUnit* unit = battle.FindUnitByName(target);
+            if (!unit)
+                return false;
+            destination = unit->Position();
+        }
+        const bool shift = element.GetAttrInt("shift") != 0;
+        for (const RefPtr<BattleUnit>& unit : units) {
+            if (unit->IsEngaged())
+                continue;
+            const Vec3 point = shift ? unit->Position() + Vec3{destination.x, destination.y, 0.0f} : destination;
+            unit->Move().MoveTo(point.x, point.y, false);
+        }
+        return true;
+    }
+    const char* Name() const override { return "Move"; }
+
+private:
+    Battle& battle;
+};
+
 enum class EscapeKind { None, Paty, Army };
 
 EscapeKind ParseEscape(const std::string& text)
@@ -65,9 +101,9 @@ public:
         const std::string tactics = element.GetAttr("tactics");
         if (!tactics.empty())
             return SetTactics(units, TacticsId(tactics));
-        // "waza" starts special attacks, which the fighting units bring.
-        if (!element.GetAttr("waza").empty())
-            return false;
+        const std::string waza = element.GetAttr("waza");
+        if (!waza.empty())
+            return UseSpecial(units, waza);
         const float brave = element.GetAttrFloat("brave");
         if (brave != 0.0f)
             return AddBrave(units, brave);
@@ -86,6 +122,16 @@ private:
             if (BattlePaty* paty = unit->Paty())
                 any = paty->SetTactics(tactics) || any;
         }
+        return any;
+    }
+
+    // Each unit starts the special attack if it may; an unlisted skill starts none.
+    bool UseSpecial(const std::vector<RefPtr<BattleUnit>>& units, const std::string& skill)
+    {
+        const int32_t id = battle.Host().Skills().Names().Find(skill);
+        bool any = false;
+        for (const RefPtr<BattleUnit>& unit : units)
+            any = (id > 0 && unit->UseSpecial(id)) || any;
         return any;
     }
 
@@ -124,6 +170,7 @@ private:
 void RegisterBattleCommands(EventEngine& engine, Battle& battle)
 {
     engine.Register(std::make_unique<PatyCommand>(battle));
+    engine.Register(std::make_unique<MoveCommand>(battle));
     engine.Register(std::make_unique<BatCommand>(battle));
 }
 

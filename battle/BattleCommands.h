@@ -8,7 +8,9 @@ class Battle;
 class EventEngine;
 
 // Paty: places one party, or the player's parties by a formation ("user").
-// Bat: changes the tactics, brave or escape of named units' parties.
+// Move: sends named units walking to a point, a unit or by an offset.
+// Bat: changes the tactics, brave or escape of named units' parties, or
+// starts their special attack ("waza").
 void RegisterBattleCommands(EventEngine& engine, Battle& battle);
 
 } // namespace vorn2

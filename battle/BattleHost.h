@@ -9,9 +9,11 @@
 
 namespace vorn2 {
 
+class ActionSounds;
 class CharaDef;
 class Display;
 class GameData;
+class NameRegistry;
 class SkillTable;
 class StateServices;
 class WindowUnit;
@@ -34,6 +36,10 @@ public:
     virtual void SendToPatyHp(int patyId) = 0;
     virtual bool ShowUnitStatus(WindowUnit& unit) = 0;
     virtual void PlaySound(std::string_view name) = 0;
+    // The sounds of character actions at a position; none is silence.
+    virtual ActionSounds* Sounds() { return nullptr; }
+    // The ids of character action names; without it weapons play their slot's action.
+    virtual NameRegistry* ActionNames() { return nullptr; }
 };
 
 } // namespace vorn2

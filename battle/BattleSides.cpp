@@ -343,8 +343,9 @@ bool BattlePaty::SetMode(int32_t value)
     if (mode == 3 && value == 1)
         return false;
     mode = value;
-    for (const RefPtr<BattleUnit>& member : members)
-        member->SetPatyMode(value);
+    const std::vector<RefPtr<BattleUnit>> notified = members;
+    for (const RefPtr<BattleUnit>& member : notified)
+        member->OnPatyMode(value);
     return true;
 }
 
@@ -379,7 +380,8 @@ bool BattlePaty::Withdraw()
 
 bool BattlePaty::AllMembersPlaced() const
 {
-    return true;
+    return std::all_of(members.begin(), members.end(),
+                       [](const RefPtr<BattleUnit>& member) { return member->Move().IsAtFormationPlace(); });
 }
 
 // --- BattleUnits -------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "battle/BattleHost.h"
 #include "battle/BattleSides.h"
 #include "data/JobTable.h"
+#include "data/PasonTable.h"
 #include "graphics/Canvas.h"
 #include "graphics/CharaDef.h"
 #include "graphics/Display.h"
@@ -22,7 +23,6 @@ namespace {
 std::atomic<int> unitCounter{0};
 
 constexpr int MaxKills = 999999;
-constexpr int StepMilliseconds = 20;
 
 } // namespace
 
@@ -65,6 +65,22 @@ float UnitBase::AddToStat(int index, float delta)
         ++changeCount;
     now = kept;
     return now;
+}
+
+int UnitBase::GetDefaultWeapons(std::vector<int32_t>& list) const
+{
+    int count = 0;
+    const std::vector<int16_t>* sources[] = {stats.info.pason ? &stats.info.pason->defwep : nullptr,
+                                             stats.info.job ? &stats.info.job->defwep : nullptr};
+    for (const std::vector<int16_t>* source : sources) {
+        if (!source)
+            continue;
+        for (int16_t item : *source) {
+            list.push_back(item);
+            ++count;
+        }
+    }
+    return count;
 }
 
 std::string UnitBase::PersonName() const
@@ -187,6 +203,63 @@ Rect FieldUnit::ScreenRect(Display& display) const
             static_cast<int>(std::max(a.x, b.x)), static_cast<int>(std::max(a.y, b.y))};
 }
 
+BattleHost& FieldUnit::Host() const
+{
+    return battle.Host();
+}
+
+EffectSystem& FieldUnit::Effects() const
+{
+    return battle.Effects();
+}
+
+bool FieldUnit::SpendMp(float cost)
+{
+    const float paid = cost * Leads().magForce;
+    if (paid > stats.now[StatMp])
+        return false;
+    stats.now[StatMp] -= paid;
+    ++changeCount;
+    return true;
+}
+
+float FieldUnit::ComboFactor() const
+{
+    return static_cast<float>(comboCount) * BattleSettings().combo + 1.0f;
+}
+
+float FieldUnit::FaceToward(const FieldUnit* unit)
+{
+    if (unit)
+        SetFacing(position.AngleTo(unit->Position()));
+    return facing;
+}
+
+bool FieldUnit::IsOverdrive() const
+{
+    const float hp = stats.now[StatHp];
+    if (hp <= 0.0f || hp > Passive().overdriveRatio * stats.max[StatHp])
+        return false;
+    return actionState != StateRest && !(actionState == StateStagger && previousState == StateRest);
+}
+
+bool FieldUnit::PlaySlotSound(int slot)
+{
+    ActionSounds* sounds = battle.Host().Sounds();
+    return chara && sounds && chara->PlaySlotSound(*sounds, slot, position);
+}
+
+bool FieldUnit::PlayActionSound(int32_t action)
+{
+    ActionSounds* sounds = battle.Host().Sounds();
+    return chara && sounds && chara->PlayActionSound(*sounds, action, position);
+}
+
+bool FieldUnit::HasAction(int32_t action) const
+{
+    return chara && chara->HasAction(action);
+}
+
 const CharaTime* FieldUnit::Pose() const
 {
     if (!chara)
@@ -207,26 +280,25 @@ HRESULT FieldUnit::Draw(Display& display)
 
 // --- BattleUnit --------------------------------------------------------------
 
-BattleUnit::BattleUnit(Battle& battle) : FieldUnit(battle), move(*this, battle) {}
+BattleUnit::BattleUnit(Battle& battle)
+    : FieldUnit(battle), targets(*this, battle), weapons(*this, battle), move(*this, battle)
+{
+}
 
 HRESULT BattleUnit::JoinPaty(BattlePaty* party, const MemberRecord& record)
 {
     HRESULT result = FieldUnit::JoinPaty(party, record);
     move.SetSpeed(Leads().spdForm * record.mov);
+    weapons.BuildSkillList();
+    hasSpecial = HasSpecial();
     return result;
 }
 
 bool BattleUnit::Leave()
 {
     Kill();
+    targets.Clear();
     return FieldUnit::Leave();
-}
-
-void BattleUnit::Step()
-{
-    stateTimer += StepMilliseconds;
-    if (hpBarTimer > 0)
-        hpBarTimer -= StepMilliseconds;
 }
 
 bool BattleUnit::HasSpecial() const

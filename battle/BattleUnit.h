@@ -2,29 +2,70 @@
 
 // The unit classes: UnitBase is a member with stats, skills and abilities;
 // FieldUnit puts it on the field in a party and on a side; BattleUnit adds
-// what makes it act (its movement; the fighting parts join it later).
+// what makes it act: target cache, weapons, movement, behaviour program.
 
 #include "base/Geometry.h"
 #include "base/RefCounted.h"
 #include "base/Result.h"
+#include "battle/TargetCache.h"
 #include "battle/UnitMove.h"
+#include "battle/UnitWeapons.h"
 #include "roster/UnitStats.h"
 #include "ui/WindowHost.h"
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vorn2 {
 
 class Battle;
+class BattleHost;
 class BattlePaty;
+class EffectSystem;
 class Canvas;
 class CharaDef;
 class Display;
 struct CharaTime;
 
 enum StatIndex { StatHp, StatMp, StatAtc, StatDef, StatMag, StatSpd, StatMov };
+
+// Action states; each is animated by the character action of its slot.
+enum UnitState : int32_t {
+    StateIdle = 0,
+    StateApproach = 1,
+    StateAttack = 2,
+    StateWalk = 3,
+    StateStagger = 4,
+    StateSpecial = 5,
+    StateRest = 6,
+    StateDown = 7,
+};
+
+// Party modes, copied into every member by its party.
+enum PatyModeKind : int32_t { PatyIdle = 0, PatyMoving = 1, PatyOrdered = 2, PatyEngaged = 3 };
+
+// The behaviour triggers of a unit's program.
+enum UnitTrigger : int32_t {
+    TriggerDead = 1,
+    TriggerLevelUp = 2,
+    TriggerRevive = 3,
+    TriggerPotion = 4,
+    TriggerAvoid = 5,
+    TriggerCounter = 6,
+    TriggerAntimagic = 7,
+};
+
+// The unit's behaviour program. Empty until Logic programs are read: a unit
+// without a program runs its default behaviour.
+class UnitLogic {
+public:
+    bool HasProgram() const { return false; }
+    bool Run(BattleUnit&) { return false; }
+    bool Fire(BattleUnit&, int32_t) { return false; }
+};
 
 class UnitBase : public WindowUnit {
 public:
@@ -38,6 +79,9 @@ public:
     float AddHp(float delta);
     float AddMp(float delta);
     bool HpBelow(float ratio) const { return ratio * stats.max[StatHp] >= stats.now[StatHp]; }
+    bool MpBelow(float ratio) const { return ratio * stats.max[StatMp] >= stats.now[StatMp]; }
+    // The person's default weapons, then the job's.
+    int GetDefaultWeapons(std::vector<int32_t>& list) const;
 
     float Hp() const override { return stats.now[StatHp]; }
     float Mp() const override { return stats.now[StatMp]; }
@@ -50,6 +94,8 @@ public:
     float Size() const { return size; }
     float Height() const { return height; }
     const MemberRecord& Record() const { return stats.info.record; }
+    // The record experience and kills are written to during the battle.
+    MemberRecord& EditRecord() { return stats.info.record; }
     const UnitStats& Stats() const { return stats; }
     const PassiveAbility& Passive() const { return stats.abilities.passive; }
     const LeaderAbility& Leads() const { return stats.abilities.leader; }
@@ -57,6 +103,7 @@ public:
 
     std::string PersonName() const override;
     uint32_t ChangeCount() const override { return changeCount; }
+    void MarkChanged() { ++changeCount; }
 
 protected:
     // The current value plus delta within [0, maximum]; NaN becomes 0.
@@ -99,6 +146,25 @@ public:
     HRESULT Reload();
     bool Kill();
     bool InReach(const Vec3& point, float range) const;
+    // The leader abilities' "mag_force" applies; false when MP falls short.
+    bool SpendMp(float cost);
+    float ComboFactor() const;
+    int32_t ComboCount() const { return comboCount; }
+    // Turns to the unit when given; the facing either way.
+    float FaceToward(const FieldUnit* unit);
+    bool IsOverdrive() const;
+    bool PlaySlotSound(int slot);
+    bool PlayActionSound(int32_t action);
+    bool HasAction(int32_t action) const;
+    int WeaponSwitchRate() const { return weaponSwitchRate; }
+    BattleHost& Host() const;
+    EffectSystem& Effects() const;
+    int32_t ActionState() const { return actionState; }
+    Battle& GetBattle() const { return battle; }
+    int32_t PreviousState() const { return previousState; }
+    int32_t StateTimer() const { return stateTimer; }
+    float Gauge() const { return gauge; }
+    float StaggerTime() const { return staggerTime; }
     Vec3 HeadPosition(Display& display) const;
     // The screen rectangle of the unit's figure: left, top, right, bottom.
     Rect ScreenRect(Display& display) const;
@@ -119,9 +185,13 @@ protected:
     int battleType = 0;
     int weaponSwitchRate = 0;
     bool removed = false;
-    int32_t actionState = 0;
+    int32_t actionState = StateIdle;
+    int32_t previousState = StateIdle;
     int32_t stateTimer = 0;
     int32_t hpBarTimer = 0;
+    float gauge = 0.0f;
+    float staggerTime = 0.0f;
+    int32_t comboCount = 0;
     float escapeHp = 0.0f;
     Vec3 position;
     float facing = 0.0f;
@@ -131,28 +201,98 @@ protected:
 
 class BattleUnit : public FieldUnit {
 public:
+    static constexpr float GaugeFull = 80000.0f;
+    static constexpr int32_t HpBarTime = 20000;
+
     explicit BattleUnit(Battle& battle);
 
     HRESULT JoinPaty(BattlePaty* party, const MemberRecord& record) override;
     bool Leave() override;
+    BattleUnit* GetLeader();
+    int32_t GetWeaponId() const { return weapons.List().Current().itemId; }
+
     // One battle step of 20 ms.
     void Step();
-    BattleUnit* GetLeader();
-    void SetPatyMode(int32_t mode) { patyMode = mode; }
+    void UpdateState();
+    // 0, or the state when it is unchanged.
+    int32_t SetState(int32_t state, bool resetTimer);
+    void ToIdle();
+    void StartAttack();
+    void StartRest();
+    void ReadyAttack();
+    void Disengage();
+    // An approaching or resting unit goes idle.
+    void StopApproachOrRest();
+    bool CheckEngage();
+    // A leader sets the mode of its whole party; false for other units.
+    bool SetPatyMode(int32_t mode);
+    // The party's notice of its new mode.
+    void OnPatyMode(int32_t mode);
     int32_t PatyMode() const { return patyMode; }
+    bool IsBusy() const;
+    bool IsInAction() const { return actionState != StateIdle && actionState != StateWalk; }
+    bool IsPatyMoving() const { return patyMode == PatyMoving || patyMode == PatyOrdered; }
+    bool IsEngaged() const { return patyMode == PatyEngaged; }
+    // True when the animation completed a round.
+    bool AdvanceAnimation();
+    // The hit resolution's damage; true when the unit died.
+    bool TakeDamage(float damage, float staggerMs, const Vec3& knock);
+    bool TryDie();
+    bool Die();
+    bool SelfDestruct();
+    bool Heal(float hp, float mp);
+    bool UseSpecial(int32_t skillId);
+    bool FillGauge();
+    void ResetCombo();
+    void Retreat(BattleUnit* threat);
+    void KeepAway(BattleUnit* enemy);
+    void PushApart();
+    void DefaultBehaviour();
+    // Raises the busy count while an effect keeps acting for the unit.
+    CounterRef HoldBusy();
+    int32_t BusyCount() const { return busyCount.load(); }
 
     UnitMove& Move() { return move; }
     const UnitMove& Move() const { return move; }
+    TargetCache& Targets() { return targets; }
+    const TargetCache& Targets() const { return targets; }
+    WeaponControl& Weapons() { return weapons; }
+    const WeaponControl& Weapons() const { return weapons; }
+    UnitLogic& Logic() { return logic; }
+    // Runs the unit's behaviour program for the trigger.
+    void FireBehaviour(int32_t trigger) { logic.Fire(*this, trigger); }
 
     bool HasSpecial() const override;
     int UsedSpecialCount() const override { return static_cast<int>(usedSpecials.size()); }
     bool IsSpecialUsed(int32_t skillId) const override { return usedSpecials.count(skillId) > 0; }
+    const std::set<int32_t>& UsedSpecials() const { return usedSpecials; }
 
 private:
+    void Tick();
+    void Regenerate();
+    void EngagedStep();
+    void UpdateIdle();
+    void UpdateApproach();
+    void UpdateAttack();
+    void UpdateWalk();
+    void UpdateStagger();
+    void UpdateSpecial();
+    void UpdateRest();
+    void UpdateDown();
+    // The leader's tactics, which decide nothing yet.
+    bool DecideTactics() { return false; }
+
+    TargetCache targets;
+    WeaponControl weapons;
     UnitMove move;
+    UnitLogic logic;
+    std::atomic<int32_t> busyCount{0};
+    CounterRef specialHold;
+    CounterRef attackHold;
     // Attack skill ids used as specials in this battle.
     std::set<int32_t> usedSpecials;
-    int32_t patyMode = 0;
+    bool hasSpecial = false;
+    int32_t patyMode = PatyIdle;
 };
 
 // A removed unit is gone, except a leader whose party still has living members.

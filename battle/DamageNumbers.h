@@ -30,6 +30,7 @@ struct NumberEntry {
     static constexpr int MaxDigits = 7;
 
     NumberColour colour = NumberColour::White;
+    int32_t row = 0;
     int32_t digitCount = 0;
     int32_t width = 0;
     int32_t height = 0;

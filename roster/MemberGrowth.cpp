@@ -23,6 +23,7 @@ constexpr const char* StatNames[StatCount] = {"hp", "mp", "atc", "def", "mag", "
 
 int maxLevel = 99;
 int maxSkillLevel = 4;
+int nextExp = 50;
 
 float* Stat(MemberRecord& record, int index)
 {
@@ -49,6 +50,58 @@ bool SetMaxLevel(int n)
 int MaxLevel()
 {
     return maxLevel;
+}
+
+bool SetNextExp(int n)
+{
+    if (n < 1)
+        return false;
+    nextExp = n;
+    return true;
+}
+
+int NextExp()
+{
+    return nextExp;
+}
+
+int ExpGain::BaseExp(int ownLevel, int targetLevel)
+{
+    const int64_t own = ownLevel;
+    const int64_t target = targetLevel;
+    if (target < own)
+        return static_cast<int>((10 * target + 40) / (18 * (own - target) - 3));
+    return static_cast<int>(target + 4);
+}
+
+int64_t ExpGain::ExpForLevel(int level)
+{
+    return int64_t{level} * nextExp;
+}
+
+int ExpGain::Gain(const MemberRecord& target, float factor, bool killed)
+{
+    // Levels come from save files and scripts: out of 1..cap they would
+    // stall the level loop below (a level of 0 never ends it).
+    const int own = std::clamp(record_.level, 1, std::max(cap_, 1));
+    if (own >= cap_)
+        return 0;
+    const int targetLevel = std::clamp(target.level, 1, cap_);
+    const double earned = static_cast<double>(BaseExp(own, targetLevel)) * static_cast<double>(factor);
+    int64_t gain = static_cast<int64_t>(std::clamp(earned, double{INT32_MIN}, double{INT32_MAX}));
+    if (killed)
+        gain *= 3;
+    int64_t exp = std::clamp<int64_t>(int64_t{record_.exp} + gain, INT32_MIN, INT32_MAX);
+    const int64_t perLevel = ExpForLevel(own);
+    int levels = 0;
+    if (exp > perLevel) {
+        // The count of subtractions that bring exp to perLevel or below.
+        const int64_t count = (exp - 1) / perLevel;
+        exp -= count * perLevel;
+        levels = static_cast<int>(count);
+    }
+    record_.exp = static_cast<int32_t>(exp);
+    return levels;
 }
 
 bool SetMaxSkillLevel(int n)
@@ -239,6 +292,18 @@ bool MemberGrowth::ChangeClass(std::string_view jobName)
         return false;
     SetFixedName(record_.job, jobName, NameLength);
     LearnSkills(services_.Jobs().Find(jobName).skills, 0);
+    return true;
+}
+
+bool MemberGrowth::GainExp(const MemberRecord& target, float factor, bool killed)
+{
+    const int earned = ExpGain(record_, maxLevel).Gain(target, factor, killed);
+    if (earned <= 0)
+        return false;
+    const int levels = static_cast<int>(std::min<int64_t>(earned, int64_t{maxLevel} - record_.level));
+    if (levels <= 0 || !LevelUp(levels))
+        return false;
+    services_.PlaySound("levup");
     return true;
 }
 

@@ -24,6 +24,26 @@ int MaxSkillLevel();
 // A growth factor from 0.995 to 1.05, one random draw.
 float GrowthRandom();
 
+// Experience a level takes ("nextexp", 50 at start): level x nextexp.
+bool SetNextExp(int n);
+int NextExp();
+
+// The experience one hit brings a member, and the levels it earns.
+class ExpGain {
+public:
+    ExpGain(MemberRecord& record, int cap) : record_(record), cap_(cap) {}
+
+    // Adds int(BaseExp x factor), tripled for a kill, and takes off the
+    // experience of each level earned; returns the levels earned.
+    int Gain(const MemberRecord& target, float factor, bool killed);
+    static int BaseExp(int ownLevel, int targetLevel);
+    static int64_t ExpForLevel(int level);
+
+private:
+    MemberRecord& record_;
+    int cap_;
+};
+
 // Changes one member record by the growth rules: new members, level-ups,
 // skills, POW items and class changes. Lives for one operation.
 class MemberGrowth {
@@ -43,6 +63,9 @@ public:
     bool ApplyPow(std::string_view stat, float amount);
     bool ClassChangeItem(int minimumLevel, std::string_view jobText);
     bool ChangeClass(std::string_view jobName);
+    // Experience from a hit on the target; on a level-up (at most to the
+    // level cap) plays "levup" and answers true.
+    bool GainExp(const MemberRecord& target, float factor, bool killed);
 
 private:
     MemberRecord& record_;

@@ -331,6 +331,103 @@ void WriteSkills(JsonWriter& json, const SkillSet& skills)
     json.EndArray();
 }
 
+void WriteUnitWeapon(JsonWriter& json, const SkillListEntry& entry)
+{
+    json.BeginObject();
+    json.Key("item");
+    json.Int(entry.itemId);
+    json.Key("reach");
+    json.Float(entry.reach);
+    json.Key("close");
+    json.Float(entry.closeRange);
+    json.Key("effect");
+    json.Bool(entry.creator != nullptr);
+    json.EndObject();
+}
+
+// What the unit is doing: state, party mode, gauges, target, route and weapon.
+void WriteUnitAction(JsonWriter& json, BattleUnit& unit)
+{
+    const std::pair<const char*, int32_t> counts[] = {{"state", unit.ActionState()},
+                                                      {"party_mode", unit.PatyMode()},
+                                                      {"combo", unit.ComboCount()},
+                                                      {"busy", unit.BusyCount()}};
+    for (const auto& [key, value] : counts) {
+        json.Key(key);
+        json.Int(value);
+    }
+    json.Key("gauge");
+    json.Float(unit.Gauge());
+    json.Key("stagger");
+    json.Float(unit.StaggerTime());
+    json.Key("target");
+    if (const BattleUnit* target = unit.Targets().CachedTarget())
+        json.Int(target->Id());
+    else
+        json.Null();
+    const UnitMove& move = unit.Move();
+    json.Key("route");
+    json.BeginArray();
+    if (unit.ActionState() == StateWalk) {
+        const Vec2 leg = move.Target();
+        json.BeginArray();
+        json.Float(leg.x);
+        json.Float(leg.y);
+        json.EndArray();
+    }
+    for (const Vec3& point : move.Waypoints()) {
+        json.BeginArray();
+        json.Float(point.x);
+        json.Float(point.y);
+        json.EndArray();
+    }
+    json.EndArray();
+    json.Key("knock");
+    json.Float(move.KnockLength());
+    json.Key("hidden");
+    json.Bool(move.IsHidden());
+    json.Key("weapon");
+    WriteUnitWeapon(json, unit.Weapons().List().Current());
+    json.Key("specials_used");
+    json.BeginArray();
+    for (int32_t id : unit.UsedSpecials())
+        json.Int(id);
+    json.EndArray();
+}
+
+void WriteNumbers(JsonWriter& json, const DamageNumbers& numbers)
+{
+    json.BeginArray();
+    for (const NumberEntry& entry : numbers.Entries()) {
+        int64_t value = 0;
+        for (int i = entry.digitCount - 1; i >= 0; --i)
+            value = value * 10 + entry.digits[static_cast<size_t>(i)];
+        json.BeginObject();
+        json.Key("value");
+        json.Int(static_cast<int32_t>(value));
+        json.Key("row");
+        json.Int(entry.row);
+        json.Key("steps");
+        json.Int(entry.stepsLeft);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteIcons(JsonWriter& json, const IconOverlayList& icons)
+{
+    json.BeginArray();
+    for (const IconOverlayEntry& icon : icons.Entries()) {
+        json.BeginObject();
+        json.Key("plane");
+        WriteText(json, icon.name);
+        json.Key("steps");
+        json.Int(icon.stepsLeft);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
 void WriteUnit(JsonWriter& json, BattleUnit& unit, Display& display)
 {
     json.BeginObject();
@@ -381,6 +478,7 @@ void WriteUnit(JsonWriter& json, BattleUnit& unit, Display& display)
     WriteRect(json, screen);
     json.Key("skills");
     WriteSkills(json, stats.skills);
+    WriteUnitAction(json, unit);
     json.EndObject();
 }
 
@@ -529,6 +627,11 @@ void WriteBattle(Application& app, JsonWriter& json)
 
     json.Key("result");
     WriteBattleResult(json, battle);
+
+    json.Key("numbers");
+    WriteNumbers(json, battle.Effects().Numbers());
+    json.Key("icons");
+    WriteIcons(json, battle.Effects().Icons());
 
     json.Key("markers");
     json.BeginArray();

@@ -1,0 +1,116 @@
+// A unit's weapon list and its hits, on a battle over a small game without a land.
+
+#include "battle/Battle.h"
+#include "battle/BattleHost.h"
+#include "data/SkillTable.h"
+#include "data/TableTestSupport.h"
+#include "state/GameData.h"
+#include "state/StateServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace vorn2 {
+namespace {
+
+class WorldHost : public BattleHost {
+public:
+    explicit WorldHost(test::TableWorld& world) : world(world) {}
+    double Now() override { return 0.0; }
+    void UpdateTriggers() override {}
+    GameData& Game() override { return *world.game; }
+    StateServices& Services() override { return world.services; }
+    const SkillTable& Skills() override { return skills; }
+    bool FindCharaDef(const std::string&, RefPtr<CharaDef>&) override { return false; }
+    bool HasBlockingWindow() override { return false; }
+    void SendToPatyHp(int) override {}
+    bool ShowUnitStatus(WindowUnit&) override { return false; }
+    void PlaySound(std::string_view) override {}
+
+    test::TableWorld& world;
+    SkillTable skills;
+};
+
+class UnitWeaponsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Reaches 16 + len: 56, 58 and 52; 60 and 61 chain to each other, 62 to itself.
+        for (const char* item : {R"(<Item id="40" type="armor"><Data len="40"/></Item>)",
+                                 R"(<Item id="41" type="sword"><Data len="42"/></Item>)",
+                                 R"(<Item id="42" type="sword"><Data len="36"/></Item>)",
+                                 R"(<Item id="43" type="robe"><Data len="10" ex="sw/attack"/></Item>)",
+                                 R"(<Item id="60" type="sword"><Data len="10" ex="ch/61"/></Item>)",
+                                 R"(<Item id="61" type="sword"><Data len="20" ex="ch/60"/></Item>)",
+                                 R"(<Item id="62" type="sword"><Data len="30" ex="ch/62"/></Item>)"})
+            ASSERT_EQ(world.items.ReadItem(test::Element(item)), S_OK) << item;
+        paty = new BattlePaty(battle);
+        battle.RegisterPaty(paty);
+    }
+
+    BattleUnit* Join(int weapon, int body)
+    {
+        MemberRecord record = world.Make("rival", "default", 3);
+        record.SetEquipmentIds(weapon, body, 0, world.services);
+        return paty->AddMember(record, 0.0f, 0.0f);
+    }
+
+    static std::vector<int32_t> Items(const BattleUnit& unit)
+    {
+        std::vector<int32_t> items;
+        for (const SkillListEntry& entry : unit.Weapons().List().Entries())
+            items.push_back(entry.itemId);
+        return items;
+    }
+
+    test::TableWorld world;
+    WorldHost host{world};
+    Battle battle{host};
+    RefPtr<BattlePaty> paty;
+};
+
+// The list takes the equipped weapon and a body item only when it strikes,
+// in ascending reach.
+TEST_F(UnitWeaponsTest, TheListHoldsWeaponsByReachAndEndsChainsThatComeBack)
+{
+    struct Case {
+        const char* what;
+        int weapon;
+        int body;
+        std::vector<int32_t> items;
+    };
+    const Case cases[] = {
+        {"armor is no weapon", 42, 40, {42}},
+        {"a robe that strikes", 41, 43, {43, 41}},
+        {"a chain back to its start ends", 60, 0, {60, 61}},
+        {"a chain to itself adds the item once", 62, 0, {62}},
+    };
+    for (const Case& c : cases) {
+        BattleUnit* unit = Join(c.weapon, c.body);
+        ASSERT_NE(unit, nullptr) << c.what;
+        EXPECT_EQ(Items(*unit), c.items) << c.what;
+    }
+    const BattleUnit* unit = Join(41, 0);
+    const SkillListEntry& longest = unit->Weapons().List().Entries().back();
+    EXPECT_FLOAT_EQ(longest.reach, 16.0f + 42.0f);
+    EXPECT_FLOAT_EQ(longest.closeRange, 16.0f + 42.0f * 0.66f);
+}
+
+// NaN damage would leave NaN HP, which is never below 1: the unit could not fall.
+TEST_F(UnitWeaponsTest, NanDamageCostsNothingAndTheUnitCanStillFall)
+{
+    BattleUnit* unit = Join(1, 0);
+    ASSERT_NE(unit, nullptr);
+    const float hp = unit->Hp();
+    EXPECT_FALSE(unit->TakeDamage(std::numeric_limits<float>::quiet_NaN(), 0.0f, {}));
+    EXPECT_EQ(unit->Hp(), hp);
+    EXPECT_TRUE(unit->TakeDamage(hp, 0.0f, {}));
+    EXPECT_EQ(unit->Hp(), 0.0f);
+    EXPECT_EQ(unit->ActionState(), StateDown);
+}
+
+} // namespace
+} // namespace vorn2
