@@ -241,7 +241,7 @@ public:
     bool Die();
     bool SelfDestruct();
     bool Heal(float hp, float mp);
-    bool UseSpecial(int32_t skillId);
+    bool UseSpecial(int32_t skillId) override;
     bool FillGauge();
     void ResetCombo();
     void Retreat(BattleUnit* threat);

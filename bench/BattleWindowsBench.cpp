@@ -22,12 +22,13 @@ namespace fs = std::filesystem;
 constexpr size_t UnitCount = 200;
 constexpr int SlimesPerParty = 10;
 
-// The battle with the player's parties, the battle windows and sixteen others.
-const char* const OpeningScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+// The battle with the player's parties and the windows: the four battle windows and sixteen others.
+const char* const OpeningStart = R"(<?xml version="1.0" encoding="UTF-8"?>
 <List>
   <Mode mode="battle"/>
   <Land path="Land/Field.lnd" x="420" y="300"/>
-  <Command com="window/show/PatyHp"/>
+)";
+const char* const OpeningWindows = R"(  <Command com="window/show/PatyHp"/>
   <Command com="window/show/BattleCommand"/>
   <Command com="window/show/SelectCharactor"/>
   <Command com="window/show/SpecialAttack"/>
@@ -41,7 +42,8 @@ const char* const OpeningScript = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Command com="window/new/Timer/33"/><Command com="window/new/Timer/34"/><Command com="window/new/Timer/35"/>
   <Command com="window/new/Timer/36"/><Command com="window/new/Timer/37"/><Command com="window/new/Timer/38"/>
   <Command com="window/new/Timer/39"/>
-  <Paty user="line" x="250" y="300" dir="0.5"/>
+)";
+const char* const OpeningEnd = R"(  <Paty user="line" x="250" y="300" dir="0.5"/>
 </List>
 )";
 
@@ -63,12 +65,14 @@ std::string SlimeScript(size_t count)
 }
 
 // One iteration is one frame of the game (step, scene, windows, present);
-// p50 and p99 of the frame times in milliseconds are reported.
+// p50 and p99 of the frame times in milliseconds are reported. Argument 0
+// opens no window, for comparison.
 void BM_BattleFrameGl200Units20Windows(benchmark::State& state)
 {
     tests::TempFolder folder;
     fs::copy(fs::path(VORN2_SOURCE_DIR) / "game", folder.Path() / "game", fs::copy_options::recursive);
-    folder.Write("game/Event/BenchOpening.xml", OpeningScript);
+    folder.Write("game/Event/BenchOpening.xml",
+                 std::string(OpeningStart) + (state.range(0) ? OpeningWindows : "") + OpeningEnd);
     fs::create_directories(folder.Path() / "run");
     fs::permissions(folder.Path() / "run", fs::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", (folder.Path() / "run").c_str(), 1);
@@ -112,7 +116,7 @@ void BM_BattleFrameGl200Units20Windows(benchmark::State& state)
     state.counters["p50_ms"] = percentile(0.50);
     state.counters["p99_ms"] = percentile(0.99);
 }
-BENCHMARK(BM_BattleFrameGl200Units20Windows)->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(BM_BattleFrameGl200Units20Windows)->Unit(benchmark::kMillisecond)->Iterations(500)->Arg(1)->Arg(0);
 
 } // namespace
 } // namespace vorn2

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -131,6 +132,40 @@ TEST_F(BattleWindowsTest, PartyRowsSelectionAndTheCommandBar)
         const Part* button = FindPart(WindowParts(Dump(c.dump), "BattleCommand"), "speed");
         ASSERT_NE(button, nullptr) << c.dump;
         EXPECT_EQ(button->label, c.label) << c.dump;
+    }
+}
+
+TEST_F(BattleWindowsTest, ASpecialStartsOnceFromItsRow)
+{
+    RunResult run = Run({"--frames", "30", "--run", "Event/Windows.xml", "--frames", "5", "--dump", Out("a.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string first = Dump("a.json");
+    const std::vector<Part> rows = WindowParts(first, "SpecialAttack");
+    ASSERT_FALSE(rows.empty()) << "the selected unit's specials";
+    EXPECT_EQ(rows[0].label.find(" used"), std::string::npos);
+    const std::regex current(R"rx("current": (\d+))rx");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(first, found, current));
+    const std::string unit = found[1];
+
+    folder.Write("row.txt", Click(rows[0]));
+    run = Run({"--frames", "30", "--run", "Event/Windows.xml", "--frames", "5", "--input", Out("row.txt"), "--frames",
+               "1", "--dump", Out("b.json"), "--input", Out("row.txt"), "--frames", "2", "--dump", Out("c.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    for (const char* dump : {"b.json", "c.json"}) {
+        const std::string json = Dump(dump);
+        const Part* row = FindPart(WindowParts(json, "SpecialAttack"), "row 0");
+        ASSERT_NE(row, nullptr) << dump;
+        EXPECT_EQ(row->label, rows[0].label + " used") << dump;
+        // The unit's entry in the battle's unit list: its state and its specials used.
+        const size_t entry = json.find("\"id\": " + unit + ",", json.find("\"units\": ["));
+        ASSERT_NE(entry, std::string::npos) << dump;
+        const std::regex unitAction(R"rx("state": (\d+),[\s\S]*?"specials_used": \[([^\]]*)\])rx");
+        std::smatch action;
+        ASSERT_TRUE(std::regex_search(json.begin() + static_cast<std::ptrdiff_t>(entry), json.end(), action, unitAction))
+            << dump;
+        EXPECT_EQ(action[1], "5") << dump << ": the special attack state";
+        EXPECT_EQ(std::count(action[2].first, action[2].second, ','), 0) << dump << ": one special used";
     }
 }
 
