@@ -31,6 +31,15 @@ const char* const WindowsScript = R"(<?xml version="1.0" encoding="UTF-8"?>
 </List>
 )";
 
+// The player's parties alone on the field: nobody moves.
+const char* const QuietScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <Mode mode="battle"/>
+  <Land path="Land/Field.lnd"/>
+  <Paty user="line" x="300" y="300" dir="0.5"/>
+</List>
+)";
+
 struct Part {
     std::string name;
     std::string label;
@@ -71,6 +80,7 @@ protected:
     {
         HarnessRun::SetUp();
         folder.Write("game/Event/Windows.xml", WindowsScript);
+        folder.Write("game/Event/Quiet.xml", QuietScript);
     }
     std::string Dump(const std::string& name) { return tests::ReadFile(Out(name)); }
     std::string Click(const Part& part)
@@ -167,6 +177,29 @@ TEST_F(BattleWindowsTest, ASpecialStartsOnceFromItsRow)
         EXPECT_EQ(action[1], "5") << dump << ": the special attack state";
         EXPECT_EQ(std::count(action[2].first, action[2].second, ','), 0) << dump << ": one special used";
     }
+}
+
+TEST_F(BattleWindowsTest, ARightDoubleClickOnAUnitOpensItsStatus)
+{
+    RunResult run = Run({"--frames", "30", "--run", "Event/Quiet.xml", "--frames", "5", "--dump", Out("a.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string first = Dump("a.json");
+    const std::regex screen(R"rx("screen": \[\s*(-?\d+),\s*(-?\d+),\s*(-?\d+),\s*(-?\d+)\s*\])rx");
+    std::smatch rect;
+    ASSERT_TRUE(std::regex_search(first, rect, screen));
+    const int x = std::stoi(rect[1]) + std::stoi(rect[3]) / 2;
+    const int y = std::stoi(rect[2]) + std::stoi(rect[4]) / 2;
+    EXPECT_EQ(first.find("\"kind\": \"Status\""), std::string::npos);
+
+    folder.Write("open.txt", "0 mouse 7 " + std::to_string(x) + " " + std::to_string(y) + "\n");
+    run = Run({"--frames", "30", "--run", "Event/Quiet.xml", "--frames", "5", "--input", Out("open.txt"), "--frames",
+               "2", "--dump", Out("b.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string json = Dump("b.json");
+    const size_t status = json.find("\"kind\": \"Status\"");
+    EXPECT_NE(status, std::string::npos);
+    EXPECT_EQ(json.find("\"kind\": \"Status\"", status + 1), std::string::npos) << "one status page";
+    EXPECT_NE(json.find("\"command_mode\": false"), std::string::npos);
 }
 
 } // namespace
