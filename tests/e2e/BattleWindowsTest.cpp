@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -66,12 +67,12 @@ std::vector<Part> WindowParts(const std::string& json, const std::string& kind)
     return parts;
 }
 
-const Part* FindPart(const std::vector<Part>& parts, const std::string& name)
+std::optional<Part> FindPart(const std::vector<Part>& parts, const std::string& name)
 {
     for (const Part& part : parts)
         if (part.name == name)
-            return &part;
-    return nullptr;
+            return part;
+    return std::nullopt;
 }
 
 class BattleWindowsTest : public tests::HarnessRun {
@@ -105,8 +106,8 @@ TEST_F(BattleWindowsTest, PartyRowsSelectionAndTheCommandBar)
             rowIds.push_back(part.label);
     EXPECT_EQ(rowIds, playerIds);
     EXPECT_GE(playerIds.size(), 2u);
-    const Part* cell = FindPart(rows, "cell 0.1");
-    ASSERT_NE(cell, nullptr);
+    const std::optional<Part> cell = FindPart(rows, "cell 0.1");
+    ASSERT_TRUE(cell);
     EXPECT_EQ(first.find("\"current\": " + cell->label + ","), std::string::npos) << "another unit is selected";
     const std::vector<Part> buttons = WindowParts(first, "BattleCommand");
     ASSERT_EQ(buttons.size(), 3u);
@@ -139,8 +140,8 @@ TEST_F(BattleWindowsTest, PartyRowsSelectionAndTheCommandBar)
     };
     const Case cases[] = {{"c.json", "down"}, {"d.json", "up"}, {"e.json", "down"}};
     for (const Case& c : cases) {
-        const Part* button = FindPart(WindowParts(Dump(c.dump), "BattleCommand"), "speed");
-        ASSERT_NE(button, nullptr) << c.dump;
+        const std::optional<Part> button = FindPart(WindowParts(Dump(c.dump), "BattleCommand"), "speed");
+        ASSERT_TRUE(button) << c.dump;
         EXPECT_EQ(button->label, c.label) << c.dump;
     }
 }
@@ -164,8 +165,8 @@ TEST_F(BattleWindowsTest, ASpecialStartsOnceFromItsRow)
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     for (const char* dump : {"b.json", "c.json"}) {
         const std::string json = Dump(dump);
-        const Part* row = FindPart(WindowParts(json, "SpecialAttack"), "row 0");
-        ASSERT_NE(row, nullptr) << dump;
+        const std::optional<Part> row = FindPart(WindowParts(json, "SpecialAttack"), "row 0");
+        ASSERT_TRUE(row) << dump;
         EXPECT_EQ(row->label, rows[0].label + " used") << dump;
         // The unit's entry in the battle's unit list: its state and its specials used.
         const size_t entry = json.find("\"id\": " + unit + ",", json.find("\"units\": ["));
