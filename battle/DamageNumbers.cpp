@@ -81,6 +81,14 @@ void DamageNumbers::LoadGlyphs()
     glyphsLoaded = true;
 }
 
+int64_t NumberEntry::Value() const
+{
+    int64_t value = 0;
+    for (int i = digitCount - 1; i >= 0; --i)
+        value = value * 10 + digits[static_cast<size_t>(i)];
+    return value;
+}
+
 int DamageNumbers::Add(int64_t value, const Vec3& anchor, NumberColour colour, int32_t row)
 {
     if (!glyphsLoaded)
@@ -101,6 +109,7 @@ int DamageNumbers::Add(int64_t value, const Vec3& anchor, NumberColour colour, i
         entry.width += Glyph(colour, entry.digits[static_cast<size_t>(i)]).w - 1;
     entry.height = Glyph(colour, 0).h;
     entry.anchor = anchor;
+    entry.row = row;
     entry.offsetY = -(row * rowHeight + entry.height);
     entry.stepsLeft = Lifetime;
     entries.push_back(entry);

@@ -38,6 +38,9 @@ struct NumberEntry {
     Vec3 anchor;
     int32_t offsetY = 0;
     int32_t stepsLeft = 0;
+
+    // The number shown, from its digits.
+    int64_t Value() const;
 };
 
 // Where something w x h pixels drawn about a projected anchor lands: x

@@ -38,11 +38,15 @@ bool SweepHit::Start(int32_t actionId, float facing, float weaponReach, float we
     const CharaDef* chara = unit.Chara();
     if (!chara)
         return false;
-    const CharaDirectionInfo info = chara->GetDirectionInfo(actionId, facing);
-    frames = info.length;
-    angleStart = info.as;
-    angleEnd = info.ae;
-    sweeping = info.flag;
+    return Start(chara->GetDirectionInfo(actionId, facing), weaponReach, weaponPower);
+}
+
+bool SweepHit::Start(const CharaDirectionInfo& direction, float weaponReach, float weaponPower)
+{
+    frames = direction.length;
+    angleStart = direction.as;
+    angleEnd = direction.ae;
+    sweeping = direction.flag;
     reach = weaponReach;
     power = weaponPower;
     if (frames <= 0)

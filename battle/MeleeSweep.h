@@ -11,6 +11,7 @@ namespace vorn2 {
 
 class Battle;
 class BattleUnit;
+struct CharaDirectionInfo;
 
 class SweepHit {
 public:
@@ -24,6 +25,8 @@ public:
     // power of the current weapon; false without a character definition or
     // a direction of some length.
     bool Start(int32_t actionId, float facing, float reach, float power);
+    // The same from the direction the character definition gave.
+    bool Start(const CharaDirectionInfo& direction, float reach, float power);
     // The swing up to the animation frame; false once the last is handled.
     bool Update(int32_t frame);
     // Resolves the whole band and ends the swing.

@@ -18,6 +18,7 @@ protected:
     {
         SetMaxLevel(99);
         SetMaxSkillLevel(4);
+        SetNextExp(50);
     }
 
     int DrawsOf(const std::function<void()>& action)
@@ -117,6 +118,70 @@ TEST_F(GrowthTest, RandomDrawsPerLevelUp)
     EXPECT_EQ(DrawsOf([&] { growth.LevelUp(0); }), 0);
     m.level = 99;
     EXPECT_EQ(DrawsOf([&] { growth.LevelUp(1); }), 0);
+}
+
+TEST_F(GrowthTest, ExperienceAHitBrings)
+{
+    const struct {
+        int own;
+        int target;
+        int base;
+    } bases[] = {{10, 9, 8}, {10, 5, 1}, {10, 3, 0}, {10, 10, 14}, {5, 7, 11}};
+    for (const auto& c : bases)
+        EXPECT_EQ(ExpGain::BaseExp(c.own, c.target), c.base) << c.own << " on " << c.target;
+
+    const struct {
+        const char* name;
+        int level;
+        int exp;
+        int targetLevel;
+        float factor;
+        bool killed;
+        int levels;
+        int expAfter;
+    } gains[] = {
+        {"a hit on a lower level", 10, 0, 9, 1.0f, false, 0, 8},
+        {"a kill triples", 10, 0, 9, 1.0f, true, 0, 24},
+        {"the factor scales before the kill", 10, 0, 9, 1.5f, true, 0, 36},
+        {"exactly one level's worth stays", 2, 92, 4, 1.0f, false, 0, 100},
+        {"two levels, 50 left", 2, 242, 4, 1.0f, false, 2, 50},
+        {"at the cap nothing changes", 99, 7, 99, 1.0f, true, 0, 7},
+        {"a level below 1 counts as 1", -5, 0, 1, 1.0f, false, 0, 5},
+        {"a level past the int range counts as 1", INT_MIN, 60, 1, 1.0f, false, 1, 15},
+        {"experience stops at the int range", 10, INT_MAX - 10, 10, 1e9f, true, 4294967, 147},
+    };
+    for (const auto& c : gains) {
+        MemberRecord own;
+        own.level = c.level;
+        own.exp = c.exp;
+        MemberRecord target;
+        target.level = c.targetLevel;
+        EXPECT_EQ(ExpGain(own, 99).Gain(target, c.factor, c.killed), c.levels) << c.name;
+        EXPECT_EQ(own.exp, c.expAfter) << c.name;
+    }
+}
+
+TEST_F(GrowthTest, GainExpRaisesLevelsUpToTheCapWithTheLevelUpSound)
+{
+    MemberRecord target = world.Make("rival", "fighter", 4);
+
+    MemberRecord m = world.Make("hero", "fighter", 2);
+    m.exp = 242;
+    EXPECT_TRUE(MemberGrowth(m, world.services).GainExp(target, 1.0f, false));
+    EXPECT_EQ(m.level, 4);
+    EXPECT_EQ(m.exp, 50);
+    EXPECT_EQ(world.services.sounds, std::vector<std::string>{"levup"});
+
+    EXPECT_FALSE(MemberGrowth(m, world.services).GainExp(MemberRecord(), 0.0f, false)) << "no experience, no level";
+
+    world.services.sounds.clear();
+    SetNextExp(1);
+    MemberRecord nearCap = world.Make("hero", "fighter", 98);
+    target.level = 99;
+    EXPECT_TRUE(MemberGrowth(nearCap, world.services).GainExp(target, 1.0f, true));
+    EXPECT_EQ(nearCap.level, 99) << "experience stops at the cap";
+    EXPECT_FALSE(SetNextExp(0));
+    EXPECT_EQ(NextExp(), 1);
 }
 
 TEST_F(GrowthTest, LevelCap)

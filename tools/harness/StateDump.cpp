@@ -399,12 +399,9 @@ void WriteNumbers(JsonWriter& json, const DamageNumbers& numbers)
 {
     json.BeginArray();
     for (const NumberEntry& entry : numbers.Entries()) {
-        int64_t value = 0;
-        for (int i = entry.digitCount - 1; i >= 0; --i)
-            value = value * 10 + entry.digits[static_cast<size_t>(i)];
         json.BeginObject();
         json.Key("value");
-        json.Int(static_cast<int32_t>(value));
+        json.Int(entry.Value());
         json.Key("row");
         json.Int(entry.row);
         json.Key("steps");
