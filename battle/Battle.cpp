@@ -190,7 +190,7 @@ void Battle::RemoveFinishedUnits()
     std::erase_if(units, [](const RefPtr<BattleUnit>& unit) { return IsUnitGone(*unit); });
 }
 
-HRESULT Battle::Draw(Display& shown, MouseEvent&)
+HRESULT Battle::Draw(Display& shown, MouseEvent& mouse)
 {
     GfxDevice* device = shown.Device();
     if (!device)
@@ -207,6 +207,7 @@ HRESULT Battle::Draw(Display& shown, MouseEvent&)
         return S_OK;
     }
     effects->Draw(shown);
+    control.Draw(shown, mouse);
     Canvas canvas;
     HRESULT result = canvas.BeginBackBuffer(device);
     if (FAILED(result))
@@ -325,6 +326,8 @@ bool Battle::OnKey(int key, bool repeat)
 bool Battle::OnMouseEvent(Display& shown, MouseEvent& event)
 {
     if (land.EditState().IsEditing() && land.OnMouse(shown, event))
+        return true;
+    if (control.IsCommandMode() && control.OnMouse(shown, event))
         return true;
     BattleUnit* unit = UnitAtScreen(shown, event.x, event.y);
     switch (event.type) {

@@ -332,6 +332,7 @@ bool BattlePaty::SetTactics(int32_t value)
 {
     if (!leader)
         return false;
+    leader->AI().SetKind(value);
     tactics = value;
     return true;
 }

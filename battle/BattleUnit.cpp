@@ -281,13 +281,15 @@ HRESULT FieldUnit::Draw(Display& display)
 // --- BattleUnit --------------------------------------------------------------
 
 BattleUnit::BattleUnit(Battle& battle)
-    : FieldUnit(battle), targets(*this, battle), weapons(*this, battle), move(*this, battle)
+    : FieldUnit(battle), targets(*this, battle), weapons(*this, battle), move(*this, battle), ai(*this, battle)
 {
 }
 
 HRESULT BattleUnit::JoinPaty(BattlePaty* party, const MemberRecord& record)
 {
     HRESULT result = FieldUnit::JoinPaty(party, record);
+    if (party)
+        ai.SetKind(party->Tactics());
     move.SetSpeed(Leads().spdForm * record.mov);
     weapons.BuildSkillList();
     hasSpecial = HasSpecial();

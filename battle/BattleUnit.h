@@ -8,6 +8,7 @@
 #include "base/RefCounted.h"
 #include "base/Result.h"
 #include "battle/TargetCache.h"
+#include "battle/UnitAI.h"
 #include "battle/UnitMove.h"
 #include "battle/UnitWeapons.h"
 #include "roster/UnitStats.h"
@@ -254,6 +255,8 @@ public:
 
     UnitMove& Move() { return move; }
     const UnitMove& Move() const { return move; }
+    UnitAI& AI() { return ai; }
+    const UnitAI& AI() const { return ai; }
     TargetCache& Targets() { return targets; }
     const TargetCache& Targets() const { return targets; }
     WeaponControl& Weapons() { return weapons; }
@@ -279,13 +282,13 @@ private:
     void UpdateSpecial();
     void UpdateRest();
     void UpdateDown();
-    // The leader's tactics, which decide nothing yet.
-    bool DecideTactics() { return false; }
+    bool DecideTactics() { return ai.Decide(); }
 
     TargetCache targets;
     WeaponControl weapons;
     UnitMove move;
     UnitLogic logic;
+    UnitAI ai;
     std::atomic<int32_t> busyCount{0};
     CounterRef specialHold;
     CounterRef attackHold;

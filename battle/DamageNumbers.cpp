@@ -99,7 +99,6 @@ int DamageNumbers::Add(int64_t value, const Vec3& anchor, NumberColour colour, i
 
     NumberEntry entry;
     entry.colour = colour;
-    entry.row = row;
     do {
         entry.digits[static_cast<size_t>(entry.digitCount++)] = static_cast<int32_t>(shown % 10);
         shown /= 10;

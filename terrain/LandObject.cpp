@@ -93,6 +93,7 @@ RefPtr<LandObject> LandObjectList::Append(RefPtr<LandObject> object, bool made)
     if (!made)
         return {};
     objects.push_back(object);
+    grid.Rebuild(objects);
     return object;
 }
 
@@ -113,17 +114,15 @@ RefPtr<LandObject> LandObjectList::Add(const std::string& modelName, LandScape& 
 
 RefPtr<LandObject> LandObjectList::FirstHit(const Vec3& point, float radius) const
 {
-    for (const RefPtr<LandObject>& object : objects) {
-        if (object->Hit(point, radius))
-            return object;
-    }
-    return {};
+    const int first = grid.FirstHit(objects, point, radius);
+    return first >= 0 ? objects[static_cast<size_t>(first)] : RefPtr<LandObject>();
 }
 
 int LandObjectList::RemoveHits(const Vec3& point)
 {
     const size_t before = objects.size();
     std::erase_if(objects, [&point](const RefPtr<LandObject>& object) { return object->Hit(point, 0.0f); });
+    grid.Rebuild(objects);
     return static_cast<int>(before - objects.size());
 }
 
@@ -134,7 +133,14 @@ int LandObjectList::Remove(const LandObject* object)
     if (found == objects.end())
         return 0;
     objects.erase(found);
+    grid.Rebuild(objects);
     return 1;
+}
+
+void LandObjectList::Clear()
+{
+    objects.clear();
+    grid.Rebuild(objects);
 }
 
 HRESULT LandObjectList::DrawAll(GfxDevice& device)

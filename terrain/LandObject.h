@@ -4,6 +4,7 @@
 #include "base/Result.h"
 #include "base/Geometry.h"
 #include "graphics/PolyModel.h"
+#include "terrain/ObjectGrid.h"
 #include "terrain/PathLand.h"
 
 #include <string>
@@ -63,7 +64,7 @@ private:
     Matrix inverseWorld;
 };
 
-// Placed objects in the order they were added.
+// Placed objects in the order they were added, filed in a grid for hit tests.
 class LandObjectList {
 public:
     virtual ~LandObjectList() = default;
@@ -77,7 +78,7 @@ public:
     int RemoveHits(const Vec3& point);
     // Removes the first entry of the object; 1, or 0 when it is not listed.
     int Remove(const LandObject* object);
-    void Clear() { objects.clear(); }
+    void Clear();
     HRESULT DrawAll(GfxDevice& device);
 
     int Count() const { return static_cast<int>(objects.size()); }
@@ -87,6 +88,7 @@ private:
     RefPtr<LandObject> Append(RefPtr<LandObject> object, bool made);
 
     std::vector<RefPtr<LandObject>> objects;
+    ObjectGrid grid;
 };
 
 } // namespace vorn2

@@ -1,7 +1,7 @@
 // The battle's step loop, control and sides on a host that holds no game.
 
 #include "battle/Battle.h"
-#include "battle/BattleHost.h"
+#include "battle/FakeBattleHost.h"
 #include "data/SkillTable.h"
 #include "data/TableTestSupport.h"
 #include "state/GameData.h"
@@ -16,31 +16,7 @@
 namespace vorn2 {
 namespace {
 
-class FakeHost : public BattleHost {
-public:
-    double Now() override { return now; }
-    void UpdateTriggers() override
-    {
-        ++triggerChecks;
-        if (onTriggers)
-            onTriggers();
-    }
-    GameData& Game() override { return game; }
-    StateServices& Services() override { return services; }
-    const SkillTable& Skills() override { return skills; }
-    bool FindCharaDef(const std::string&, RefPtr<CharaDef>&) override { return false; }
-    bool HasBlockingWindow() override { return false; }
-    void SendToPatyHp(int) override {}
-    bool ShowUnitStatus(WindowUnit&) override { return false; }
-    void PlaySound(std::string_view) override {}
-
-    double now = 0.0;
-    int triggerChecks = 0;
-    std::function<void()> onTriggers;
-    StateServices services;
-    GameData game{&services};
-    SkillTable skills;
-};
+using test::FakeHost;
 
 class BattleStepTest : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 // A unit's weapon list and its hits, on a battle over a small game without a land.
 
 #include "battle/Battle.h"
-#include "battle/BattleHost.h"
+#include "battle/FakeBattleHost.h"
 #include "data/SkillTable.h"
 #include "data/TableTestSupport.h"
 #include "state/GameData.h"
@@ -16,22 +16,14 @@
 namespace vorn2 {
 namespace {
 
-class WorldHost : public BattleHost {
+// The small game's tables behind the host.
+class WorldHost : public test::FakeHost {
 public:
     explicit WorldHost(test::TableWorld& world) : world(world) {}
-    double Now() override { return 0.0; }
-    void UpdateTriggers() override {}
     GameData& Game() override { return *world.game; }
     StateServices& Services() override { return world.services; }
-    const SkillTable& Skills() override { return skills; }
-    bool FindCharaDef(const std::string&, RefPtr<CharaDef>&) override { return false; }
-    bool HasBlockingWindow() override { return false; }
-    void SendToPatyHp(int) override {}
-    bool ShowUnitStatus(WindowUnit&) override { return false; }
-    void PlaySound(std::string_view) override {}
 
     test::TableWorld& world;
-    SkillTable skills;
 };
 
 class UnitWeaponsTest : public ::testing::Test {

@@ -12,18 +12,7 @@ namespace {
 
 using tests::ReadFile;
 using tests::RunResult;
-
-// The text of the value of the first "key" at or after from; empty when absent.
-std::string ValueAfter(const std::string& json, size_t from, const std::string& key)
-{
-    const std::string quoted = "\"" + key + "\": ";
-    size_t at = json.find(quoted, from);
-    if (from == std::string::npos || at == std::string::npos)
-        return "";
-    at += quoted.size();
-    const size_t end = json.find_first_of(",\n", at);
-    return json.substr(at, end - at);
-}
+using tests::ValueAfter;
 
 // Where the list of that key starts in the battle section.
 size_t BattleList(const std::string& json, const std::string& key)

@@ -2,7 +2,7 @@
 // with melee weapons only: engaging, fighting to the end, walk orders,
 // special attacks, retreat and knock-back.
 
-#include "e2e/HarnessFixture.h"
+#include "e2e/FightHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -14,181 +14,7 @@
 namespace vorn2 {
 namespace {
 
-using tests::ReadFile;
-using tests::RunResult;
-
-// The text of the value of the first "key" at or after from; empty when absent.
-std::string ValueAfter(const std::string& json, size_t from, const std::string& key)
-{
-    const std::string quoted = "\"" + key + "\": ";
-    size_t at = from == std::string::npos ? from : json.find(quoted, from);
-    if (at == std::string::npos)
-        return "";
-    at += quoted.size();
-    const size_t end = json.find_first_of(",\n", at);
-    return json.substr(at, end - at);
-}
-
-// The objects of the battle section's list of that key, as texts.
-std::vector<std::string> BattleObjects(const std::string& json, const std::string& key)
-{
-    std::vector<std::string> objects;
-    const size_t battle = json.find("\"battle\": {");
-    if (battle == std::string::npos)
-        return objects;
-    size_t at = json.find("\"" + key + "\": [", battle);
-    if (at == std::string::npos)
-        return objects;
-    at = json.find('[', at) + 1;
-    int depth = 0;
-    size_t start = at;
-    for (size_t i = at; i < json.size(); ++i) {
-        const char c = json[i];
-        if (c == '{' || c == '[') {
-            if (depth++ == 0)
-                start = i;
-        } else if (c == '}' || c == ']') {
-            if (depth == 0)
-                break;
-            if (--depth == 0)
-                objects.push_back(json.substr(start, i - start + 1));
-        }
-    }
-    return objects;
-}
-
-std::string Value(const std::string& object, const std::string& key)
-{
-    return ValueAfter(object, 0, key);
-}
-
-float Number(const std::string& object, const std::string& key)
-{
-    return std::strtof(Value(object, key).c_str(), nullptr);
-}
-
-// The units of that person name, in list order.
-std::vector<std::string> UnitsNamed(const std::string& json, const std::string& name)
-{
-    std::vector<std::string> found;
-    for (const std::string& unit : BattleObjects(json, "units")) {
-        if (Value(unit, "name") == "\"" + name + "\"")
-            found.push_back(unit);
-    }
-    return found;
-}
-
-// The side of that name in a dump.
-std::string SideOf(const std::string& json, const std::string& name)
-{
-    for (const std::string& side : BattleObjects(json, "sides")) {
-        if (Value(side, "name") == "\"" + name + "\"")
-            return side;
-    }
-    return "";
-}
-
-// A sword with power, a robe that strikes as a weapon, and
-// jobs that fight with them; a special attack whose effect nobody made.
-const char* const Items = R"(  <Item id="60" type="sword" str="blade"><Data pow="3" len="24"/></Item>
-  <Item id="62" type="robe" str="claw"><Data pow="2" len="16" ex="sw/attack"/></Item>
-)";
-
-const char* const Jobs = R"(  <Job name="brawler">
-    <Battle tex="hero" mov="walk"/>
-    <Ex type="sword" defwep="60"/>
-    <Skill name="dryrun" lev="1"/>
-  </Job>
-  <Job name="drinker">
-    <Battle tex="hero" mov="walk"/>
-    <Ex type="sword" defwep="60"/>
-    <Skill name="potion" lev="1"/>
-  </Job>
-  <Job name="smasher">
-    <Battle tex="hero" mov="walk"/>
-    <Ex type="sword" defwep="60"/>
-    <Skill name="hardhit" lev="1"/>
-  </Job>
-  <Job name="blob">
-    <Battle tex="slime" mov="walk"/>
-    <Ex type="robe" defwep="62"/>
-  </Job>
-)";
-
-const char* const Skills = R"(  <Skill name="dryrun" type="a" effect="nothing_made" act="attack">
-    <Level lev="1" pow="1" range="40" count="1"/>
-  </Skill>
-  <Skill name="potion" type="p"><Level lev="1" pow="0.5" count="2"/></Skill>
-  <Skill name="hardhit" type="p"><Level lev="1" pow="3"/></Skill>
-)";
-
-void InsertBefore(std::string& text, const std::string& closing, const std::string& added)
-{
-    text.insert(text.rfind(closing), added);
-}
-
-class FightTest : public tests::HarnessRun {
-protected:
-    void SetUp() override
-    {
-        HarnessRun::SetUp();
-        std::string items = ReadFile(game / "Data/Item.xml");
-        InsertBefore(items, "</Item>", Items);
-        folder.Write("game/Data/Item.xml", items);
-        std::string jobs = ReadFile(game / "Data/Job.xml");
-        InsertBefore(jobs, "</Job>", Jobs);
-        folder.Write("game/Data/Job.xml", jobs);
-        std::string skills = ReadFile(game / "Data/Skill.xml");
-        InsertBefore(skills, "</Skill>", Skills);
-        folder.Write("game/Data/Skill.xml", skills);
-    }
-
-    // The battle on the field land with the parties given.
-    void WriteBattle(const std::string& parties, const std::string& name = "Event/Fight.xml")
-    {
-        folder.Write("game/" + name, R"(<?xml version="1.0" encoding="UTF-8"?>
-<List>
-  <Mode mode="battle"/>
-  <Land path="Land/Field.lnd"/>
-)" + parties + "</List>\n");
-    }
-
-    // Runs the battle script, then the steps, dumping into name.
-    std::string RunBattle(const std::vector<std::string>& steps, int seed = 7)
-    {
-        std::vector<std::string> arguments = {"--seed", std::to_string(seed), "--frames", "30", "--run",
-                                              "Event/Fight.xml"};
-        arguments.insert(arguments.end(), steps.begin(), steps.end());
-        RunResult run = Run(arguments);
-        EXPECT_EQ(run.exitCode, 0) << run.errors;
-        return run.errors;
-    }
-
-    std::string Dump(const std::string& name) { return ReadFile(Out(name)); }
-
-    // Steps dumping after each group of frames into prefix1.json and on.
-    std::vector<std::string> DumpSeries(const std::string& prefix, int dumps, int frames) const
-    {
-        std::vector<std::string> steps;
-        for (int i = 1; i <= dumps; ++i)
-            steps.insert(steps.end(),
-                         {"--frames", std::to_string(frames), "--dump", Out(prefix + std::to_string(i) + ".json")});
-        return steps;
-    }
-};
-
-std::string Party(const std::string& army, float x, float y, float dir, const std::string& member, int count,
-                  const std::string& extra = "")
-{
-    std::string text = "  <Paty army=\"" + army + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-                       "\" dir=\"" + std::to_string(dir) + "\" brave=\"50\"" + extra + ">\n";
-    for (int i = 0; i < count; ++i)
-        text += "    " + member + "\n";
-    return text + "  </Paty>\n";
-}
-
-const char* const Fighter = R"(<Member pason="garde" job="brawler" lev="3"/>)";
-const char* const Slime = R"(<Member pason="slime" job="blob" lev="1"/>)";
+using namespace tests;
 
 TEST_F(FightTest, FiveFightersAndFiveSlimesFightToTheEnd)
 {
@@ -314,6 +140,24 @@ TEST_F(FightTest, MoveSendsNamedUnitsAndSkipsEngagedOnes)
     EXPECT_EQ(Value(tomas[0], "party_mode"), "3");
     EXPECT_NE(RouteEnd(tomas[0]).first, 100.0f) << "the engaged unit keeps to its fight";
     EXPECT_GT(std::stof(Value(tomas[0], "x")), 900.0f);
+}
+
+// A move type whose speed on a ground is negative would walk its units
+// backwards away from their goal for ever: such a speed counts as 0.
+TEST_F(FightTest, ANegativeGroundSpeedHoldsTheUnitInsteadOfWalkingItBackwards)
+{
+    std::string moves = ReadFile(game / "Data/MovType.xml");
+    const std::string defaults = R"(<MoveType name="default" speed="1" default="1">)";
+    moves.insert(moves.find(defaults) + defaults.size(), R"(<Mov name="grass" mov="-1"/>)");
+    folder.Write("game/Data/MovType.xml", moves);
+    WriteBattle(Party("friend", 300, 300, 0.5f, R"(<Member pason="leon" job="brawler" lev="3"/>)", 1));
+    folder.Write("game/Event/Orders.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<List><Move name="leon" x="500" y="300"/></List>
+)");
+    RunBattle({"--frames", "1", "--run", "Event/Orders.xml", "--frames", "20", "--dump", Out("held.json")});
+    const std::string unit = UnitsNamed(Dump("held.json"), "leon").at(0);
+    EXPECT_EQ(Value(unit, "state"), "3");
+    EXPECT_EQ(Value(unit, "x"), "300");
 }
 
 TEST_F(FightTest, BatWazaStartsASpecialOnceAndWithoutAnEffectTheUnitGoesIdle)

@@ -36,6 +36,19 @@ inline std::string Quote(const std::string& text)
     return quoted + "'";
 }
 
+// The text of the value of the first "key" at or after from in a dump;
+// empty when absent.
+inline std::string ValueAfter(const std::string& json, size_t from, const std::string& key)
+{
+    const std::string quoted = "\"" + key + "\": ";
+    size_t at = json.find(quoted, from);
+    if (from == std::string::npos || at == std::string::npos)
+        return "";
+    at += quoted.size();
+    const size_t end = json.find_first_of(",\n", at);
+    return json.substr(at, end - at);
+}
+
 struct RunResult {
     int exitCode = -1;
     std::string errors;

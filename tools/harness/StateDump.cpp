@@ -393,6 +393,25 @@ void WriteUnitAction(JsonWriter& json, BattleUnit& unit)
     for (int32_t id : unit.UsedSpecials())
         json.Int(id);
     json.EndArray();
+    json.Key("ai");
+    json.BeginObject();
+    json.Key("kind");
+    json.Int(unit.AI().Kind());
+    json.Key("next_decision");
+    json.Float(static_cast<float>(unit.AI().NextDecisionTime()));
+    json.EndObject();
+}
+
+void WritePoints(JsonWriter& json, const std::vector<Vec3>& points)
+{
+    json.BeginArray();
+    for (const Vec3& point : points) {
+        json.BeginArray();
+        json.Float(point.x);
+        json.Float(point.y);
+        json.EndArray();
+    }
+    json.EndArray();
 }
 
 void WriteNumbers(JsonWriter& json, const DamageNumbers& numbers)
@@ -568,6 +587,13 @@ void WriteBattle(Application& app, JsonWriter& json)
         json.Null();
     json.Key("config");
     WriteBattleConfig(json);
+    json.Key("control");
+    json.BeginObject();
+    json.Key("route");
+    WritePoints(json, control.Route());
+    json.Key("preview");
+    WritePoints(json, control.Preview());
+    json.EndObject();
 
     json.Key("sides");
     json.BeginArray();
