@@ -12,6 +12,8 @@
 #include "base/Result.h"
 #include "battle/Battle.h"
 #include "battle/EffectSystem.h"
+#include "effects/BattleEffectField.h"
+#include "effects/EffectManager.h"
 #include "events/EventEngine.h"
 #include "events/KeyEvents.h"
 #include "graphics/D3DObject.h"
@@ -105,6 +107,7 @@ public:
     InstanceGuard& GetInstanceGuard() { return instanceGuard; }
     ResourceHub& GetResources() { return resources; }
     SoundEffects& SoundEffectsObject() { return soundEffects; }
+    EffectManager& GetEffects() { return effects; }
     Splash* GetSplash() const { return splash; }
 
 private:
@@ -144,7 +147,8 @@ private:
     ApplicationBattleHost battleHost{*this};
     Battle battle{battleHost};
     // The battle's effects; the battle reaches them through its effect face.
-    NullEffectSystem effects;
+    BattleEffectField effectField{battle, resources.Polys(), soundEffects, display};
+    EffectManager effects{effectField, AttackObjTable::DefaultPath};
     ApplicationWorldMapHost worldMapHost{*this};
     WorldMap worldMap{&worldMapHost, &resources.PlaneSets()};
     std::string systemName;

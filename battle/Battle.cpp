@@ -6,6 +6,7 @@
 #include "graphics/Canvas.h"
 #include "graphics/CharaDef.h"
 #include "graphics/Display.h"
+#include "graphics/StateGuards.h"
 #include "graphics/TransformSaver.h"
 #include "platform/MouseEvent.h"
 #include "platform/Random.h"
@@ -200,12 +201,20 @@ HRESULT Battle::Draw(Display& shown, MouseEvent& mouse)
         return 1;
     }
     land.Draw(shown);
-    DrawUnits(shown);
+    {
+        StageStatePairGuard address(*device, 0, GfxStageState::AddressU, 0, GfxStageState::AddressV);
+        address.first.Set(GfxAddressBorder);
+        address.second.Set(GfxAddressBorder);
+        DrawUnits(shown);
+    }
     land.DrawObjects(shown);
     if (host.HasBlockingWindow()) {
         markers.Draw(shown);
         return S_OK;
     }
+    StageStatePairGuard address(*device, 0, GfxStageState::AddressU, 0, GfxStageState::AddressV);
+    address.first.Set(GfxAddressClamp);
+    address.second.Set(GfxAddressClamp);
     effects->Draw(shown);
     control.Draw(shown, mouse);
     Canvas canvas;
@@ -226,11 +235,13 @@ void Battle::DrawUnits(Display& shown)
         return a->Position().y > b->Position().y;
     });
     GfxDevice& device = *shown.Device();
-    const GfxMaterial material = device.GetMaterial();
+    const Matrix transform = ToMatrix(device.GetTransform(GfxTransform::World)) *
+                             ToMatrix(device.GetTransform(GfxTransform::View)) *
+                             ToMatrix(device.GetTransform(GfxTransform::Projection));
+    MaterialStateGuard saved(device, GfxRenderState::DepthBias);
     device.SetMaterial(shown.BillboardMaterial());
     for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
-        (*unit)->Draw(shown);
-    device.SetMaterial(material);
+        (*unit)->Draw(shown, transform);
 }
 
 const Quad& Battle::GetShadow()

@@ -10,11 +10,16 @@
 #include "graphics/Canvas.h"
 #include "graphics/CharaDef.h"
 #include "graphics/Display.h"
+#include "graphics/Quad.h"
+#include "graphics/SpriteQuad.h"
+#include "graphics/StateGuards.h"
+#include "graphics/TransformSaver.h"
 #include "state/GameData.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 
 namespace vorn2 {
 
@@ -92,6 +97,11 @@ bool UnitBase::Status(StatusValues& values) const
 {
     values = ReadStatusValues(stats);
     return true;
+}
+
+bool UnitBase::GetWeaponImage(Quad&) const
+{
+    return false;
 }
 
 void UnitBase::LoadChara(Battle& battle)
@@ -187,7 +197,8 @@ bool FieldUnit::InReach(const Vec3& point, float range) const
     if (point.z > position.z)
         r += (point.z - position.z) * 2.0f / 3.0f;
     const float reach = r + size / 2.0f;
-    return position.DistanceSq(point) <= reach * reach;
+    // A reach of nothing or less covers no point, however far it is squared.
+    return reach > 0.0f && position.DistanceSq(point) <= reach * reach;
 }
 
 Vec3 FieldUnit::HeadPosition(Display& display) const
@@ -267,7 +278,65 @@ const CharaTime* FieldUnit::Pose() const
     return &chara->GetSlotFrame(actionState, facing, static_cast<uint32_t>(stateTimer));
 }
 
-HRESULT FieldUnit::Draw(Display& display)
+// --- drawing -------------------------------------------------------------------
+
+namespace {
+
+// An overdriven unit's frame is added to this colour: it glows yellow.
+GfxMaterial OverdriveGlow()
+{
+    const GfxColour glow{0.3f, 0.3f, 0.0f, 1.0f};
+    return GfxMaterial{glow, glow, glow, glow, 100.0f};
+}
+
+// Depth-bias steps between the parts of one frame: few parts get wide
+// steps, and all of them fit in the bias range of 0..16.
+uint32_t LayerStep(size_t parts)
+{
+    if (parts < 6)
+        return 4;
+    if (parts < 16)
+        return static_cast<uint32_t>(16 / parts);
+    return 1;
+}
+
+// The weapon image placed as the frame's weapon part says: mirrored by a
+// negative width or height, turned by its angle about the origin, moved by its offset.
+void PlaceWeaponImage(const Plane& part, GfxVertexPosUv (&corners)[4])
+{
+    if (part.w < 0) {
+        const float shift = corners[0].x + corners[1].x;
+        for (GfxVertexPosUv& corner : corners)
+            corner.x -= shift;
+        std::swap(corners[0].u, corners[1].u);
+        std::swap(corners[2].u, corners[3].u);
+    }
+    if (part.h < 0) {
+        const float shift = corners[0].y + corners[3].y;
+        for (GfxVertexPosUv& corner : corners)
+            corner.y -= shift;
+        std::swap(corners[0].v, corners[2].v);
+        std::swap(corners[1].v, corners[3].v);
+    }
+    float a = part.a;
+    if (a < 0.0f)
+        a += 2.0f;
+    if (a >= 2.0f)
+        a -= 2.0f;
+    const double turn = static_cast<double>(a) * M_PI;
+    const float c = static_cast<float>(std::cos(turn));
+    const float s = static_cast<float>(std::sin(turn));
+    for (GfxVertexPosUv& corner : corners) {
+        const float x = corner.x;
+        const float y = corner.y;
+        corner.x = x * c - y * s + static_cast<float>(part.px);
+        corner.y = y * c + x * s + static_cast<float>(part.py);
+    }
+}
+
+} // namespace
+
+HRESULT FieldUnit::Draw(Display& display, const Matrix& transform)
 {
     if (!chara)
         return E_FAIL;
@@ -275,7 +344,76 @@ HRESULT FieldUnit::Draw(Display& display)
         return 1;
     if (hover > 0.0f)
         battle.DrawShadow(display, {position.x, position.y, position.z - hover});
-    return display.DrawCharaFrame(*Pose(), position);
+    return DrawPose(display, *Pose(), transform);
+}
+
+HRESULT FieldUnit::DrawPose(Display& display, const CharaTime& frame, const Matrix& transform)
+{
+    GfxDevice* device = display.Device();
+    if (!device || !IsOverdrive())
+        return DrawSprite(display, frame, position, transform);
+    TextureStageGuard colourOp(*device, 0, GfxStageState::ColourOp);
+    MaterialGuard material(*device);
+    colourOp.Set(GfxOpAdd);
+    device->SetMaterial(OverdriveGlow());
+    return DrawSprite(display, frame, position, transform);
+}
+
+HRESULT FieldUnit::DrawSprite(Display& display, const CharaTime& frame, const Vec3& at, const Matrix& transform)
+{
+    GfxDevice* device = display.Device();
+    if (!device)
+        return E_FAIL;
+    const Vec3 placed = transform.TransformCoord(at);
+    if (frame.entries.empty() || placed.z < display.Viewport().minZ || placed.x < -1.5f || placed.x > 1.5f ||
+        placed.y < -1.5f || placed.y > 1.5f)
+        return S_OK;
+    TransformSaver world(*device, GfxTransform::World);
+    TransformSaver projected(*device, GfxTransform::Projection);
+    RenderStateGuard layer(*device, GfxRenderState::DepthBias);
+    world.Set(ToGfxMatrix(display.Tilt() * Matrix::Translation(at.x, at.y, at.z) * ToMatrix(world.Saved())));
+    // The depth of each pixel follows its height on the screen, as if the
+    // flat figure stood upright under the tilted camera.
+    const float lean = (display.Angle() - 90.0f) / 90.0f / 3.0f;
+    Matrix upright;
+    upright.m[1][2] = lean;
+    upright.m[3][2] = -lean * placed.y;
+    const Matrix projection = ToMatrix(projected.Saved()) * upright;
+    projected.Set(ToGfxMatrix(projection));
+    const uint32_t step = LayerStep(frame.entries.size());
+    HRESULT result = S_OK;
+    for (size_t part = 0; part < frame.entries.size() && SUCCEEDED(result); ++part) {
+        if (display.ZBiasSupported())
+            device->SetRenderState(GfxRenderState::DepthBias, static_cast<uint32_t>(part) * step);
+        else
+            projected.Set(ToGfxMatrix(
+                projection * Matrix::Translation(0.0f, 0.0f, static_cast<float>(part) * display.DepthStep())));
+        result = DrawPart(*device, frame.entries[part]);
+    }
+    return result;
+}
+
+HRESULT FieldUnit::DrawPart(GfxDevice& device, const PlaneEntry& entry) const
+{
+    GfxVertexPosUv corners[4];
+    if (!entry.attach) {
+        const SpriteQuad& quad = *entry.GetQuad();
+        for (int i = 0; i < 4; ++i)
+            corners[i] = {quad.corners[i].x, quad.corners[i].y, quad.corners[i].z, quad.corners[i].u,
+                          quad.corners[i].v};
+        device.SetTexture(0, quad.texture);
+        return GfxResultCode(device.DrawPrimitiveUp(GfxPrimitive::TriangleFan, GfxVertexLayout::PosUv, corners, 2));
+    }
+    Quad weapon;
+    if (!GetWeaponImage(weapon))
+        return S_OK;
+    std::copy(std::begin(weapon.corners), std::end(weapon.corners), corners);
+    PlaceWeaponImage(entry.plane, corners);
+    // The weapon is never hidden by depth.
+    RenderStateGuard depthTest(device, GfxRenderState::ZFunc);
+    device.SetRenderState(GfxRenderState::ZFunc, GfxCompareAlways);
+    device.SetTexture(0, weapon.texture);
+    return GfxResultCode(device.DrawPrimitiveUp(GfxPrimitive::TriangleFan, GfxVertexLayout::PosUv, corners, 2));
 }
 
 // --- BattleUnit --------------------------------------------------------------

@@ -29,7 +29,10 @@ class EffectSystem;
 class Canvas;
 class CharaDef;
 class Display;
+class GfxDevice;
+class Quad;
 struct CharaTime;
+struct PlaneEntry;
 
 enum StatIndex { StatHp, StatMp, StatAtc, StatDef, StatMag, StatSpd, StatMov };
 
@@ -105,6 +108,8 @@ public:
     std::string PersonName() const override;
     uint32_t ChangeCount() const override { return changeCount; }
     void MarkChanged() { ++changeCount; }
+    // The picture the figure's weapon part shows; false when there is none.
+    virtual bool GetWeaponImage(Quad& image) const;
 
 protected:
     // The current value plus delta within [0, maximum]; NaN becomes 0.
@@ -171,13 +176,21 @@ public:
     Rect ScreenRect(Display& display) const;
     // The frame of the action state at the facing and the time in the state.
     const CharaTime* Pose() const override;
-    // The figure standing on its projected ground point, scaled to the view.
-    HRESULT Draw(Display& display);
+    // The figure standing on its ground point, glowing when overdriven;
+    // transform is the device's world, view and projection together.
+    HRESULT Draw(Display& display, const Matrix& transform);
+    // The frame at the unit's position as the unit shows it now: glowing yellow when overdriven.
+    HRESULT DrawPose(Display& display, const CharaTime& frame, const Matrix& transform);
+    // The frame's parts upright at the point, each a layer nearer than the
+    // one before; nothing when the point lies well outside the view.
+    HRESULT DrawSprite(Display& display, const CharaTime& frame, const Vec3& at, const Matrix& transform);
 
     // Tests start the unit ids at 1 again.
     static void ResetIdCounterForTests();
 
 protected:
+    HRESULT DrawPart(GfxDevice& device, const PlaneEntry& entry) const;
+
     int id;
     RefPtr<BattlePaty> paty;
     bool player = false;

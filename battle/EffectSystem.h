@@ -1,10 +1,10 @@
 #pragma once
 
 // The face of the effects that the battle drives: the effect manager lives
-// above the battle and is handed to it by the application.
+// above the battle and is handed to it by the application. The rising numbers
+// and timed icons belong to the effects and are reached through this face.
 
 #include "base/Geometry.h"
-#include "base/RefCounted.h"
 #include "battle/DamageNumbers.h"
 #include "data/SkillTable.h"
 
@@ -15,15 +15,6 @@ namespace vorn2 {
 class Battle;
 class BattleUnit;
 class Display;
-class FieldUnit;
-
-// One running effect; the effect kinds derive from it.
-class Effect : public RefCounted {
-public:
-    // False once the effect has ended and is to be dropped.
-    virtual bool Tick(Battle& battle) = 0;
-    virtual void Draw(Display& display) = 0;
-};
 
 // Makes the effects of one registered name; owned by the registry. A use
 // costs MpCost x (1 + level x LevelCostRate) MP.
@@ -52,6 +43,8 @@ private:
 
 class EffectSystem {
 public:
+    static constexpr double SpecialShakeMilliseconds = 512.0;
+
     virtual ~EffectSystem() = default;
 
     virtual void RegisterAll() = 0;
@@ -63,30 +56,41 @@ public:
     virtual bool LaunchEffect(const EffectCreator& creator, const SkillLevel& level, BattleUnit& unit,
                               BattleUnit& target) = 0;
     // A special attack started at the unit; a positive shake shakes the
-    // display with that strength for 512 ms. False when it could not start.
+    // display with that strength for 512 ms. False for a unit without HP or
+    // an effect that could not start.
     virtual bool FireSpecial(const EffectCreator& creator, const SkillLevel& level, BattleUnit& unit,
                              float shake) = 0;
-    virtual void Add(const RefPtr<Effect>& effect) = 0;
+    // One battle step of every live effect, then of the numbers and icons.
     virtual void Tick(Battle& battle) = 0;
     virtual void Draw(Display& display) = 0;
+    // Drops every live effect, number and timed icon; the registry stays.
     virtual void Clear() = 0;
-    virtual void SpawnErase(FieldUnit& unit) = 0;
-    virtual void SpawnLightbits(const Vec3& point, int count) = 0;
-    virtual void SpawnSelfBomb(FieldUnit& unit, float power, float radius) = 0;
-    // The rising numbers and the timed icons ("levup") over units.
-    virtual DamageNumbers& Numbers() = 0;
-    virtual IconOverlayList& Icons() = 0;
+    // The fade of an evaded hit at the unit; false when none was added.
+    virtual bool SpawnErase(BattleUnit& unit) = 0;
+    // Up to count heal sparkles at the unit; the number added.
+    virtual int SpawnLightbits(BattleUnit& unit, int count) = 0;
+    // The blast of a dying self-bomber with the skill's pow and range; false
+    // when a value is 0 or less or the blast could not start.
+    virtual bool SpawnSelfBomb(BattleUnit& unit, float power, float range) = 0;
+
+    DamageNumbers& Numbers() { return numbers; }
+    const DamageNumbers& Numbers() const { return numbers; }
+    IconOverlayList& Icons() { return icons; }
+    const IconOverlayList& Icons() const { return icons; }
+
+protected:
+    DamageNumbers numbers;
+    IconOverlayList icons;
 };
 
-// The effects while none are registered: no effect runs and nothing is
-// drawn; numbers and icons are kept and age, so hits still show in dumps.
+// The effects while none are registered: nothing runs or is drawn but the
+// numbers and icons.
 class NullEffectSystem : public EffectSystem {
 public:
     void RegisterAll() override {}
     const EffectCreator* FindCreator(const std::string&) override { return nullptr; }
     bool LaunchEffect(const EffectCreator&, const SkillLevel&, BattleUnit&, BattleUnit&) override { return false; }
     bool FireSpecial(const EffectCreator&, const SkillLevel&, BattleUnit&, float) override { return false; }
-    void Add(const RefPtr<Effect>&) override {}
     void Tick(Battle&) override
     {
         numbers.Tick();
@@ -98,15 +102,9 @@ public:
         numbers.Clear();
         icons.Clear();
     }
-    void SpawnErase(FieldUnit&) override {}
-    void SpawnLightbits(const Vec3&, int) override {}
-    void SpawnSelfBomb(FieldUnit&, float, float) override {}
-    DamageNumbers& Numbers() override { return numbers; }
-    IconOverlayList& Icons() override { return icons; }
-
-private:
-    DamageNumbers numbers;
-    IconOverlayList icons;
+    bool SpawnErase(BattleUnit&) override { return false; }
+    int SpawnLightbits(BattleUnit&, int) override { return 0; }
+    bool SpawnSelfBomb(BattleUnit&, float, float) override { return false; }
 };
 
 } // namespace vorn2

@@ -40,7 +40,7 @@ int ShowNumber(BattleUnit& unit, int64_t value, NumberColour colour, int32_t row
 void ShowHeal(BattleUnit& unit, int amount, NumberColour colour)
 {
     ShowNumber(unit, amount, colour, 0);
-    unit.GetBattle().Effects().SpawnLightbits(unit.Position(), LightbitsPerHeal);
+    unit.GetBattle().Effects().SpawnLightbits(unit, LightbitsPerHeal);
 }
 
 } // namespace
@@ -207,7 +207,7 @@ void HitPair::HealBoth(float rate)
     PlayHealSound(target->GetBattle());
     ShowNumber(*target, mp, NumberColour::Purple, 0);
     ShowNumber(*target, hp, NumberColour::Green, 1);
-    target->GetBattle().Effects().SpawnLightbits(target->Position(), LightbitsPerHeal);
+    target->GetBattle().Effects().SpawnLightbits(*target, LightbitsPerHeal);
 }
 
 void HitPair::HealHp(float rate)

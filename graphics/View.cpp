@@ -1,6 +1,5 @@
 #include "graphics/View.h"
 
-#include "graphics/CharaDef.h"
 #include "graphics/Quad.h"
 #include "graphics/TransformSaver.h"
 
@@ -15,17 +14,6 @@ namespace {
 
 constexpr float MinimumFov = 10.0f;
 constexpr float MinimumPlaneAngle = 30.0f;
-
-// Depth-bias steps between the pictures of one frame: few pictures get
-// wide steps, and all of them fit in the bias range of 0..16.
-uint32_t LayerStep(size_t parts)
-{
-    if (parts < 6)
-        return 4;
-    if (parts < 16)
-        return static_cast<uint32_t>(16 / parts);
-    return 1;
-}
 
 float Radians(float degrees)
 {
@@ -211,39 +199,6 @@ HRESULT View::DrawBillboard(const Quad& quad, const Vec3& position)
     TransformSaver world(*device, GfxTransform::World);
     world.Set(ToGfxMatrix(matrix));
     return quad.DrawFan(device.get());
-}
-
-HRESULT View::DrawCharaFrame(const CharaTime& frame, const Vec3& position)
-{
-    if (!device)
-        return E_FAIL;
-    const Matrix placed = Matrix::Multiply(tilt, Matrix::Translation(position.x, position.y, position.z));
-    TransformSaver world(*device, GfxTransform::World);
-    TransformSaver projected(*device, GfxTransform::Projection);
-    const uint32_t savedBias = device->GetRenderState(GfxRenderState::DepthBias);
-    world.Set(ToGfxMatrix(Matrix::Multiply(placed, ToMatrix(world.Saved()))));
-    const uint32_t step = LayerStep(frame.entries.size());
-    HRESULT result = S_OK;
-    for (size_t part = 0; part < frame.entries.size() && SUCCEEDED(result); ++part) {
-        const PlaneEntry& entry = frame.entries[part];
-        if (entry.attach)
-            continue;
-        if (zBiasSupported) {
-            device->SetRenderState(GfxRenderState::DepthBias, static_cast<uint32_t>(part) * step);
-        } else {
-            const Matrix layer = Matrix::Translation(0.0f, 0.0f, static_cast<float>(part) * depthStep);
-            projected.Set(ToGfxMatrix(Matrix::Multiply(ToMatrix(projected.Saved()), layer)));
-        }
-        const SpriteQuad& quad = *entry.GetQuad();
-        device->SetTexture(0, quad.texture);
-        GfxVertexPosUv corners[4];
-        for (int i = 0; i < 4; ++i)
-            corners[i] = {quad.corners[i].x, quad.corners[i].y, quad.corners[i].z, quad.corners[i].u,
-                          quad.corners[i].v};
-        result = GfxResultCode(device->DrawPrimitiveUp(GfxPrimitive::TriangleFan, GfxVertexLayout::PosUv, corners, 2));
-    }
-    device->SetRenderState(GfxRenderState::DepthBias, savedBias);
-    return result;
 }
 
 } // namespace vorn2

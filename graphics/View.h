@@ -6,7 +6,6 @@
 namespace vorn2 {
 
 class Quad;
-struct CharaTime;
 
 Matrix ToMatrix(const GfxMatrix& matrix);
 GfxMatrix ToGfxMatrix(const Matrix& matrix);
@@ -44,17 +43,14 @@ public:
     // the position; the world transform is put back afterwards. E_FAIL
     // without device.
     HRESULT DrawBillboard(const Quad& quad, const Vec3& position);
-    // The pictures of a character frame stood upright like DrawBillboard,
-    // each later one drawn a layer nearer (depth bias, or a shift of the
-    // projection where the bias does not work) so that it covers the earlier
-    // ones. Carried-item points draw nothing. E_FAIL without device.
-    HRESULT DrawCharaFrame(const CharaTime& frame, const Vec3& position);
 
     const Vec3& Target() const { return target; }
     float Distance() const { return distance; }
     float Angle() const { return angle; }
     float Fov() const { return fov; }
     float DepthStep() const { return depthStep; }
+    // Rotation about x by the camera tilt: billboards stand upright with it.
+    const Matrix& Tilt() const { return tilt; }
     bool ZBiasSupported() const { return zBiasSupported; }
     const Matrix& Projection() const { return projection; }
     const GfxMaterial& Material() const { return material; }

@@ -364,6 +364,13 @@ public:
     virtual void Unlock() = 0;
 };
 
+// Running totals of a device's work, for measuring frames: the draws asked
+// of it and the draw calls it passed on to the driver (fewer where it joins draws).
+struct GfxCounters {
+    uint64_t draws = 0;
+    uint64_t driverDraws = 0;
+};
+
 enum GfxClearFlags : uint32_t { GfxClearTarget = 1, GfxClearDepth = 2, GfxClearStencil = 4 };
 
 class GfxDevice {
@@ -438,6 +445,9 @@ public:
 
     // Pixels of a render-target texture, or of the back buffer for null, as drawn so far.
     virtual GfxStatus ReadPixels(const std::shared_ptr<GfxTexture>& target, GfxImage& image) = 0;
+
+    // Devices that count nothing answer zeros.
+    virtual GfxCounters Counters() const { return {}; }
 };
 
 // The graphics system of the machine: the desktop mode, the format support

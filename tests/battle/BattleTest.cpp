@@ -1,15 +1,21 @@
-// The battle's step loop, control and sides on a host that holds no game.
+// The battle's step loop, control and sides on a host that holds no game, and a unit's figure as it is drawn.
 
 #include "battle/Battle.h"
 #include "battle/FakeBattleHost.h"
 #include "data/SkillTable.h"
 #include "data/TableTestSupport.h"
+#include "graphics/CharaDef.h"
+#include "graphics/Display.h"
+#include "graphics/GraphicsTestSupport.h"
+#include "graphics/Quad.h"
 #include "state/GameData.h"
 #include "state/GameState.h"
 #include "state/StateServices.h"
+#include "support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -256,6 +262,156 @@ TEST(SideTest, EarnedMoneyStaysInTheMoneyRange)
     side.earned = -MaxMoney;
     side.OnDefeat(1, 1e12f);
     EXPECT_EQ(side.earned, -MaxMoney);
+}
+
+// A unit's figure on a 640 x 480 display of the null device: a body part
+// and the weapon part of one frame, drawn the way the battle draws units.
+class UnitDrawTest : public ::testing::Test {
+protected:
+    class ArmedUnit : public BattleUnit {
+    public:
+        using BattleUnit::BattleUnit;
+        bool GetWeaponImage(Quad& image) const override
+        {
+            image = weapon;
+            return true;
+        }
+        void SetHp(float hp, float overdriveRatio)
+        {
+            stats.now[StatHp] = hp;
+            stats.max[StatHp] = 100.0f;
+            stats.abilities.passive.overdriveRatio = overdriveRatio;
+        }
+        Quad weapon;
+    };
+
+    void SetUp() override
+    {
+        system = tests::UseNullSystem(d3d);
+        ASSERT_EQ(d3d.Create(), S_OK);
+        ASSERT_EQ(display.CreateDevice(d3d, nullptr), S_OK);
+        device = system->LastDevice();
+        ASSERT_EQ(display.Init(d3d.GetCaps(GfxDeviceKind::Hardware)), S_OK);
+        ASSERT_EQ(device->CreateTexture(64, 64, GfxFormat::Argb8888, GfxUsage::Texture, sheet), GfxStatus::Ok);
+        PlaneEntry body;
+        body.plane = Plane{0, 0, 16, 32, 0, 0, 0.0f};
+        body.texture = sheet;
+        PlaneEntry hand;
+        hand.plane = Plane{0, 0, -8, 4, 3, -4, 0.5f}; // mirrored, a quarter turn, moved by (3, -4)
+        hand.attach = true;
+        frame.entries = {body, hand};
+        unit->weapon.texture = sheet;
+        unit->weapon.corners[0] = {0, -4, 0, 0, 0};
+        unit->weapon.corners[1] = {8, -4, 0, 1, 0};
+        unit->weapon.corners[2] = {8, 0, 0, 1, 1};
+        unit->weapon.corners[3] = {0, 0, 0, 0, 1};
+        unit->SetHp(100.0f, 0.3f);
+    }
+
+    Matrix Transform()
+    {
+        return ToMatrix(device->GetTransform(GfxTransform::World)) * ToMatrix(device->GetTransform(GfxTransform::View)) *
+               ToMatrix(device->GetTransform(GfxTransform::Projection));
+    }
+
+    std::vector<NullGfxDraw> DrawAt(const Vec3& at)
+    {
+        unit->SetPosition(at);
+        device->ClearRecords();
+        EXPECT_EQ(unit->DrawPose(display, frame, Transform()), S_OK);
+        return device->Draws();
+    }
+
+    FakeHost host;
+    Battle battle{host};
+    D3DObject d3d;
+    NullGfxSystem* system = nullptr;
+    Display display;
+    NullGfxDevice* device = nullptr;
+    std::shared_ptr<GfxTexture> sheet;
+    CharaTime frame;
+    RefPtr<ArmedUnit> unit{new ArmedUnit(battle)};
+};
+
+TEST_F(UnitDrawTest, UnitsWellOutsideTheViewAreNotDrawn)
+{
+    const float width = static_cast<float>(display.Viewport().width);
+    const float height = static_cast<float>(display.Viewport().height);
+    const float tilt = display.Angle() * static_cast<float>(M_PI) / 180.0f;
+    const Vec3 eye{0.0f, display.Distance() * std::sin(tilt), display.Distance() * std::cos(tilt)};
+    const struct {
+        const char* name;
+        Vec3 at;
+        size_t draws;
+    } cases[] = {
+        {"at the camera's target", {0, 0, 0}, 2},
+        {"a quarter of the view right of its edge", display.PickAtHeight(width * 1.125f, height / 2, 0), 2},
+        {"three quarters of the view right of its edge", display.PickAtHeight(width * 1.375f, height / 2, 0), 0},
+        {"above the top edge by half the view", display.PickAtHeight(width / 2, -height * 0.375f, 0), 0},
+        {"nearer than the camera's near plane", eye * 0.9f, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DrawAt(c.at).size(), c.draws) << c.name;
+}
+
+TEST_F(UnitDrawTest, PartsStandInLayersUnderAnUprightDepthAndTheWeaponIsNeverHidden)
+{
+    const uint32_t depthFunc = device->GetRenderState(GfxRenderState::ZFunc);
+    const GfxMatrix projection = device->GetTransform(GfxTransform::Projection);
+    const Vec3 at = display.PickAtHeight(400.0f, 300.0f, 0.0f);
+    std::vector<NullGfxDraw> draws = DrawAt(at);
+    ASSERT_EQ(draws.size(), 2u);
+
+    // The depth leans with the screen height: (pitch - 90) / 90 / 3 per unit of y, zero at the unit's own y.
+    const float lean = (display.Angle() - 90.0f) / 270.0f;
+    Matrix upright;
+    upright.m[1][2] = lean;
+    upright.m[3][2] = -lean * Transform().TransformCoord(at).y;
+    for (const NullGfxDraw& draw : draws)
+        tests::ExpectMatrixNear(draw.projection, ToGfxMatrix(ToMatrix(projection) * upright), 1e-5f);
+    ASSERT_TRUE(display.ZBiasSupported());
+    EXPECT_EQ(draws[0].RenderState(GfxRenderState::DepthBias), 0u);
+    EXPECT_EQ(draws[1].RenderState(GfxRenderState::DepthBias), 4u); // two parts: steps of 4
+    EXPECT_EQ(draws[0].RenderState(GfxRenderState::ZFunc), depthFunc);
+    EXPECT_EQ(draws[1].RenderState(GfxRenderState::ZFunc), static_cast<uint32_t>(GfxCompareAlways));
+
+    // Mirrored (x moved by -(0 + 8), u of 0 and 1 and of 2 and 3 exchanged), turned a quarter, moved by (3, -4).
+    const std::vector<GfxVertexPosUv> weapon = tests::PosUvVertices(draws[1]);
+    ASSERT_EQ(weapon.size(), 4u);
+    const GfxVertexPosUv expected[4] = {{7, -12, 0, 1, 0}, {7, -4, 0, 0, 0}, {3, -4, 0, 0, 1}, {3, -12, 0, 1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(weapon[i].x, expected[i].x, 1e-4f) << i;
+        EXPECT_NEAR(weapon[i].y, expected[i].y, 1e-4f) << i;
+        EXPECT_EQ(weapon[i].u, expected[i].u) << i;
+        EXPECT_EQ(weapon[i].v, expected[i].v) << i;
+    }
+
+    EXPECT_EQ(device->GetRenderState(GfxRenderState::ZFunc), depthFunc);
+    EXPECT_EQ(device->GetRenderState(GfxRenderState::DepthBias), 0u);
+    tests::ExpectMatrixNear(device->GetTransform(GfxTransform::Projection), projection);
+}
+
+TEST_F(UnitDrawTest, AnOverdrivenUnitGlowsYellowUntilItsDrawEnds)
+{
+    const uint32_t colourOp = device->GetStageState(0, GfxStageState::ColourOp);
+    const GfxMaterial material = device->GetMaterial();
+    const struct {
+        float hp;
+        bool glows;
+    } cases[] = {{31.0f, false}, {30.0f, true}, {0.0f, false}};
+    for (const auto& c : cases) {
+        unit->SetHp(c.hp, 0.3f);
+        for (const NullGfxDraw& draw : DrawAt({0, 0, 0})) {
+            EXPECT_EQ(draw.StageState(GfxStageState::ColourOp) == GfxOpAdd, c.glows) << c.hp;
+            EXPECT_EQ(draw.material.emissive.r == 0.3f && draw.material.emissive.b == 0.0f &&
+                          draw.material.diffuse.g == 0.3f && draw.material.power == 100.0f,
+                      c.glows)
+                << c.hp;
+        }
+        EXPECT_EQ(device->GetStageState(0, GfxStageState::ColourOp), colourOp);
+        const GfxMaterial after = device->GetMaterial();
+        EXPECT_EQ(std::memcmp(&material, &after, sizeof material), 0);
+    }
 }
 
 } // namespace

@@ -51,9 +51,21 @@ public:
 // Counts what the hits ask of the effects.
 class CountingEffects : public NullEffectSystem {
 public:
-    void SpawnErase(FieldUnit&) override { ++erases; }
-    void SpawnLightbits(const Vec3&, int count) override { lightbits += count; }
-    void SpawnSelfBomb(FieldUnit&, float, float) override { ++selfBombs; }
+    bool SpawnErase(BattleUnit&) override
+    {
+        ++erases;
+        return true;
+    }
+    int SpawnLightbits(BattleUnit&, int count) override
+    {
+        lightbits += count;
+        return count;
+    }
+    bool SpawnSelfBomb(BattleUnit&, float, float) override
+    {
+        ++selfBombs;
+        return true;
+    }
 
     int erases = 0;
     int lightbits = 0;

@@ -443,5 +443,21 @@ TEST_F(BattleTest, APartyWhoseMembersFailHalfWayLeavesNothingBehind)
     EXPECT_EQ(dump.find("\"alive\": 1"), std::string::npos) << dump;
 }
 
+TEST_F(BattleTest, TheDumpShowsTheEffectRegistryAndTheDisplayShake)
+{
+    RunResult run = Run({"--frames", "30", "--run", "Event/Field.xml", "--frames", "1", "--dump", Out("a.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string dump = Dump("a.json");
+    EXPECT_EQ(dump.substr(BattleList(dump, "effects"), 13), "\"effects\": []");
+    const size_t names = BattleList(dump, "names");
+    ASSERT_NE(names, std::string::npos);
+    const size_t defined = BattleList(dump, "defined");
+    for (const char* name : {"\"burst\"", "\"splash\"", "\"sickle\"", "\"crimson\"", "\"healmist\""}) {
+        const size_t at = dump.find(name, names);
+        EXPECT_LT(at, defined) << name;
+    }
+    EXPECT_EQ(ValueAfter(dump, dump.find("\"display\": {", names), "shake"), "0");
+}
+
 } // namespace
 } // namespace vorn2

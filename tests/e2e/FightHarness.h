@@ -95,6 +95,10 @@ inline const char* const Jobs = R"(  <Job name="brawler">
     <Ex type="sword" defwep="60"/>
     <Skill name="hardhit" lev="1"/>
   </Job>
+  <Job name="splasher">
+    <Battle tex="hero" mov="walk"/>
+    <Ex type="staff" defwep="32"/>
+  </Job>
   <Job name="blob">
     <Battle tex="slime" mov="walk"/>
     <Ex type="robe" defwep="62"/>

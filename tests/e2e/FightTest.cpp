@@ -246,5 +246,30 @@ TEST_F(FightTest, KnockBackDecaysByATenthAtLeastOneAndAWallHoldsTheUnit)
     }
 }
 
+// Mages whose staff makes splashes beside fighters: the splashes go off (a
+// splash lives 7 steps, so every 7th frame is looked at), the battle ends,
+// and the same seed gives the same battle.
+TEST_F(FightTest, MagesSplashBesideFightersToTheEnd)
+{
+    const char* const Mage = R"(<Member pason="garde" job="splasher" lev="1"/>)";
+    WriteBattle(Party("friend", 300, 300, 0.5f, Mage, 3) + Party("friend", 300, 380, 0.5f, Fighter, 3) +
+                Party("enemy", 500, 340, 1.5f, Slime, 6));
+    std::vector<std::string> steps = DumpSeries("splash", 150, 7);
+    steps.insert(steps.end(), {"--frames", "2000", "--dump", Out("end.json")});
+    RunBattle(steps);
+    int splashes = 0;
+    for (int i = 1; i <= 150; ++i)
+        splashes += Dump("splash" + std::to_string(i) + ".json").find("\"kind\": \"splash\"") != std::string::npos;
+    EXPECT_GT(splashes, 0);
+    const std::string end = Dump("end.json");
+    EXPECT_TRUE(Value(SideOf(end, "friend"), "alive") == "0" || Value(SideOf(end, "enemy"), "alive") == "0");
+
+    RunBattle({"--frames", "600", "--dump", Out("a.json")}, 7);
+    RunBattle({"--frames", "600", "--dump", Out("b.json")}, 7);
+    const std::string a = Dump("a.json");
+    const std::string b = Dump("b.json");
+    EXPECT_EQ(a.substr(a.find("\"battle\"")), b.substr(b.find("\"battle\"")));
+}
+
 } // namespace
 } // namespace vorn2

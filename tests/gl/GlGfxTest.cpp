@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -24,6 +25,17 @@ protected:
         device->SetRenderState(GfxRenderState::CullMode, GfxCullNone);
     }
 
+    void SetPixelProjection()
+    {
+        GfxMatrix projection;
+        GfxViewport viewport = device->GetViewport();
+        projection.m[0][0] = 2.0f / float(viewport.width);
+        projection.m[1][1] = -2.0f / float(viewport.height);
+        projection.m[3][0] = -1.0f;
+        projection.m[3][1] = 1.0f;
+        device->SetTransform(GfxTransform::Projection, projection);
+    }
+
     static uint32_t Pixel(const GfxImage& image, uint32_t x, uint32_t y)
     {
         const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
@@ -34,13 +46,7 @@ protected:
     // through an orthographic projection whose pixels are whole numbers, like the 2D canvas.
     void DrawPixelQuad(float left, float top, float right, float bottom, float z, uint32_t argb)
     {
-        GfxMatrix projection;
-        GfxViewport viewport = device->GetViewport();
-        projection.m[0][0] = 2.0f / float(viewport.width);
-        projection.m[1][1] = -2.0f / float(viewport.height);
-        projection.m[3][0] = -1.0f;
-        projection.m[3][1] = 1.0f;
-        device->SetTransform(GfxTransform::Projection, projection);
+        SetPixelProjection();
         // Pixel centres sit on whole numbers: a pixel's area runs from -0.5 to +0.5 around it.
         const GfxVertexPosColourUv quad[4] = {
             {left - 0.5f, top - 0.5f, z, argb, 0, 0},
@@ -186,6 +192,110 @@ TEST_F(GlGfx, TexturesFilledFromMemorySampleWithTheirTopRowFirst)
     EXPECT_EQ(Pixel(image, 3, 12), 0xFF0000FFu);
     EXPECT_EQ(Pixel(image, 12, 12), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(image, 20, 3), 0xFF000000u);
+}
+
+// The device passes on only what changed between draws: each draw must still
+// see the one state of a group, or the one matrix, that changed before it.
+TEST_F(GlGfx, EachDrawSeesTheStateOrMatrixChangedJustBeforeIt)
+{
+    ASSERT_EQ(device->Clear(GfxClearTarget | GfxClearDepth, 0xFF000000, 1.0f, 0), GfxStatus::Ok);
+    DrawPixelQuad(0, 0, 16, 16, 0.25f, 0xFF00FF00);
+    device->SetRenderState(GfxRenderState::ZFunc, GfxCompareAlways);
+    DrawPixelQuad(0, 0, 8, 16, 0.75f, 0xFFFF0000); // farther, passes anyway
+    device->SetRenderState(GfxRenderState::ZFunc, GfxCompareLessEqual);
+    DrawPixelQuad(8, 0, 16, 16, 0.75f, 0xFF0000FF); // farther, fails
+    for (float shift : {20.0f, 30.0f}) {
+        GfxMatrix world;
+        world.m[3][0] = shift;
+        device->SetTransform(GfxTransform::World, world);
+        DrawPixelQuad(0, 20, 8, 28, 0.5f, 0xFFFFFFFF);
+    }
+
+    GfxImage image;
+    ASSERT_EQ(device->ReadPixels(nullptr, image), GfxStatus::Ok);
+    const struct {
+        uint32_t x, y, argb;
+    } cases[] = {
+        {4, 8, 0xFFFF0000u},  {12, 8, 0xFF00FF00u}, {24, 24, 0xFFFFFFFFu},
+        {34, 24, 0xFFFFFFFFu}, {29, 24, 0xFF000000u}, {4, 24, 0xFF000000u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Pixel(image, c.x, c.y), c.argb) << c.x << "," << c.y;
+}
+
+// Address modes are stage states here but each GL texture's own state: a
+// texture drawn again after another one must take the stage's modes anew.
+TEST_F(GlGfx, TexturesDrawnInTurnTakeTheStagesAddressModes)
+{
+    std::shared_ptr<GfxTexture> first;
+    std::shared_ptr<GfxTexture> second;
+    const uint8_t redGreen[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    for (auto* texture : {&first, &second}) {
+        ASSERT_EQ(device->CreateTexture(2, 1, GfxFormat::Argb8888, GfxUsage::Texture, *texture), GfxStatus::Ok);
+        ASSERT_TRUE((*texture)->Fill(redGreen, 8));
+    }
+    ASSERT_EQ(device->Clear(GfxClearTarget | GfxClearDepth, 0xFF000000, 1.0f, 0), GfxStatus::Ok);
+    device->SetStageState(0, GfxStageState::ColourOp, GfxOpSelectArg1);
+    // u runs 0..2 over 16 pixels: the texture repeats when wrapped, its green edge goes on when clamped.
+    auto drawBand = [this](const std::shared_ptr<GfxTexture>& texture, uint32_t address, float top) {
+        device->SetStageState(0, GfxStageState::AddressU, address);
+        device->SetTexture(0, texture);
+        const GfxVertexScreenColourUv band[4] = {{0, top, 0, 1, 0xFFFFFFFF, 0, 0},
+                                                 {16, top, 0, 1, 0xFFFFFFFF, 2, 0},
+                                                 {16, top + 4, 0, 1, 0xFFFFFFFF, 2, 1},
+                                                 {0, top + 4, 0, 1, 0xFFFFFFFF, 0, 1}};
+        ASSERT_EQ(device->DrawPrimitiveUp(GfxPrimitive::TriangleFan, GfxVertexLayout::ScreenColourUv, band, 2),
+                  GfxStatus::Ok);
+    };
+    drawBand(first, GfxAddressClamp, 0);
+    drawBand(second, GfxAddressWrap, 4);
+    drawBand(first, GfxAddressWrap, 8);
+
+    GfxImage image;
+    ASSERT_EQ(device->ReadPixels(nullptr, image), GfxStatus::Ok);
+    EXPECT_EQ(Pixel(image, 10, 2), 0xFF00FF00u);  // clamped
+    EXPECT_EQ(Pixel(image, 10, 6), 0xFFFF0000u);  // wrapped
+    EXPECT_EQ(Pixel(image, 10, 10), 0xFFFF0000u); // the first texture again, now wrapped
+    EXPECT_EQ(Pixel(image, 6, 10), 0xFF00FF00u);
+}
+
+// Buffers live in GL buffer objects: a refill after a draw must reach the next
+// draw, and an index refilled out of range must still be refused.
+TEST_F(GlGfx, BuffersDrawWhatTheyHoldAfterEachRefill)
+{
+    std::shared_ptr<GfxVertexBuffer> vertices;
+    std::shared_ptr<GfxIndexBuffer> indices;
+    ASSERT_EQ(device->CreateVertexBuffer(GfxVertexLayout::PosColourUv, 4, vertices), GfxStatus::Ok);
+    ASSERT_EQ(device->CreateIndexBuffer(6, indices), GfxStatus::Ok);
+    auto fill = [&](float left, uint32_t argb, uint16_t lastIndex) {
+        auto* corners = static_cast<GfxVertexPosColourUv*>(vertices->Lock());
+        const float xs[4] = {left, left + 8, left + 8, left};
+        const float ys[4] = {0, 0, 8, 8};
+        for (int i = 0; i < 4; ++i)
+            corners[i] = {xs[i] - 0.5f, ys[i] - 0.5f, 0.5f, argb, 0, 0};
+        vertices->Unlock();
+        const uint16_t list[6] = {0, 1, 2, 0, 2, lastIndex};
+        std::copy(list, list + 6, indices->Lock());
+        indices->Unlock();
+    };
+    ASSERT_EQ(device->Clear(GfxClearTarget | GfxClearDepth, 0xFF000000, 1.0f, 0), GfxStatus::Ok);
+    SetPixelProjection();
+    const GfxCounters before = device->Counters();
+    fill(0, 0xFFFF0000, 3);
+    ASSERT_EQ(device->DrawPrimitive(GfxPrimitive::TriangleFan, *vertices, 0, 2), GfxStatus::Ok);
+    fill(8, 0xFF0000FF, 3);
+    ASSERT_EQ(device->DrawIndexedPrimitive(GfxPrimitive::TriangleList, *vertices, *indices, 0, 4, 0, 2),
+              GfxStatus::Ok);
+    fill(16, 0xFF00FF00, 4);
+    EXPECT_EQ(device->DrawIndexedPrimitive(GfxPrimitive::TriangleList, *vertices, *indices, 0, 4, 0, 2),
+              GfxStatus::InvalidCall);
+    EXPECT_EQ(device->Counters().draws - before.draws, 2u);
+
+    GfxImage image;
+    ASSERT_EQ(device->ReadPixels(nullptr, image), GfxStatus::Ok);
+    EXPECT_EQ(Pixel(image, 4, 4), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(image, 12, 4), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(image, 20, 4), 0xFF000000u);
 }
 
 } // namespace

@@ -449,7 +449,12 @@ TEST_F(PolyModelTest, SampleModelsCompileAndReadBack)
         EXPECT_FALSE(source->Parts().empty());
         EXPECT_EQ(compiled->Parts().size(), source->Parts().size());
         EXPECT_EQ(compiled->Top(), source->Top());
-        EXPECT_GT(source->Top() - source->Bottom(), 0.01f);
+        // The land's objects stand up; the effects' models lie flat.
+        const bool landObject = name == "crystal" || name == "house" || name == "rock" || name == "wall";
+        if (landObject)
+            EXPECT_GT(source->Top() - source->Bottom(), 0.01f);
+        else
+            EXPECT_LT(std::fabs(source->Top() - source->Bottom()), 0.01f);
         ++models;
     }
     EXPECT_GE(models, 2);

@@ -56,6 +56,18 @@ const SoundRecipe kSounds[] = {
        s.AddTone(0, 140, 160, 60, Waveform::Square, 0.35, 1);
        s.AddTone(0, 60, 0, 0, Waveform::Noise, 0.4, 1);
      }},
+    {"kain", 260, [](SoundClip& s) {
+       s.AddTone(0, 260, 2400, 1800, Waveform::Triangle, 0.35);
+       s.AddTone(0, 90, 0, 0, Waveform::Noise, 0.3, 1);
+     }},
+    {"selfbomb", 600, [](SoundClip& s) {
+       s.AddTone(0, 600, 0, 0, Waveform::Noise, 0.6, 30);
+       s.AddTone(0, 600, 110, 35, Waveform::Square, 0.3);
+     }},
+    {"water", 380, [](SoundClip& s) {
+       s.AddTone(0, 380, 0, 0, Waveform::Noise, 0.3, 60);
+       s.AddTone(0, 380, 500, 250, Waveform::Sine, 0.3);
+     }},
     {"trap_dmg", 320, [](SoundClip& s) {
        s.AddTone(0, 320, 0, 0, Waveform::Noise, 0.55, 1);
        s.AddTone(0, 320, 120, 50, Waveform::Sine, 0.5);

@@ -2,6 +2,7 @@
 // below the output folder, in the same layout as game/; the lands take their
 // land types from the game folder's data.
 #include "tools/assetgen/Audio.h"
+#include "tools/assetgen/EffectModels.h"
 #include "tools/assetgen/Lands.h"
 #include "tools/assetgen/Pictures.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
       {"skill planes", vorn2::WriteSkillPlanes},   {"window skins", vorn2::WriteWindowSkins},
       {"model textures", vorn2::WriteModelTextures}, {"sounds", vorn2::WriteSounds},
       {"music", vorn2::WriteMusic},       {"land textures", vorn2::WriteLandTextures}, {"house textures", vorn2::WriteHouseTexture},
+      {"effect models", vorn2::WriteEffectModels},
   };
   int failures = 0;
   for (const Step& step : steps) {

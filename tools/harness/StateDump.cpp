@@ -4,6 +4,8 @@
 #include "base/Text.h"
 #include "battle/Battle.h"
 #include "data/SkillTable.h"
+#include "effects/EffectManager.h"
+#include "graphics/Display.h"
 #include "state/GameData.h"
 #include "tools/harness/JsonWriter.h"
 #include "ui/BackgroundFilled.h"
@@ -557,6 +559,65 @@ void WriteBattleConfig(JsonWriter& json)
     json.EndObject();
 }
 
+void WriteVec3(JsonWriter& json, const Vec3& point)
+{
+    json.BeginArray();
+    json.Float(point.x);
+    json.Float(point.y);
+    json.Float(point.z);
+    json.EndArray();
+}
+
+// The live effects oldest first, the registered names and the screen shake.
+void WriteEffects(Application& app, JsonWriter& json)
+{
+    EffectManager& effects = app.GetEffects();
+    json.Key("effects");
+    json.BeginArray();
+    for (const RefPtr<Effect>& effect : effects.Live()) {
+        json.BeginObject();
+        json.Key("name");
+        WriteText(json, effect->Name());
+        json.Key("owner");
+        json.Int(effect->Owner() ? effect->Owner()->Id() : 0);
+        json.Key("x");
+        json.Float(effect->Position().x);
+        json.Key("y");
+        json.Float(effect->Position().y);
+        json.Key("z");
+        json.Float(effect->Position().z);
+        json.Key("life");
+        json.Int(effect->Life());
+        json.Key("radius");
+        json.Float(effect->Radius());
+        json.Key("kind");
+        WriteText(json, effect->Kind());
+        json.Key("target");
+        WriteVec3(json, effect->Target());
+        json.EndObject();
+    }
+    json.EndArray();
+
+    json.Key("registry");
+    json.BeginObject();
+    json.Key("names");
+    json.BeginArray();
+    for (const std::string& name : effects.Names())
+        WriteText(json, name);
+    json.EndArray();
+    // Names registered by attack definitions of System/AttackObj.xml.
+    json.Key("defined");
+    json.BeginArray();
+    json.EndArray();
+    json.EndObject();
+
+    json.Key("display");
+    json.BeginObject();
+    json.Key("shake");
+    json.Float(app.GetDisplayObject().GetShake());
+    json.EndObject();
+}
+
 // The battle in modes 1 and 2; null otherwise.
 void WriteBattle(Application& app, JsonWriter& json)
 {
@@ -651,6 +712,7 @@ void WriteBattle(Application& app, JsonWriter& json)
     json.Key("result");
     WriteBattleResult(json, battle);
 
+    WriteEffects(app, json);
     json.Key("numbers");
     WriteNumbers(json, battle.Effects().Numbers());
     json.Key("icons");

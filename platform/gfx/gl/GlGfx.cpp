@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -31,6 +32,13 @@ struct GlFunctions {
     PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
     PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+    PFNGLGENBUFFERSPROC genBuffers = nullptr;
+    PFNGLDELETEBUFFERSPROC deleteBuffers = nullptr;
+    PFNGLBINDBUFFERPROC bindBuffer = nullptr;
+    PFNGLBUFFERDATAPROC bufferData = nullptr;
+    PFNGLBUFFERSUBDATAPROC bufferSubData = nullptr;
+    // Colour arrays may be read as B, G, R, A bytes: 0xAARRGGBB words as they lie in memory.
+    bool bgraColours = false;
 };
 
 template <typename T>
@@ -57,6 +65,12 @@ bool LoadFunctions(GlFunctions& gl)
     Load(gl.activeTexture, "glActiveTexture");
     Load(gl.clientActiveTexture, "glClientActiveTexture");
     Load(gl.blendFuncSeparate, "glBlendFuncSeparate");
+    Load(gl.genBuffers, "glGenBuffers");
+    Load(gl.deleteBuffers, "glDeleteBuffers");
+    Load(gl.bindBuffer, "glBindBuffer");
+    Load(gl.bufferData, "glBufferData");
+    Load(gl.bufferSubData, "glBufferSubData");
+    gl.bgraColours = version >= 32 || SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra");
     if (version >= 45 || SDL_GL_ExtensionSupported("GL_ARB_clip_control"))
         Load(gl.clipControl, "glClipControl");
     if (version >= 32 || SDL_GL_ExtensionSupported("GL_ARB_provoking_vertex"))
@@ -81,7 +95,8 @@ bool LoadFunctions(GlFunctions& gl)
     Load(gl.renderbufferStorage, name("glRenderbufferStorage").c_str());
     Load(gl.framebufferRenderbuffer, name("glFramebufferRenderbuffer").c_str());
     Load(gl.checkFramebufferStatus, name("glCheckFramebufferStatus").c_str());
-    return gl.activeTexture && gl.clientActiveTexture && gl.blendFuncSeparate && gl.genFramebuffers;
+    return gl.activeTexture && gl.clientActiveTexture && gl.blendFuncSeparate && gl.genFramebuffers &&
+           gl.genBuffers;
 }
 
 // GL names whose owners died, possibly on a loader thread; the device
@@ -92,6 +107,7 @@ struct GlGraveyard {
     std::vector<GLuint> textures;
     std::vector<GLuint> framebuffers;
     std::vector<GLuint> renderbuffers;
+    std::vector<GLuint> buffers;
 
     void Bury(std::vector<GLuint>& list, GLuint name)
     {
@@ -173,32 +189,102 @@ public:
     GLuint framebuffer = 0;
     GLuint depthBuffer = 0;
     GfxFormat depthFormat = GfxFormat::Unknown;
+    // Sampling is state of the GL texture itself: what it was last given (-1 unknown).
+    GLint wrapS = -1;
+    GLint wrapT = -1;
+    GLint magFilter = -1;
+    GLint minFilter = -1;
+    int64_t border = -1;
+};
+
+// The memory copy of a buffer (loader threads fill it) and the GL buffer
+// object the main thread uploads it into when it is next drawn after a change.
+class GlBufferStore {
+public:
+    GlBufferStore(std::shared_ptr<GlGraveyard> graveyard, size_t size)
+        : graveyard(std::move(graveyard)), bytes(size)
+    {
+    }
+    ~GlBufferStore() { graveyard->Bury(graveyard->buffers, name); }
+
+    void MarkChanged() { changed = true; }
+
+    // Main thread: binds the buffer object to target, uploading changed bytes.
+    void Bind(const GlFunctions& gl, GLenum target)
+    {
+        if (name == 0) {
+            gl.genBuffers(1, &name);
+            gl.bindBuffer(target, name);
+            gl.bufferData(target, GLsizeiptr(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+            changed = false;
+            return;
+        }
+        gl.bindBuffer(target, name);
+        if (changed.exchange(false))
+            gl.bufferSubData(target, 0, GLsizeiptr(bytes.size()), bytes.data());
+    }
+
+    std::shared_ptr<GlGraveyard> graveyard;
+    std::vector<uint8_t> bytes;
+    std::atomic<bool> changed{true};
+    GLuint name = 0;
 };
 
 class GlVertexBuffer : public GfxVertexBuffer {
 public:
-    GlVertexBuffer(GfxVertexLayout layout, uint32_t count)
-        : layout(layout), count(count), bytes(size_t(count) * GfxVertexStride(layout))
+    GlVertexBuffer(std::shared_ptr<GlGraveyard> graveyard, GfxVertexLayout layout, uint32_t count)
+        : layout(layout), count(count), store(std::move(graveyard), size_t(count) * GfxVertexStride(layout))
     {
     }
     GfxVertexLayout Layout() const override { return layout; }
     uint32_t VertexCount() const override { return count; }
-    void* Lock() override { return bytes.data(); }
-    void Unlock() override {}
+    void* Lock() override { return store.bytes.data(); }
+    void Unlock() override { store.MarkChanged(); }
 
     GfxVertexLayout layout;
     uint32_t count;
-    std::vector<uint8_t> bytes;
+    mutable GlBufferStore store;
 };
 
 class GlIndexBuffer : public GfxIndexBuffer {
 public:
-    explicit GlIndexBuffer(uint32_t count) : indices(count) {}
-    uint32_t IndexCount() const override { return static_cast<uint32_t>(indices.size()); }
-    uint16_t* Lock() override { return indices.data(); }
-    void Unlock() override {}
+    GlIndexBuffer(std::shared_ptr<GlGraveyard> graveyard, uint32_t count)
+        : count(count), store(std::move(graveyard), size_t(count) * sizeof(uint16_t))
+    {
+    }
+    uint32_t IndexCount() const override { return count; }
+    uint16_t* Lock() override { return reinterpret_cast<uint16_t*>(store.bytes.data()); }
+    void Unlock() override
+    {
+        rangeStale = true;
+        store.MarkChanged();
+    }
 
-    std::vector<uint16_t> indices;
+    const uint16_t* Indices() const { return reinterpret_cast<const uint16_t*>(store.bytes.data()); }
+
+    // Whether every index of [start, start + used) lies in [low, low + span).
+    // The smallest and largest index of the whole buffer answer most draws
+    // without a pass over the indices.
+    bool IndicesWithin(uint32_t start, uint32_t used, uint32_t low, uint32_t span) const
+    {
+        if (rangeStale.exchange(false)) {
+            const uint16_t* all = Indices();
+            auto [smallest, largest] = std::minmax_element(all, all + count);
+            lowest = *smallest;
+            highest = *largest;
+        }
+        const uint64_t end = uint64_t(low) + span;
+        if (lowest >= low && highest < end)
+            return true;
+        const uint16_t* first = Indices() + start;
+        return std::all_of(first, first + used, [&](uint16_t index) { return index >= low && index < end; });
+    }
+
+    uint32_t count;
+    mutable GlBufferStore store;
+    mutable std::atomic<bool> rangeStale{true};
+    mutable uint16_t lowest = 0;
+    mutable uint16_t highest = 0;
 };
 
 GLenum GlPrimitive(GfxPrimitive primitive)
@@ -295,6 +381,63 @@ GLenum DepthStorage(GfxFormat format)
     }
 }
 
+// Groups of device state, each passed on to GL only when something in it
+// changed since the last draw.
+enum GlDirty : uint32_t {
+    DirtyDepth = 1u << 0,       // depth test, function and writing
+    DirtyCull = 1u << 1,
+    DirtyShading = 1u << 2,     // shade mode, normalising, ambient light
+    DirtyAlphaTest = 1u << 3,
+    DirtyBlend = 1u << 4,
+    DirtyFog = 1u << 5,
+    DirtyDepthBias = 1u << 6,
+    DirtyStage0 = 1u << 7,      // texture stage 0: its states and its texture
+    DirtyStage1 = 1u << 8,      // the second unit (premultiplying or off)
+    DirtyViewport = 1u << 9,
+    DirtyProjection = 1u << 10,
+    DirtyModelView = 1u << 11,
+    DirtyLights = 1u << 12,
+    DirtyMaterial = 1u << 13,
+    DirtyArrays = 1u << 14,     // the vertex arrays' enables, lighting and colour material
+    DirtyEverything = (1u << 15) - 1,
+};
+
+uint32_t RenderStateGroup(GfxRenderState state)
+{
+    switch (state) {
+    case GfxRenderState::ZEnable:
+    case GfxRenderState::ZWriteEnable:
+    case GfxRenderState::ZFunc: return DirtyDepth;
+    case GfxRenderState::CullMode: return DirtyCull;
+    case GfxRenderState::ShadeMode:
+    case GfxRenderState::NormalizeNormals:
+    case GfxRenderState::Ambient: return DirtyShading;
+    case GfxRenderState::AlphaBlendEnable:
+    case GfxRenderState::SrcBlend:
+    case GfxRenderState::DestBlend: return DirtyBlend | DirtyStage1;
+    case GfxRenderState::AlphaTestEnable:
+    case GfxRenderState::AlphaRef:
+    case GfxRenderState::AlphaFunc: return DirtyAlphaTest;
+    case GfxRenderState::FogEnable:
+    case GfxRenderState::FogColour:
+    case GfxRenderState::FogStart:
+    case GfxRenderState::FogEnd:
+    case GfxRenderState::FogTableMode:
+    case GfxRenderState::FogVertexMode:
+    case GfxRenderState::RangeFogEnable: return DirtyFog;
+    case GfxRenderState::DepthBias: return DirtyDepthBias;
+    case GfxRenderState::Lighting: return DirtyArrays;
+    case GfxRenderState::StencilEnable:
+    case GfxRenderState::Count: return 0; // the stencil test stays off
+    }
+    return 0;
+}
+
+bool SameBytes(const void* a, const void* b, size_t size)
+{
+    return std::memcmp(a, b, size) == 0;
+}
+
 class GlDevice : public GfxDevice {
 public:
     GlDevice(SDL_Window* window, SDL_GLContext context, const GlFunctions& gl, const GfxPresentParams& params,
@@ -313,6 +456,9 @@ public:
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
         glEnableClientState(GL_VERTEX_ARRAY);
+        glDisable(GL_STENCIL_TEST);
+        glFrontFace(GL_CCW);
+        glMatrixMode(GL_MODELVIEW);
         SDL_GL_SetSwapInterval(0);
         Reset(params);
     }
@@ -370,6 +516,7 @@ public:
         if (flags & GfxClearDepth) {
             glClearDepth(z);
             glDepthMask(GL_TRUE);
+            dirty |= DirtyDepth;
             mask |= GL_DEPTH_BUFFER_BIT;
         }
         if (flags & GfxClearStencil) {
@@ -383,7 +530,6 @@ public:
         glScissor(GLint(viewport.x), y, GLsizei(viewport.width), GLsizei(viewport.height));
         glClear(mask);
         glDisable(GL_SCISSOR_TEST);
-        stateDirty = true;
         return GfxStatus::Ok;
     }
 
@@ -422,15 +568,22 @@ public:
             value.y + value.height > TargetHeight())
             return GfxStatus::InvalidCall;
         viewport = value;
-        stateDirty = true;
+        dirty |= DirtyViewport | DirtyProjection;
         return GfxStatus::Ok;
     }
 
     void SetTransform(GfxTransform kind, const GfxMatrix& matrix) override
     {
-        transforms[static_cast<int>(kind)] = matrix;
-        if (kind == GfxTransform::View)
-            lightsDirty = true;
+        GfxMatrix& slot = transforms[static_cast<int>(kind)];
+        if (SameBytes(&slot, &matrix, sizeof matrix))
+            return;
+        slot = matrix;
+        switch (kind) {
+        case GfxTransform::World: dirty |= DirtyModelView; break;
+        case GfxTransform::View: dirty |= DirtyModelView | DirtyLights; break;
+        case GfxTransform::Projection: dirty |= DirtyProjection; break;
+        default: break;
+        }
     }
 
     GfxMatrix GetTransform(GfxTransform kind) override { return transforms[static_cast<int>(kind)]; }
@@ -445,7 +598,7 @@ public:
         uint32_t& slot = renderStates[static_cast<int>(state)];
         if (slot != value) {
             slot = value;
-            stateDirty = true;
+            dirty |= RenderStateGroup(state);
         }
     }
 
@@ -458,7 +611,8 @@ public:
         uint32_t& slot = stageStates[stage][static_cast<int>(state)];
         if (slot != value) {
             slot = value;
-            stateDirty = true;
+            // Stage 0's colour operation also decides whether a sampled target is premultiplied.
+            dirty |= stage == 0 ? DirtyStage0 | DirtyBlend | DirtyStage1 : DirtyStage1;
         }
     }
 
@@ -473,7 +627,7 @@ public:
             return GfxStatus::InvalidCall;
         lights[index] = light;
         lightSet[index] = true;
-        lightsDirty = true;
+        dirty |= DirtyLights;
         return GfxStatus::Ok;
     }
 
@@ -491,7 +645,7 @@ public:
             return GfxStatus::InvalidCall;
         lightSet[index] = true;
         lightEnabled[index] = enable;
-        lightsDirty = true;
+        dirty |= DirtyLights;
         return GfxStatus::Ok;
     }
 
@@ -499,8 +653,10 @@ public:
 
     void SetMaterial(const GfxMaterial& value) override
     {
+        if (SameBytes(&material, &value, sizeof value))
+            return;
         material = value;
-        materialDirty = true;
+        dirty |= DirtyMaterial;
     }
 
     GfxMaterial GetMaterial() override { return material; }
@@ -520,7 +676,7 @@ public:
     {
         if (vertexCount == 0)
             return GfxStatus::InvalidCall;
-        buffer = std::make_shared<GlVertexBuffer>(layout, vertexCount);
+        buffer = std::make_shared<GlVertexBuffer>(graveyard, layout, vertexCount);
         return GfxStatus::Ok;
     }
 
@@ -528,16 +684,16 @@ public:
     {
         if (indexCount == 0)
             return GfxStatus::InvalidCall;
-        buffer = std::make_shared<GlIndexBuffer>(indexCount);
+        buffer = std::make_shared<GlIndexBuffer>(graveyard, indexCount);
         return GfxStatus::Ok;
     }
 
     void SetTexture(uint32_t stage, const std::shared_ptr<GfxTexture>& texture) override
     {
-        if (stage >= GfxTextureStages)
+        if (stage >= GfxTextureStages || textures[stage] == texture)
             return;
         textures[stage] = texture;
-        stateDirty = true;
+        dirty |= stage == 0 ? DirtyStage0 | DirtyBlend | DirtyStage1 : DirtyStage1;
     }
 
     std::shared_ptr<GfxTexture> GetTexture(uint32_t stage) override
@@ -555,7 +711,8 @@ public:
         renderTarget = target;
         BindTargetFramebuffer();
         viewport = GfxViewport{0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
-        stateDirty = true;
+        // Culling and blending depend on the kind of target, the clip adjustment on its size.
+        dirty |= DirtyViewport | DirtyProjection | DirtyCull | DirtyBlend;
         return GfxStatus::Ok;
     }
 
@@ -568,8 +725,9 @@ public:
         if (used == 0 || uint64_t(startVertex) + used > vertices.VertexCount())
             return GfxStatus::InvalidCall;
         const auto& buffer = static_cast<const GlVertexBuffer&>(vertices);
-        Prepare(buffer.layout, buffer.bytes.data(), startVertex + used);
+        PrepareBuffer(buffer, startVertex + used);
         glDrawArrays(GlPrimitive(primitive), GLint(startVertex), GLsizei(used));
+        CountDraw();
         return GfxStatus::Ok;
     }
 
@@ -582,14 +740,15 @@ public:
             uint64_t(minIndex) + vertexCount > vertices.VertexCount())
             return GfxStatus::InvalidCall;
         const auto& indexBuffer = static_cast<const GlIndexBuffer&>(indices);
-        const uint16_t* first = indexBuffer.indices.data() + startIndex;
-        for (uint32_t i = 0; i < used; ++i) {
-            if (first[i] < minIndex || first[i] >= uint64_t(minIndex) + vertexCount)
-                return GfxStatus::InvalidCall;
-        }
+        if (!indexBuffer.IndicesWithin(startIndex, used, minIndex, vertexCount))
+            return GfxStatus::InvalidCall;
         const auto& buffer = static_cast<const GlVertexBuffer&>(vertices);
-        Prepare(buffer.layout, buffer.bytes.data(), buffer.count);
-        glDrawElements(GlPrimitive(primitive), GLsizei(used), GL_UNSIGNED_SHORT, first);
+        PrepareBuffer(buffer, buffer.count);
+        indexBuffer.store.Bind(gl, GL_ELEMENT_ARRAY_BUFFER);
+        glDrawElements(GlPrimitive(primitive), GLsizei(used), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(uintptr_t(startIndex) * sizeof(uint16_t)));
+        gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        CountDraw();
         return GfxStatus::Ok;
     }
 
@@ -599,8 +758,10 @@ public:
         uint32_t used = GfxVertexCount(primitive, primitiveCount);
         if (used == 0 || !vertices)
             return GfxStatus::InvalidCall;
-        Prepare(layout, static_cast<const uint8_t*>(vertices), used);
+        BindArrayBuffer(0);
+        Prepare(layout, static_cast<const uint8_t*>(vertices), static_cast<const uint8_t*>(vertices), used);
         glDrawArrays(GlPrimitive(primitive), 0, GLsizei(used));
+        CountDraw();
         return GfxStatus::Ok;
     }
 
@@ -638,6 +799,8 @@ public:
         return glGetError() == GL_NO_ERROR ? GfxStatus::Ok : GfxStatus::Failed;
     }
 
+    GfxCounters Counters() const override { return counters; }
+
 private:
     uint32_t TargetWidth() const { return renderTarget ? renderTarget->Width() : presentParams.backBufferWidth; }
     uint32_t TargetHeight() const { return TargetHeightOf(renderTarget.get()); }
@@ -649,6 +812,12 @@ private:
         int height = 0;
         SDL_GL_GetDrawableSize(window, &width, &height);
         return uint32_t(std::max(height, 1));
+    }
+
+    void CountDraw()
+    {
+        ++counters.draws;
+        ++counters.driverDraws;
     }
 
     void ApplyDefaults()
@@ -673,31 +842,50 @@ private:
         gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
         viewport = GfxViewport{0, 0, presentParams.backBufferWidth, presentParams.backBufferHeight, 0.0f, 1.0f};
         inScene = false;
-        stateDirty = lightsDirty = materialDirty = true;
+        ForgetDriverState();
+    }
+
+    // What GL was given is unknown: everything goes to it again at the next draw.
+    void ForgetDriverState()
+    {
+        dirty = DirtyEverything;
+        activeUnit = ~0u;
+        for (GLuint& name : boundTextures)
+            name = ~0u;
+        boundArrayBuffer = ~0u;
     }
 
     void DeleteBuried()
     {
         std::lock_guard guard(graveyard->lock);
-        if (!graveyard->textures.empty())
+        if (!graveyard->textures.empty()) {
             glDeleteTextures(GLsizei(graveyard->textures.size()), graveyard->textures.data());
+            // A deleted texture leaves its units bound to none, and its name may come back.
+            for (GLuint& name : boundTextures)
+                name = ~0u;
+            dirty |= DirtyStage0 | DirtyStage1;
+        }
         if (!graveyard->framebuffers.empty())
             gl.deleteFramebuffers(GLsizei(graveyard->framebuffers.size()), graveyard->framebuffers.data());
         if (!graveyard->renderbuffers.empty())
             gl.deleteRenderbuffers(GLsizei(graveyard->renderbuffers.size()), graveyard->renderbuffers.data());
+        if (!graveyard->buffers.empty()) {
+            gl.deleteBuffers(GLsizei(graveyard->buffers.size()), graveyard->buffers.data());
+            boundArrayBuffer = ~0u;
+        }
         graveyard->textures.clear();
         graveyard->framebuffers.clear();
         graveyard->renderbuffers.clear();
+        graveyard->buffers.clear();
     }
 
     bool PrepareFramebuffer(GlTexture& target, GfxFormat depthFormat)
     {
         if (target.name == 0) {
-            gl.activeTexture(GL_TEXTURE0);
+            SelectUnit(0);
             target.Bind();
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            stateDirty = true;
+            boundTextures[0] = target.name;
+            SetSampling(target, GL_REPEAT, GL_REPEAT, GL_LINEAR, GL_LINEAR, 0);
         }
         if (target.framebuffer == 0) {
             gl.genFramebuffers(1, &target.framebuffer);
@@ -766,43 +954,55 @@ private:
         glDepthRange(area.minZ, area.maxZ);
     }
 
-    void ApplyTransforms(bool screenSpace)
+    static void LoadProjection(const GfxMatrix& projection)
     {
-        if (screenSpace) {
-            // Pixels of the whole target straight to clip space.
-            uint32_t width = TargetWidth();
-            uint32_t height = TargetHeight();
-            ApplyViewport(GfxViewport{0, 0, width, height, 0.0f, 1.0f});
-            GfxMatrix toClip;
-            toClip.m[0][0] = 2.0f / float(width);
-            toClip.m[1][1] = -2.0f / float(height);
-            toClip.m[3][0] = -1.0f;
-            toClip.m[3][1] = 1.0f;
-            GfxMatrix projection = GfxMultiply(toClip, ClipAdjust(width, height));
-            glMatrixMode(GL_PROJECTION);
-            glLoadMatrixf(&projection.m[0][0]);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            return;
-        }
-        ApplyViewport(viewport);
-        GfxMatrix projection = GfxMultiply(transforms[static_cast<int>(GfxTransform::Projection)],
-                                           ClipAdjust(viewport.width, viewport.height));
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(&projection.m[0][0]);
         glMatrixMode(GL_MODELVIEW);
-        if (lightsDirty) {
-            glLoadMatrixf(&transforms[static_cast<int>(GfxTransform::View)].m[0][0]);
-            ApplyLights();
-            lightsDirty = false;
-        }
-        GfxMatrix modelView = GfxMultiply(transforms[static_cast<int>(GfxTransform::World)],
-                                          transforms[static_cast<int>(GfxTransform::View)]);
-        glLoadMatrixf(&modelView.m[0][0]);
     }
 
-    // Lights are given in world space; GL takes them through the modelview
-    // current when they are specified, which is the view here.
+    // Screen-space vertices are pixels of the whole target, mapped straight to
+    // clip space; the others go through the transforms and the viewport.
+    void ApplyTransforms(bool screenSpace)
+    {
+        if (screenSpace) {
+            uint32_t width = TargetWidth();
+            uint32_t height = TargetHeight();
+            if (dirty & DirtyViewport)
+                ApplyViewport(GfxViewport{0, 0, width, height, 0.0f, 1.0f});
+            if (dirty & DirtyProjection) {
+                GfxMatrix toClip;
+                toClip.m[0][0] = 2.0f / float(width);
+                toClip.m[1][1] = -2.0f / float(height);
+                toClip.m[3][0] = -1.0f;
+                toClip.m[3][1] = 1.0f;
+                LoadProjection(GfxMultiply(toClip, ClipAdjust(width, height)));
+            }
+            if (dirty & DirtyModelView)
+                glLoadIdentity();
+            dirty &= ~(DirtyViewport | DirtyProjection | DirtyModelView);
+            return;
+        }
+        if (dirty & DirtyViewport)
+            ApplyViewport(viewport);
+        if (dirty & DirtyProjection)
+            LoadProjection(GfxMultiply(transforms[static_cast<int>(GfxTransform::Projection)],
+                                       ClipAdjust(viewport.width, viewport.height)));
+        if (dirty & DirtyLights) {
+            // Lights are given in world space; GL takes them through the
+            // modelview current when they are specified, which is the view here.
+            glLoadMatrixf(&transforms[static_cast<int>(GfxTransform::View)].m[0][0]);
+            ApplyLights();
+            dirty |= DirtyModelView;
+        }
+        if (dirty & DirtyModelView) {
+            GfxMatrix modelView = GfxMultiply(transforms[static_cast<int>(GfxTransform::World)],
+                                              transforms[static_cast<int>(GfxTransform::View)]);
+            glLoadMatrixf(&modelView.m[0][0]);
+        }
+        dirty &= ~(DirtyViewport | DirtyProjection | DirtyLights | DirtyModelView);
+    }
+
     void ApplyLights()
     {
         for (uint32_t index = 0; index < GfxMaxLights; ++index) {
@@ -871,9 +1071,46 @@ private:
             glDisable(capability);
     }
 
+    void SelectUnit(uint32_t unit)
+    {
+        if (activeUnit != unit) {
+            gl.activeTexture(GL_TEXTURE0 + unit);
+            activeUnit = unit;
+        }
+    }
+
+    // Makes the texture current on the active unit, uploading pixels filled since it was last drawn.
+    void BindTexture(GlTexture& texture)
+    {
+        if (texture.name == 0 || texture.dirty || boundTextures[activeUnit] != texture.name) {
+            texture.Bind();
+            boundTextures[activeUnit] = texture.name;
+        }
+    }
+
+    // Sampling parameters are the bound texture's own state: only changes are passed on.
+    static void SetSampling(GlTexture& texture, GLint wrapS, GLint wrapT, GLint magFilter, GLint minFilter,
+                            uint32_t borderArgb)
+    {
+        if (texture.wrapS != wrapS)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, texture.wrapS = wrapS);
+        if (texture.wrapT != wrapT)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, texture.wrapT = wrapT);
+        if (texture.border != int64_t(borderArgb)) {
+            texture.border = borderArgb;
+            GLfloat border[4];
+            ArgbToFloats(borderArgb, border);
+            glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+        }
+        if (texture.magFilter != magFilter)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture.magFilter = magFilter);
+        if (texture.minFilter != minFilter)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture.minFilter = minFilter);
+    }
+
     void ApplyTextureStage(uint32_t stage)
     {
-        gl.activeTexture(GL_TEXTURE0 + stage);
+        SelectUnit(stage);
         auto* texture = static_cast<GlTexture*>(textures[stage].get());
         bool enabled = texture && Stage(stage, GfxStageState::ColourOp) != GfxOpDisable;
         if (!enabled) {
@@ -881,14 +1118,10 @@ private:
             return;
         }
         glEnable(GL_TEXTURE_2D);
-        texture->Bind();
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GlAddress(Stage(stage, GfxStageState::AddressU)));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GlAddress(Stage(stage, GfxStageState::AddressV)));
-        GLfloat border[4];
-        ArgbToFloats(Stage(stage, GfxStageState::BorderColour), border);
-        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GlFilter(Stage(stage, GfxStageState::MagFilter)));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GlFilter(Stage(stage, GfxStageState::MinFilter)));
+        BindTexture(*texture);
+        SetSampling(*texture, GlAddress(Stage(stage, GfxStageState::AddressU)),
+                    GlAddress(Stage(stage, GfxStageState::AddressV)), GlFilter(Stage(stage, GfxStageState::MagFilter)),
+                    GlFilter(Stage(stage, GfxStageState::MinFilter)), Stage(stage, GfxStageState::BorderColour));
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         SetCombine(GL_COMBINE_RGB, GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_SRC_COLOR,
                    Stage(stage, GfxStageState::ColourOp), Stage(stage, GfxStageState::ColourArg1),
@@ -944,7 +1177,7 @@ private:
 
     void ApplyPremultiplyUnit(bool on)
     {
-        gl.activeTexture(GL_TEXTURE1);
+        SelectUnit(1);
         if (!on) {
             if (!textures[1] || Stage(1, GfxStageState::ColourOp) == GfxOpDisable)
                 glDisable(GL_TEXTURE_2D);
@@ -952,7 +1185,7 @@ private:
         }
         // The unit needs a complete texture to run; the one of stage 0 serves, its texels unused.
         glEnable(GL_TEXTURE_2D);
-        static_cast<GlTexture*>(textures[0].get())->Bind();
+        BindTexture(*static_cast<GlTexture*>(textures[0].get()));
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
         glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
@@ -966,77 +1199,119 @@ private:
         glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
     }
 
+    // Passes on the state groups that changed since the last draw.
     void ApplyStates(bool screenSpace)
     {
         bool sampledTarget = textures[0] && textures[0]->Usage() == GfxUsage::RenderTarget &&
                              Stage(0, GfxStageState::ColourOp) != GfxOpDisable;
         bool premultiply = sampledTarget && State(GfxRenderState::AlphaBlendEnable) != 0 &&
                            State(GfxRenderState::SrcBlend) == GfxBlendSrcAlpha;
-        if (stateDirty || premultiply != lastPremultiply || screenSpace != lastScreenSpace) {
-            bool depthTest = State(GfxRenderState::ZEnable) != 0;
-            Toggle(GL_DEPTH_TEST, depthTest);
+        if (premultiply != lastPremultiply)
+            dirty |= DirtyBlend | DirtyStage1;
+        if (screenSpace != lastScreenSpace)
+            dirty |= DirtyFog | DirtyViewport | DirtyProjection | DirtyModelView | DirtyArrays;
+        lastPremultiply = premultiply;
+        lastScreenSpace = screenSpace;
+        if (dirty & DirtyDepth) {
+            Toggle(GL_DEPTH_TEST, State(GfxRenderState::ZEnable) != 0);
             glDepthFunc(GlCompare(State(GfxRenderState::ZFunc)));
             glDepthMask(State(GfxRenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+        }
+        if (dirty & DirtyCull) {
             uint32_t cull = State(GfxRenderState::CullMode);
             Toggle(GL_CULL_FACE, cull != GfxCullNone);
             // GL's window space shows faces turning as they turn on the
             // screen; a texture target is stored mirrored, which reverses them.
             bool cullGlClockwise = (cull == GfxCullClockwise) != (renderTarget != nullptr);
-            glFrontFace(GL_CCW);
             glCullFace(cullGlClockwise ? GL_BACK : GL_FRONT);
+        }
+        if (dirty & DirtyShading) {
             glShadeModel(State(GfxRenderState::ShadeMode) == GfxShadeFlat ? GL_FLAT : GL_SMOOTH);
             Toggle(GL_NORMALIZE, State(GfxRenderState::NormalizeNormals) != 0);
             GLfloat ambient[4];
             ArgbToFloats(State(GfxRenderState::Ambient), ambient);
             glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        }
+        if (dirty & DirtyAlphaTest) {
             Toggle(GL_ALPHA_TEST, State(GfxRenderState::AlphaTestEnable) != 0);
             glAlphaFunc(GlCompare(State(GfxRenderState::AlphaFunc)),
                         float(std::min<uint32_t>(State(GfxRenderState::AlphaRef), 255)) / 255.0f);
+        }
+        if (dirty & DirtyBlend)
             ApplyBlending(premultiply);
-            bool fog = State(GfxRenderState::FogEnable) != 0 && !screenSpace &&
-                       (State(GfxRenderState::FogVertexMode) != GfxFogNone ||
-                        State(GfxRenderState::FogTableMode) != GfxFogNone);
-            Toggle(GL_FOG, fog);
-            if (fog) {
-                glFogi(GL_FOG_MODE, GL_LINEAR);
-                glFogf(GL_FOG_START, GfxBitsFloat(State(GfxRenderState::FogStart)));
-                glFogf(GL_FOG_END, GfxBitsFloat(State(GfxRenderState::FogEnd)));
-                GLfloat colour[4];
-                ArgbToFloats(State(GfxRenderState::FogColour), colour);
-                glFogfv(GL_FOG_COLOR, colour);
-            }
+        if (dirty & DirtyFog)
+            ApplyFog(screenSpace);
+        if (dirty & DirtyDepthBias) {
             uint32_t bias = State(GfxRenderState::DepthBias);
             Toggle(GL_POLYGON_OFFSET_FILL, bias != 0);
             glPolygonOffset(0.0f, -float(std::min<uint32_t>(bias, 16)));
-            Toggle(GL_STENCIL_TEST, false);
-            ApplyTextureStage(0);
-            ApplyPremultiplyUnit(premultiply);
-            gl.activeTexture(GL_TEXTURE0);
-            stateDirty = false;
-            lastPremultiply = premultiply;
-            lastScreenSpace = screenSpace;
-        } else if (textures[0]) {
-            // Pixels filled since the last draw still need their upload.
-            gl.activeTexture(GL_TEXTURE0);
-            static_cast<GlTexture*>(textures[0].get())->Bind();
         }
-        if (materialDirty) {
-            ApplyMaterial();
-            materialDirty = false;
+        if (dirty & DirtyStage0)
+            ApplyTextureStage(0);
+        if (dirty & DirtyStage1)
+            ApplyPremultiplyUnit(premultiply);
+        if (textures[0] && !(dirty & DirtyStage0)) {
+            // Pixels filled since the last draw still need their upload.
+            SelectUnit(0);
+            BindTexture(*static_cast<GlTexture*>(textures[0].get()));
+        }
+        SelectUnit(0);
+        dirty &= ~(DirtyDepth | DirtyCull | DirtyShading | DirtyAlphaTest | DirtyBlend | DirtyFog | DirtyDepthBias |
+                   DirtyStage0 | DirtyStage1);
+    }
+
+    void ApplyFog(bool screenSpace)
+    {
+        bool fog = State(GfxRenderState::FogEnable) != 0 && !screenSpace &&
+                   (State(GfxRenderState::FogVertexMode) != GfxFogNone ||
+                    State(GfxRenderState::FogTableMode) != GfxFogNone);
+        Toggle(GL_FOG, fog);
+        if (!fog)
+            return;
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogf(GL_FOG_START, GfxBitsFloat(State(GfxRenderState::FogStart)));
+        glFogf(GL_FOG_END, GfxBitsFloat(State(GfxRenderState::FogEnd)));
+        GLfloat colour[4];
+        ArgbToFloats(State(GfxRenderState::FogColour), colour);
+        glFogfv(GL_FOG_COLOR, colour);
+    }
+
+    void BindArrayBuffer(GLuint name)
+    {
+        if (boundArrayBuffer != name) {
+            gl.bindBuffer(GL_ARRAY_BUFFER, name);
+            boundArrayBuffer = name;
         }
     }
 
+    // A buffer's vertices come from its buffer object: the array pointers are offsets into it.
+    void PrepareBuffer(const GlVertexBuffer& buffer, uint32_t count)
+    {
+        buffer.store.Bind(gl, GL_ARRAY_BUFFER);
+        boundArrayBuffer = buffer.store.name;
+        Prepare(buffer.layout, nullptr, buffer.store.bytes.data(), count);
+    }
+
+    static void EnableArray(GLenum array, bool on)
+    {
+        if (on)
+            glEnableClientState(array);
+        else
+            glDisableClientState(array);
+    }
+
     // Sets the arrays for the vertices and every state, ready for one draw.
-    void Prepare(GfxVertexLayout layout, const uint8_t* data, uint32_t count)
+    // base is what the array pointers count from (null: the bound buffer
+    // object), data the vertices in memory.
+    void Prepare(GfxVertexLayout layout, const uint8_t* base, const uint8_t* data, uint32_t count)
     {
         DeleteBuried();
         bool screenSpace = layout == GfxVertexLayout::ScreenColourUv;
-        ApplyTransforms(screenSpace);
         ApplyStates(screenSpace);
+        ApplyTransforms(screenSpace);
         bool lit = State(GfxRenderState::Lighting) != 0 && !screenSpace;
-        Toggle(GL_LIGHTING, lit);
         GLsizei stride = GLsizei(GfxVertexStride(layout));
-        glVertexPointer(3, GL_FLOAT, stride, data);
+        glVertexPointer(3, GL_FLOAT, stride, base);
         size_t normalOffset = 0;
         size_t colourOffset = 0;
         size_t uvOffset = 0;
@@ -1046,42 +1321,68 @@ private:
         case GfxVertexLayout::PosColourUv: colourOffset = 12; uvOffset = 16; break;
         case GfxVertexLayout::ScreenColourUv: colourOffset = 16; uvOffset = 20; break;
         }
-        if (normalOffset) {
-            glEnableClientState(GL_NORMAL_ARRAY);
-            glNormalPointer(GL_FLOAT, stride, data + normalOffset);
-        } else {
-            glDisableClientState(GL_NORMAL_ARRAY);
-            glNormal3f(0.0f, 0.0f, 0.0f);
-        }
-        if (colourOffset) {
-            // Colours are 0xAARRGGBB words; GL reads R, G, B, A bytes.
-            colours.resize(size_t(count) * 4);
-            for (uint32_t i = 0; i < count; ++i) {
-                uint32_t argb;
-                std::memcpy(&argb, data + size_t(i) * stride + colourOffset, 4);
-                colours[i * 4 + 0] = uint8_t(argb >> 16);
-                colours[i * 4 + 1] = uint8_t(argb >> 8);
-                colours[i * 4 + 2] = uint8_t(argb);
-                colours[i * 4 + 3] = uint8_t(argb >> 24);
-            }
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
-            if (lit) {
+        bool coloured = colourOffset != 0;
+        bool colourMaterial = coloured && lit;
+        if ((dirty & DirtyArrays) || lit != lastLit || normalOffset != lastNormalOffset || coloured != lastColoured) {
+            Toggle(GL_LIGHTING, lit);
+            EnableArray(GL_NORMAL_ARRAY, normalOffset != 0);
+            if (!normalOffset)
+                glNormal3f(0.0f, 0.0f, 0.0f);
+            EnableArray(GL_COLOR_ARRAY, coloured);
+            if (colourMaterial)
                 glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-                glEnable(GL_COLOR_MATERIAL);
-                materialDirty = true;
+            Toggle(GL_COLOR_MATERIAL, colourMaterial);
+            if (!coloured)
+                glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1}) {
+                gl.clientActiveTexture(unit);
+                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             }
-        } else {
-            glDisableClientState(GL_COLOR_ARRAY);
-            glDisable(GL_COLOR_MATERIAL);
-            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            lastLit = lit;
+            lastNormalOffset = normalOffset;
+            lastColoured = coloured;
+            dirty &= ~DirtyArrays;
         }
-        for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1}) {
+        // The material is applied with colour material off, so that all of it takes.
+        if ((dirty & DirtyMaterial) && !colourMaterial) {
+            ApplyMaterial();
+            dirty &= ~DirtyMaterial;
+        }
+        if (colourMaterial)
+            dirty |= DirtyMaterial; // the colours overwrite its diffuse colour
+        if (normalOffset)
+            glNormalPointer(GL_FLOAT, stride, base + normalOffset);
+        if (coloured)
+            SetColourPointer(base, data, stride, colourOffset, count);
+        for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
             gl.clientActiveTexture(unit);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, stride, data + uvOffset);
+            glTexCoordPointer(2, GL_FLOAT, stride, base + uvOffset);
         }
-        gl.clientActiveTexture(GL_TEXTURE0);
+    }
+
+    // Colours are 0xAARRGGBB words: B, G, R, A bytes in memory, which GL
+    // reads as they lie where it can; elsewhere they are reordered into a copy.
+    void SetColourPointer(const uint8_t* base, const uint8_t* data, GLsizei stride, size_t colourOffset,
+                          uint32_t count)
+    {
+        if (gl.bgraColours) {
+            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + colourOffset);
+            return;
+        }
+        colours.resize(size_t(count) * 4);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t argb;
+            std::memcpy(&argb, data + size_t(i) * stride + colourOffset, 4);
+            colours[i * 4 + 0] = uint8_t(argb >> 16);
+            colours[i * 4 + 1] = uint8_t(argb >> 8);
+            colours[i * 4 + 2] = uint8_t(argb);
+            colours[i * 4 + 3] = uint8_t(argb >> 24);
+        }
+        // The copy lives in memory, whatever buffer object holds the rest.
+        GLuint bound = boundArrayBuffer;
+        BindArrayBuffer(0);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
+        BindArrayBuffer(bound);
     }
 
     SDL_Window* window;
@@ -1093,12 +1394,17 @@ private:
     std::shared_ptr<GlGraveyard> graveyard;
     GfxViewport viewport;
     bool inScene = false;
-    bool stateDirty = true;
-    bool lightsDirty = true;
-    bool materialDirty = true;
+    uint32_t dirty = DirtyEverything;
     bool lastPremultiply = false;
     bool lastScreenSpace = false;
+    bool lastLit = false;
+    size_t lastNormalOffset = 0;
+    bool lastColoured = false;
+    uint32_t activeUnit = ~0u;
+    GLuint boundTextures[GfxTextureStages] = {};
+    GLuint boundArrayBuffer = ~0u;
     std::vector<uint8_t> colours;
+    GfxCounters counters;
 
     GfxMatrix transforms[static_cast<int>(GfxTransform::Count)];
     uint32_t renderStates[static_cast<int>(GfxRenderState::Count)] = {};

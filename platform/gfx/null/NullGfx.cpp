@@ -410,6 +410,8 @@ NullGfxDraw NullGfxDevice::MakeDraw(GfxPrimitive primitive, GfxVertexLayout layo
     draw.view = transforms[static_cast<int>(GfxTransform::View)];
     draw.projection = transforms[static_cast<int>(GfxTransform::Projection)];
     draw.material = material;
+    std::copy(std::begin(renderStates), std::end(renderStates), draw.renderStates);
+    std::copy(std::begin(stageStates[0]), std::end(stageStates[0]), draw.stageStates);
     return draw;
 }
 

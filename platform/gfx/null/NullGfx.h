@@ -28,6 +28,11 @@ struct NullGfxDraw {
     GfxMatrix view;
     GfxMatrix projection;
     GfxMaterial material;
+    uint32_t renderStates[static_cast<int>(GfxRenderState::Count)] = {};
+    uint32_t stageStates[static_cast<int>(GfxStageState::Count)] = {}; // stage 0
+
+    uint32_t RenderState(GfxRenderState state) const { return renderStates[static_cast<int>(state)]; }
+    uint32_t StageState(GfxStageState state) const { return stageStates[static_cast<int>(state)]; }
 };
 
 struct NullGfxClear {

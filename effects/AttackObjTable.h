@@ -1,0 +1,33 @@
+#pragma once
+
+// The attack object table of System/AttackObj.xml: the MP cost its Obj
+// elements give the built-in effect names.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace vorn2 {
+
+class XmlNode;
+
+class AttackObjTable {
+public:
+    static constexpr const char* DefaultPath = "System/AttackObj.xml";
+
+    // False for a file that does not load or holds no Obj element; the
+    // costs read so far stay.
+    bool Load(std::string_view path);
+    // The Obj elements of the root: a nameless one is skipped, a later one
+    // of a name replaces the earlier cost.
+    bool ReadObjs(const XmlNode& root);
+    // The cost stored for the name; 0 for a name without an Obj.
+    float FindMp(const std::string& name) const;
+
+    const std::map<std::string, float>& Costs() const { return mpByName; }
+
+private:
+    std::map<std::string, float> mpByName; // byte-wise order
+};
+
+} // namespace vorn2

@@ -1,0 +1,48 @@
+// The table of built-in effect names. The other effect families add their
+// names here as they are built.
+
+#include "effects/EffectRegistry.h"
+
+#include "effects/Blasts.h"
+#include "effects/Effect.h"
+#include "effects/OwnerBoundBlasts.h"
+
+#include <array>
+
+namespace vorn2 {
+namespace {
+
+template <typename T>
+RefPtr<Effect> Make(EffectManager& manager)
+{
+    return RefPtr<Effect>(new T(manager));
+}
+
+constexpr std::array BuiltIns{
+    BuiltInEffect{"burst", Make<BurstEffect>},
+    BuiltInEffect{"bwave", Make<BWaveEffect>},
+    BuiltInEffect{"b_edge", Make<BEdgeEffect>},
+    BuiltInEffect{"halfmoon", Make<HalfMoonEffect>},
+    BuiltInEffect{"b_flare", Make<BFlareEffect>},
+    BuiltInEffect{"wnoise", Make<WNoiseEffect>},
+    BuiltInEffect{"splash", Make<SplashEffect>},
+    BuiltInEffect{"shockwave", Make<ShockWaveEffect>},
+    BuiltInEffect{"sickle", Make<SickleEffect>},
+    BuiltInEffect{"dslash", Make<DSlashEffect>},
+    BuiltInEffect{"crimson", Make<CrimsonEffect>},
+    BuiltInEffect{"healmist", Make<HealMistEffect>},
+};
+
+} // namespace
+
+std::span<const BuiltInEffect> BuiltInEffects() { return BuiltIns; }
+
+RefPtr<Effect> BuiltInFactory::Create(EffectManager& manager) const
+{
+    RefPtr<Effect> effect = make(manager);
+    effect->SetNames(Name(), Name());
+    effect->LoadResources();
+    return effect;
+}
+
+} // namespace vorn2
