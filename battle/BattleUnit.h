@@ -161,7 +161,7 @@ public:
     void SetPose(int32_t actionId, float angle, int32_t ms);
     // The frame of the pose set, else of the action state at the facing and
     // the time in the state.
-    const CharaTime* Pose() const;
+    const CharaTime* Pose() const override;
     // The figure standing on its ground point, glowing when overdriven;
     // transform is the device's world, view and projection together.
     HRESULT Draw(Display& display, const Matrix& transform);
@@ -244,7 +244,7 @@ public:
     bool Die();
     bool SelfDestruct() override;
     bool Heal(float hp, float mp);
-    bool UseSpecial(int32_t skillId);
+    bool UseSpecial(int32_t skillId) override;
     bool FillGauge();
     void ResetCombo();
     void Retreat(BattleUnit* threat);

@@ -2,6 +2,10 @@
 
 #include "ui/shop/AutoBuy.h"
 #include "ui/BaseWindow.h"
+#include "ui/battle/BattleCommand.h"
+#include "ui/battle/PatyHp.h"
+#include "ui/battle/SelectCharactor.h"
+#include "ui/battle/SpecialAttack.h"
 #include "ui/shop/Buy.h"
 #include "ui/party/Discharge.h"
 #include "ui/party/Division.h"
@@ -30,14 +34,13 @@ BaseWindow* Make()
     return new Kind();
 }
 
-// The one list of kinds. A kind whose window class is not built yet has no
-// maker and answers null like an unlisted name.
+// The one list of kinds.
 constexpr WindowKind Kinds[] = {
     {"Money", Make<Money>},
-    {"SelectCharactor", nullptr},
-    {"SpecialAttack", nullptr},
-    {"BattleCommand", nullptr},
-    {"PatyHp", nullptr},
+    {"SelectCharactor", Make<SelectCharactor>},
+    {"SpecialAttack", Make<SpecialAttack>},
+    {"BattleCommand", Make<BattleCommand>},
+    {"PatyHp", Make<PatyHp>},
     {"LandMap", Make<LandMap>},
     {"StockMember", Make<StockMember>},
     {"Division", Make<Division>},
@@ -72,7 +75,7 @@ RefPtr<BaseWindow> CreateWindowByKind(std::string_view kind)
 {
     for (const WindowKind& entry : Kinds)
         if (kind == entry.name)
-            return entry.create ? RefPtr<BaseWindow>(entry.create()) : RefPtr<BaseWindow>();
+            return RefPtr<BaseWindow>(entry.create());
     return RefPtr<BaseWindow>();
 }
 

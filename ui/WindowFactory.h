@@ -12,7 +12,6 @@ class BaseWindow;
 // A window kind event scripts open by name (window/show, window/new).
 struct WindowKind {
     const char* name;
-    // Null while the kind is not built.
     BaseWindow* (*create)();
 };
 
@@ -20,7 +19,7 @@ struct WindowKind {
 std::span<const WindowKind> WindowKinds();
 
 // A new window of the kind (exact, case-sensitive name), neither placed nor
-// added; null for a kind not listed or not built.
+// added; null for a kind not listed.
 RefPtr<BaseWindow> CreateWindowByKind(std::string_view kind);
 
 } // namespace vorn2

@@ -15,6 +15,7 @@
 
 namespace vorn2 {
 
+struct CharaTime;
 class Display;
 class EventEngine;
 class GameData;
@@ -61,6 +62,10 @@ public:
     virtual bool IsSpecialUsed(int32_t) const { return false; }
     // The unit's own stats; false for a unit without them.
     virtual bool Status(StatusValues&) const { return false; }
+    // Starts the attack skill as a special; false when it cannot (used, dead, busy).
+    virtual bool UseSpecial(int32_t) { return false; }
+    // The frame the unit shows now; null without a figure.
+    virtual const CharaTime* Pose() const { return nullptr; }
 };
 
 // The player's switches on a running battle as the command bar shows them.

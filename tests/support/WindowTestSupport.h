@@ -64,8 +64,34 @@ public:
         return true;
     }
     BattleResultValues Result() override { return result; }
+    RefPtr<WindowUnit> CurrentUnit() override { return current; }
+    bool SetCurrent(WindowUnit* unit) override
+    {
+        current = unit;
+        return unit != nullptr;
+    }
+    bool LookAtUnit(WindowUnit* unit) override
+    {
+        if (unit)
+            lookedAt.push_back(unit->Id());
+        return unit != nullptr;
+    }
+    bool PatyMembers(int id, std::vector<RefPtr<WindowUnit>>& units) override
+    {
+        auto found = patys.find(id);
+        units = found == patys.end() ? std::vector<RefPtr<WindowUnit>>() : found->second;
+        return found != patys.end();
+    }
+    BattleControlState ControlState() override { return control; }
+    bool ToggleCommandMode() override { return control.commandMode = current && !control.commandMode; }
+    bool ToggleStop() override { return control.stopped = !control.stopped; }
+    bool ToggleFast() override { return control.fast = !control.fast; }
 
     std::atomic<int32_t> pause{0};
+    RefPtr<WindowUnit> current;
+    std::vector<int> lookedAt;
+    std::map<int, std::vector<RefPtr<WindowUnit>>> patys;
+    BattleControlState control;
     std::vector<std::string> log;
     std::map<std::string, RefPtr<WindowUnit>> namedUnits;
     double time = 0.0;

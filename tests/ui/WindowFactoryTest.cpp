@@ -11,7 +11,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-TEST(WindowFactoryTest, TheListHoldsEveryKindInOrderAndBuiltKindsTheirLayers)
+TEST(WindowFactoryTest, TheListHoldsEveryKindInOrderEachMadeOnItsLayer)
 {
     struct Kind {
         const char* name;
@@ -27,20 +27,15 @@ TEST(WindowFactoryTest, TheListHoldsEveryKindInOrderAndBuiltKindsTheirLayers)
     };
     auto kinds = WindowKinds();
     ASSERT_EQ(kinds.size(), std::size(expected));
-    int built = 0;
     for (size_t i = 0; i < kinds.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
         EXPECT_STREQ(kinds[i].name, expected[i].name);
         RefPtr<BaseWindow> window = CreateWindowByKind(expected[i].name);
-        EXPECT_EQ(window != nullptr, kinds[i].create != nullptr);
-        if (!window)
-            continue;
-        ++built;
+        ASSERT_NE(window, nullptr);
         EXPECT_STREQ(window->ClassName(), expected[i].name);
         EXPECT_EQ(window->layer, expected[i].layer);
         EXPECT_EQ(window->RefCount(), 1) << "the caller holds the one reference";
     }
-    EXPECT_GE(built, 2);
     for (const char* unknown : {"money", "Help", "", "Unknown", "none"})
         EXPECT_EQ(CreateWindowByKind(unknown), nullptr) << unknown;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/party/UnitWindow.h"
+#include "ui/UnitWindow.h"
 
 #include <string_view>
 #include <vector>

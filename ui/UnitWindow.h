@@ -1,5 +1,8 @@
 #pragma once
 
+// The base of the windows that show one unit: a battle unit's own values
+// and live figure, or a roster member's.
+
 #include "state/MemberRecord.h"
 #include "ui/BaseWindow.h"
 #include "ui/StatusValues.h"
@@ -30,6 +33,8 @@ public:
     bool TestValue(const Value& value) override;
     virtual bool NeedsRefresh(WindowManager& manager);
 
+    // The battle camera turns to the unit; false without one.
+    bool LookAtUnit();
     // Gives the window this window's unit and opens it at this window's place.
     bool OpenChild(WindowManager& manager, BaseWindow* window);
     // The stat of the label ("HitPoint", "Attack", ...) out of seven; 0 for another label.
@@ -37,8 +42,8 @@ public:
     WindowUnit* Unit() const { return unit.Get(); }
 
 protected:
-    // The values of the bound unit: the roster member of its person name, as
-    // its party places it, until the battle gives a unit's own values.
+    // The values of the bound unit: a battle unit's own, else the roster
+    // member of its person name as its party places it.
     virtual bool ReadValues(WindowManager& manager, StatusValues& values);
     // The member's character standing in the figure rectangle.
     HRESULT DrawFigure(Canvas& canvas, WindowManager& manager, const MemberRecord& member);

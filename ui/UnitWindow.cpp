@@ -1,4 +1,6 @@
-#include "ui/party/UnitWindow.h"
+// The base of the windows that show one unit.
+
+#include "ui/UnitWindow.h"
 
 #include "base/FixedName.h"
 #include "graphics/Canvas.h"
@@ -69,7 +71,13 @@ HRESULT UnitWindow::Draw(Canvas& canvas, WindowManager& manager)
     if (NeedsRefresh(manager))
         renderTexture.Release();
     HRESULT result = BaseWindow::Draw(canvas, manager);
-    if (hasValues && !hidden && (figureRect.Width() != 0 || figureRect.Height() != 0))
+    if (hidden || (figureRect.Width() == 0 && figureRect.Height() == 0))
+        return result;
+    // A unit on the field shows its live frame, a roster member its picture.
+    if (const CharaTime* pose = unit ? unit->Pose() : nullptr)
+        canvas.DrawCharaFrame(*pose, static_cast<float>(x) + static_cast<float>(figureRect.left + figureRect.right) / 2.0f,
+                              static_cast<float>(y + figureRect.bottom), nullptr, 1.0f);
+    else if (hasValues)
         DrawFigure(canvas, manager, shown.member);
     return result;
 }
@@ -84,6 +92,8 @@ bool UnitWindow::ReadValues(WindowManager& manager, StatusValues& values)
 {
     if (!unit)
         return false;
+    if (unit->Status(values))
+        return true;
     GameData& game = manager.Host().Game();
     MemberRecord member, leader;
     const std::string name = BoundedName(unit->PersonName());
@@ -91,6 +101,11 @@ bool UnitWindow::ReadValues(WindowManager& manager, StatusValues& values)
         return false;
     BuildMemberValues(member, &leader, game.Services(), manager.Host().Skills(), values);
     return true;
+}
+
+bool UnitWindow::LookAtUnit()
+{
+    return unit && link.IsLinked() && link.Manager()->Host().Battle().LookAtUnit(unit.Get());
 }
 
 bool UnitWindow::OpenChild(WindowManager& manager, BaseWindow* window)
