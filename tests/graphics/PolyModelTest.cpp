@@ -450,9 +450,10 @@ TEST_F(PolyModelTest, SampleModelsCompileAndReadBack)
         EXPECT_FALSE(source->Parts().empty());
         EXPECT_EQ(compiled->Parts().size(), source->Parts().size());
         EXPECT_EQ(compiled->Top(), source->Top());
-        // The land's objects stand up; the effects' models lie flat.
-        const bool landObject = name == "crystal" || name == "house" || name == "rock" || name == "wall";
-        if (landObject)
+        // The land's objects and the command cursor stand up; the effects' models lie flat.
+        const bool standing =
+            name == "crystal" || name == "house" || name == "rock" || name == "wall" || name == "cursor";
+        if (standing)
             EXPECT_GT(source->Top() - source->Bottom(), 0.01f);
         else
             EXPECT_LT(std::fabs(source->Top() - source->Bottom()), 0.01f);
