@@ -77,6 +77,11 @@ int ApplicationBattleHost::ActionSlot(const std::string& name)
     return app.resources.Charas().SlotIndex(name);
 }
 
+SpriteQuad* ApplicationBattleHost::ItemIcon(int id)
+{
+    return app.resources.Items().GetIcon(id);
+}
+
 ActionSounds* ApplicationBattleHost::Sounds()
 {
     return &app.soundEffects;

@@ -26,6 +26,7 @@ public:
     bool ShowPopupMsg(WindowUnit* unit, const std::string& text) override;
     std::string SystemMsg(const std::string& key) override;
     int ActionSlot(const std::string& name) override;
+    SpriteQuad* ItemIcon(int id) override;
     ActionSounds* Sounds() override;
     NameRegistry* ActionNames() override;
 

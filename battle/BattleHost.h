@@ -13,6 +13,7 @@ class ActionSounds;
 class CharaDef;
 class Display;
 class GameData;
+class SpriteQuad;
 class NameRegistry;
 class SkillTable;
 class StateServices;
@@ -47,6 +48,8 @@ public:
     virtual std::string SystemMsg(const std::string&) { return {}; }
     // The action slot (0 to 7) whose chain starts with the name, -1 when none.
     virtual int ActionSlot(const std::string&) { return -1; }
+    // The icon of the item, which the table keeps; null without one (so by default).
+    virtual SpriteQuad* ItemIcon(int) { return nullptr; }
     // The sounds of character actions at a position; none is silence.
     virtual ActionSounds* Sounds() { return nullptr; }
     // The ids of character action names; without it weapons play their slot's action.

@@ -453,6 +453,19 @@ bool BattleUnit::Leave()
     return FieldUnit::Leave();
 }
 
+bool BattleUnit::GetWeaponImage(Quad& image) const
+{
+    const SpriteQuad* icon = battle.Host().ItemIcon(GetWeaponId());
+    if (!icon || !icon->texture)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const QuadVertex& corner = icon->corners[i];
+        image.corners[i] = {corner.x, corner.y, corner.z, corner.u, corner.v};
+    }
+    image.texture = icon->texture;
+    return true;
+}
+
 bool BattleUnit::HasSpecial() const
 {
     if (Hp() <= 0.0f)

@@ -266,6 +266,8 @@ public:
     // Runs the unit's behaviour program for the trigger.
     void FireBehaviour(int32_t trigger) { program.Fire(trigger, *this); }
 
+    // The icon of the item of the current weapon entry.
+    bool GetWeaponImage(Quad& image) const override;
     bool HasSpecial() const override;
     int UsedSpecialCount() const override { return static_cast<int>(usedSpecials.size()); }
     bool IsSpecialUsed(int32_t skillId) const override { return usedSpecials.count(skillId) > 0; }

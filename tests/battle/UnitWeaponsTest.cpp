@@ -4,13 +4,17 @@
 #include "battle/FakeBattleHost.h"
 #include "data/SkillTable.h"
 #include "data/TableTestSupport.h"
+#include "graphics/Quad.h"
+#include "graphics/SpriteQuad.h"
 #include "state/GameData.h"
 #include "state/StateServices.h"
+#include "support/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace vorn2 {
@@ -22,8 +26,14 @@ public:
     explicit WorldHost(test::TableWorld& world) : world(world) {}
     GameData& Game() override { return *world.game; }
     StateServices& Services() override { return world.services; }
+    SpriteQuad* ItemIcon(int id) override
+    {
+        auto found = icons.find(id);
+        return found == icons.end() ? nullptr : found->second.Get();
+    }
 
     test::TableWorld& world;
+    std::map<int, RefPtr<SpriteQuad>> icons;
 };
 
 class UnitWeaponsTest : public ::testing::Test {
@@ -89,6 +99,25 @@ TEST_F(UnitWeaponsTest, TheListHoldsWeaponsByReachAndEndsChainsThatComeBack)
     const SkillListEntry& longest = unit->Weapons().List().Entries().back();
     EXPECT_FLOAT_EQ(longest.reach, 16.0f + 42.0f);
     EXPECT_FLOAT_EQ(longest.closeRange, 16.0f + 42.0f * 0.66f);
+}
+
+// The figure's weapon part shows the icon of the item the unit strikes with.
+TEST_F(UnitWeaponsTest, TheWeaponImageIsTheIconOfTheCurrentWeapon)
+{
+    tests::RecordingDevice device;
+    RefPtr<SpriteQuad> icon(new SpriteQuad);
+    ASSERT_EQ(device.CreateTexture(16, 16, GfxFormat::Argb8888, GfxUsage::Texture, icon->texture), GfxStatus::Ok);
+    icon->corners[1] = {8.0f, -4.0f, 0.0f, 0.5f, 0.25f};
+    host.icons[41] = icon;
+
+    Quad image;
+    const BattleUnit* armed = Join(41, 0);
+    ASSERT_EQ(armed->GetWeaponId(), 41);
+    ASSERT_TRUE(armed->GetWeaponImage(image));
+    EXPECT_EQ(image.texture, icon->texture);
+    EXPECT_EQ(image.corners[1].x, 8.0f);
+    EXPECT_EQ(image.corners[1].v, 0.25f);
+    EXPECT_FALSE(Join(42, 0)->GetWeaponImage(image)) << "an item without an icon shows none";
 }
 
 // NaN damage would leave NaN HP, which is never below 1: the unit could not fall.
