@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <mutex>
@@ -1300,6 +1301,13 @@ private:
             glDisableClientState(array);
     }
 
+    // Where an attribute lies: with a buffer object bound, base is null and
+    // the "pointer" is an offset into the buffer, made without null arithmetic.
+    static const void* AttributeAt(const uint8_t* base, size_t offset)
+    {
+        return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset);
+    }
+
     // Sets the arrays for the vertices and every state, ready for one draw.
     // base is what the array pointers count from (null: the bound buffer
     // object), data the vertices in memory.
@@ -1351,12 +1359,12 @@ private:
         if (colourMaterial)
             dirty |= DirtyMaterial; // the colours overwrite its diffuse colour
         if (normalOffset)
-            glNormalPointer(GL_FLOAT, stride, base + normalOffset);
+            glNormalPointer(GL_FLOAT, stride, AttributeAt(base, normalOffset));
         if (coloured)
             SetColourPointer(base, data, stride, colourOffset, count);
         for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
             gl.clientActiveTexture(unit);
-            glTexCoordPointer(2, GL_FLOAT, stride, base + uvOffset);
+            glTexCoordPointer(2, GL_FLOAT, stride, AttributeAt(base, uvOffset));
         }
     }
 
@@ -1366,7 +1374,7 @@ private:
                           uint32_t count)
     {
         if (gl.bgraColours) {
-            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + colourOffset);
+            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, AttributeAt(base, colourOffset));
             return;
         }
         colours.resize(size_t(count) * 4);
