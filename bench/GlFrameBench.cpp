@@ -162,6 +162,11 @@ void BM_GlBattleFrame200Units(benchmark::State& state)
     }
     Battle& battle = *GetBattle();
     AddFieldParties(battle);
+    // Counted before the frames: the parties fight, and units fall while they run.
+    if (battle.Units().size() != static_cast<size_t>(FieldParties * FieldPartySize)) {
+        state.SkipWithError("the units did not all join");
+        return;
+    }
     RefPtr<RisingNumbers> numbers(new RisingNumbers(battle));
     GetWindowManager()->AddWindow(numbers.Get());
     numbers->Tick();
@@ -176,8 +181,6 @@ void BM_GlBattleFrame200Units(benchmark::State& state)
         milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     const GfxCounters after = game.Device().Counters();
-    if (battle.Units().size() != static_cast<size_t>(FieldParties * FieldPartySize))
-        state.SkipWithError("the units did not all join");
     std::sort(milliseconds.begin(), milliseconds.end());
     auto percentile = [&milliseconds](double p) {
         return milliseconds.empty() ? 0.0 : milliseconds[static_cast<size_t>(p * double(milliseconds.size() - 1))];
