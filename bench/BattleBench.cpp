@@ -1,5 +1,6 @@
 // Benchmarks of the battle: a step and a drawn frame of 200 units standing on the sample's field land.
 
+#include "FieldParties.h"
 #include "app/GameStartup.h"
 #include "battle/Battle.h"
 #include "battle/UnitMove.h"
@@ -33,14 +34,6 @@ uint32_t BenchTimer()
 {
     return benchNow;
 }
-
-// The sample battle's opening: the mode, then the field land where the sample places it.
-const char* const FieldScript = R"(<?xml version="1.0" encoding="UTF-8"?>
-<List>
-  <Mode mode="battle"/>
-  <Land path="Land/Field.lnd" x="420" y="300"/>
-</List>
-)";
 
 // The path-finder benchmark's land: 100 x 100 cells of 48 with 200 turned
 // square blocks of 20 to 80 across, placed by the same random sequence.
@@ -79,10 +72,8 @@ enum class BattleGround { Field, Blocked };
 // enemies alternating; neighbours stand within engaging distance, so they fight.
 class FieldBattle {
 public:
-    static constexpr int Parties = 20;
-    static constexpr int PartySize = 10;
-    static constexpr int Columns = 5;
-    static constexpr int Rows = Parties / Columns;
+    static constexpr int Parties = FieldParties;
+    static constexpr int PartySize = FieldPartySize;
     static constexpr uint32_t FrameMilliseconds = 20;
 
     explicit FieldBattle(BattleGround ground = BattleGround::Field)
@@ -119,8 +110,7 @@ public:
         Battle& battle = *GetBattle();
         const RectF area = ground == BattleGround::Field ? battle.GetBattleLand().Grid().WalkRect()
                                                          : RectF{1900.0f, 2000.0f, 2900.0f, 2800.0f};
-        for (int i = 0; i < Parties; ++i)
-            AddParty(battle, i, area);
+        AddFieldParties(battle, area);
         AdvanceFrames(1);
         if (battle.Units().size() != static_cast<size_t>(Parties * PartySize))
             error = std::to_string(battle.Units().size()) + " units joined instead of " +
@@ -156,22 +146,6 @@ private:
             game.app->Tick();
         }
         ForgetDrawnCalls();
-    }
-
-    static void AddParty(Battle& battle, int index, const RectF& walk)
-    {
-        const float cellWidth = (walk.right - walk.left) / Columns;
-        const float cellHeight = (walk.bottom - walk.top) / Rows;
-        const float x = walk.left + cellWidth * (static_cast<float>(index % Columns) + 0.5f);
-        const float y = walk.top + cellHeight * (static_cast<float>(index / Columns) + 0.5f);
-        std::string text = "<Paty army=\"" + std::string(index % 2 ? "enemy" : "friend") + "\" x=\"" +
-                           std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" dir=\"0.5\">";
-        for (int member = 0; member < PartySize; ++member)
-            text += "<Member pason=\"slime\" job=\"slime\" lev=\"1\"/>";
-        text += "</Paty>";
-        XmlNode element;
-        element.LoadXml(text);
-        battle.AddPaty(element);
     }
 
     tests::TempFolder folder;

@@ -22,11 +22,11 @@ inline constexpr const char* FieldScript = R"(<?xml version="1.0" encoding="UTF-
 constexpr int FieldParties = 20;
 constexpr int FieldPartySize = 10;
 
-inline void AddFieldParties(Battle& battle)
+// The parties in a grid over the area.
+inline void AddFieldParties(Battle& battle, const RectF& walk)
 {
     constexpr int Columns = 5;
     constexpr int Rows = FieldParties / Columns;
-    const RectF& walk = battle.GetBattleLand().Grid().WalkRect();
     const float cellWidth = (walk.right - walk.left) / Columns;
     const float cellHeight = (walk.bottom - walk.top) / Rows;
     for (int index = 0; index < FieldParties; ++index) {
@@ -41,6 +41,12 @@ inline void AddFieldParties(Battle& battle)
         element.LoadXml(text);
         battle.AddPaty(element);
     }
+}
+
+// The parties over the land's walkable ground.
+inline void AddFieldParties(Battle& battle)
+{
+    AddFieldParties(battle, battle.GetBattleLand().Grid().WalkRect());
 }
 
 } // namespace vorn2
