@@ -48,18 +48,15 @@ bool ArrowEffect::Tick()
 
 void ArrowEffect::OnEnd() { HitAround(HitKind::Physical, SideFilter::OtherSides); }
 
-int ArrowEffect::HitAround(HitKind hitKind, SideFilter filter)
+void ArrowEffect::HitAround(HitKind hitKind, SideFilter filter)
 {
     if (!owner)
-        return 0;
+        return;
     std::vector<BattleUnit*> units;
     Field().CollectUnitsInRange(units, pos, hitRadius, owner->SideIndexValue(), filter);
-    const float hitShake = (power + 1.0f) * shake * 0.5f;
-    int landed = 0;
+    const float hitShake = HitShake();
     for (BattleUnit* unit : units)
-        if (Field().Hit(hitKind, *owner, *unit, power, knockVec, hitShake))
-            ++landed;
-    return landed;
+        Field().Hit(hitKind, *owner, *unit, power, knockVec, hitShake);
 }
 
 RainArrowEffect::RainArrowEffect(EffectManager& manager) : ArrowEffect(manager)
@@ -92,7 +89,7 @@ void HopEffect::OnEnd()
         return;
     std::vector<BattleUnit*> nearby;
     Field().CollectUnitsInRange(nearby, pos, BounceRange, owner->SideIndexValue(), SideFilter::OtherSides);
-    const float hitShake = (power + 1.0f) * shake * 0.5f;
+    const float hitShake = HitShake();
     int landed = 0;
     std::vector<BattleUnit*> others;
     for (BattleUnit* unit : nearby) {

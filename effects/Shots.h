@@ -19,9 +19,10 @@ public:
     void OnEnd() override;
 
 protected:
-    // Hits the units around the landing point once; the number of hits that
-    // landed.
-    int HitAround(HitKind hitKind, SideFilter filter);
+    // The shake of its hits grows with the power.
+    float HitShake() const { return (power + 1.0f) * shake * 0.5f; }
+    // Hits the units around the landing point once.
+    void HitAround(HitKind hitKind, SideFilter filter);
 };
 
 // A piece of the arrow rain: half as fast, shaking longer.

@@ -152,6 +152,13 @@ public:
     double shakeMs = 0.0;
 };
 
+// A new effect of the class, for tables of effect makers.
+template <typename T>
+RefPtr<Effect> MakeAs(EffectManager& manager)
+{
+    return RefPtr<Effect>(new T(manager));
+}
+
 // A battle, its units, the fake field and a manager over them.
 class EffectFixture {
 public:
@@ -162,6 +169,14 @@ public:
         placed.push_back(RefPtr<PlacedUnit>(new PlacedUnit(battle, side, at, hp)));
         field.units.push_back(placed.back().Get());
         return *placed.back();
+    }
+
+    // A unit whose reach is the bare radius of the test.
+    PlacedUnit& PlacePoint(int side, const Vec3& at)
+    {
+        PlacedUnit& unit = Place(side, at);
+        unit.SetSize(0.0f);
+        return unit;
     }
 
     // Ticks the effect alone until it ends; the number of steps it lived.
