@@ -93,10 +93,12 @@ TEST_F(HitTest, EvasionAndTheDamageFloor)
             Place({.hp = 500.0f, .def = 100.0f, .mag = 100.0f, .at = {0.0f, 20.0f, 0.0f}, .skills = c.targetSkills});
         for (int hit = 0; hit < 5; ++hit) {
             HitPair pair(attacker, target);
+            // A hit that was evaded did not land.
+            const bool lands = c.erases == 0;
             if (c.kind == Physical) {
-                pair.HitPhysical(1.0f, NoKnock, 0.0f);
+                EXPECT_EQ(pair.HitPhysical(1.0f, NoKnock, 0.0f), lands) << c.name;
             } else if (c.kind == Magic) {
-                pair.HitMagic(1.0f, NoKnock, 0.0f);
+                EXPECT_EQ(pair.HitMagic(1.0f, NoKnock, 0.0f), lands) << c.name;
             } else {
                 pair.HitCounterable(1.0f, NoKnock, 0.0f);
             }
