@@ -6,6 +6,8 @@
 #include "effects/Blasts.h"
 #include "effects/Effect.h"
 #include "effects/OwnerBoundBlasts.h"
+#include "effects/PhantomDash.h"
+#include "effects/TrailShots.h"
 
 #include <array>
 
@@ -31,6 +33,12 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"dslash", Make<DSlashEffect>},
     BuiltInEffect{"crimson", Make<CrimsonEffect>},
     BuiltInEffect{"healmist", Make<HealMistEffect>},
+    // The phantom dash and the trail shots.
+    BuiltInEffect{"blinkbit", Make<BlinkBitEffect>},
+    BuiltInEffect{"wind", Make<WindEffect>},
+    BuiltInEffect{"beastshot", Make<BeastShotEffect>},
+    BuiltInEffect{"hispirit", Make<HiSpiritEffect>},
+    BuiltInEffect{"iwasi", Make<IwasiEffect>},
 };
 
 } // namespace
