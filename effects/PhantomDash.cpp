@@ -95,9 +95,7 @@ void BlinkBitEffect::Draw(Display& display)
     GfxDevice* device = display.Device();
     if (t < 0.0 || t >= dashDuration || !owner || owner->Hp() <= 0.0f || !owner->Chara() || !device)
         return;
-    const Matrix transform = ToMatrix(device->GetTransform(GfxTransform::World)) *
-                             ToMatrix(device->GetTransform(GfxTransform::View)) *
-                             ToMatrix(device->GetTransform(GfxTransform::Projection));
+    const Matrix transform = WorldViewProjection(*device);
     MaterialGuard material(*device);
     device->SetMaterial(PhantomLook);
     const CharaTime& frame = owner->Chara()->GetFrame(actionId, dashAngle, static_cast<uint32_t>(t));

@@ -4,8 +4,6 @@
 
 #include "battle/BattleUnit.h"
 
-#include <vector>
-
 namespace vorn2 {
 namespace {
 
@@ -95,16 +93,7 @@ bool IwasiEffect::LoadResources()
     return true;
 }
 
-void IwasiEffect::OnEnd()
-{
-    if (!owner)
-        return;
-    std::vector<BattleUnit*> units;
-    Field().CollectUnitsInRange(units, pos, hitRadius, owner->SideIndexValue(), SideFilter::OtherSides);
-    for (BattleUnit* unit : units)
-        if (MarkHit(unit))
-            Field().Hit(HitKind::Magic, *owner, *unit, power, KnockVector(pos, *unit), shake);
-}
+void IwasiEffect::OnEnd() { HitPass(HitKind::Magic); }
 
 WindEffect::WindEffect(EffectManager& manager) : TrailShotEffect(manager) {}
 
