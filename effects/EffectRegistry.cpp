@@ -7,7 +7,9 @@
 #include "effects/Blasts.h"
 #include "effects/Effect.h"
 #include "effects/OwnerBoundBlasts.h"
+#include "effects/PhantomDash.h"
 #include "effects/Shots.h"
+#include "effects/TrailShots.h"
 
 #include <array>
 
@@ -44,6 +46,12 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"dslash", Make<DSlashEffect>},
     BuiltInEffect{"crimson", Make<CrimsonEffect>},
     BuiltInEffect{"healmist", Make<HealMistEffect>},
+    // The phantom dash and the trail shots.
+    BuiltInEffect{"blinkbit", Make<BlinkBitEffect>},
+    BuiltInEffect{"wind", Make<WindEffect>},
+    BuiltInEffect{"beastshot", Make<BeastShotEffect>},
+    BuiltInEffect{"hispirit", Make<HiSpiritEffect>},
+    BuiltInEffect{"iwasi", Make<IwasiEffect>},
 };
 
 } // namespace
