@@ -4,8 +4,10 @@
 #include "effects/EffectRegistry.h"
 
 #include "effects/Blasts.h"
+#include "effects/DirectEffects.h"
 #include "effects/Effect.h"
 #include "effects/OwnerBoundBlasts.h"
+#include "effects/Spawners.h"
 
 #include <array>
 
@@ -31,6 +33,19 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"dslash", Make<DSlashEffect>},
     BuiltInEffect{"crimson", Make<CrimsonEffect>},
     BuiltInEffect{"healmist", Make<HealMistEffect>},
+    // repeating spawners
+    BuiltInEffect{"punish", Make<PunishEffect>},
+    BuiltInEffect{"c_burst", Make<CBurstEffect>},
+    BuiltInEffect{"c_flare", Make<CFlareEffect>},
+    BuiltInEffect{"soulburst", Make<SoulBurstEffect>},
+    BuiltInEffect{"noah", Make<NoahEffect>},
+    // area-status and direct effects
+    BuiltInEffect{"rnd", Make<RndEffect>},
+    BuiltInEffect{"mdown", Make<MDownEffect>},
+    BuiltInEffect{"genocide", Make<GenocideEffect>},
+    BuiltInEffect{"h_recover", Make<HRecoverEffect>},
+    BuiltInEffect{"m_recover", Make<MRecoverEffect>},
+    BuiltInEffect{"f_recover", Make<FRecoverEffect>},
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace vorn2::test {
@@ -85,6 +86,13 @@ public:
                 found.push_back(unit);
         }
     }
+    void CollectEnemies(std::vector<RefPtr<BattleUnit>>& found, int side) override
+    {
+        found.clear();
+        for (BattleUnit* unit : units)
+            if (unit->SideIndexValue() != side)
+                found.push_back(RefPtr<BattleUnit>(unit));
+    }
     BattleUnit* PickRandomEnemyInRange(const Vec3& point, float radius, int side) override
     {
         std::vector<BattleUnit*> found;
@@ -117,8 +125,12 @@ public:
     void AddBusy(BattleUnit& unit, int delta) override { busy[unit.Id()] += delta; }
     int32_t ModelId(const std::string&) override { return 0; }
     RefPtr<PolyModel> Model(int32_t) override { return nullptr; }
-    int32_t SoundId(const std::string&) override { return -1; }
-    void PlaySound(int32_t, const Vec3&) override {}
+    int32_t SoundId(const std::string& name) override
+    {
+        const auto known = soundIds.find(name);
+        return known == soundIds.end() ? -1 : known->second;
+    }
+    void PlaySound(int32_t id, const Vec3&) override { playedSounds.push_back(id); }
     void ShakeDisplay(float strength, double milliseconds) override
     {
         shakeStrength = strength;
@@ -140,6 +152,9 @@ public:
     std::function<void()> onHit;
     std::map<int, int> busy;
     std::vector<float> areaOffsets;
+    // Sounds the field knows by name, and the ids played.
+    std::map<std::string, int32_t> soundIds;
+    std::vector<int32_t> playedSounds;
     float bestFacing = 0.0f;
     float weaponReach = 0.0f;
     float shakeStrength = 0.0f;
