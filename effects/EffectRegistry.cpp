@@ -7,7 +7,9 @@
 #include "effects/DirectEffects.h"
 #include "effects/Effect.h"
 #include "effects/OwnerBoundBlasts.h"
+#include "effects/PhantomDash.h"
 #include "effects/Spawners.h"
+#include "effects/TrailShots.h"
 
 #include <array>
 
@@ -46,6 +48,12 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"h_recover", Make<HRecoverEffect>},
     BuiltInEffect{"m_recover", Make<MRecoverEffect>},
     BuiltInEffect{"f_recover", Make<FRecoverEffect>},
+    // The phantom dash and the trail shots.
+    BuiltInEffect{"blinkbit", Make<BlinkBitEffect>},
+    BuiltInEffect{"wind", Make<WindEffect>},
+    BuiltInEffect{"beastshot", Make<BeastShotEffect>},
+    BuiltInEffect{"hispirit", Make<HiSpiritEffect>},
+    BuiltInEffect{"iwasi", Make<IwasiEffect>},
 };
 
 } // namespace
