@@ -74,17 +74,15 @@ Vec3 BattleEffectField::FindBestAreaPoint(const Vec3& aim, float radius, float o
 
 float BattleEffectField::WeaponReach(BattleUnit& unit) { return unit.Weapons().List().Current().reach; }
 
-void BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
+bool BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
                             float shake)
 {
     HitPair pair(&attacker, &target);
     switch (kind) {
     case HitKind::Physical:
-        pair.HitPhysical(power, knock, shake);
-        break;
+        return pair.HitPhysical(power, knock, shake);
     case HitKind::Magic:
-        pair.HitMagic(power, knock, shake);
-        break;
+        return pair.HitMagic(power, knock, shake);
     case HitKind::Ratio:
         pair.HitRatio(power, knock, shake);
         break;
@@ -107,6 +105,7 @@ void BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& targ
         HitPair::BurnMp(target, power);
         break;
     }
+    return true;
 }
 
 void BattleEffectField::AddBusy(BattleUnit& unit, int delta)

@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
     void SetHp(float hp) { stats.now[StatHp] = hp; }
     void SetHeight(float value) { height = value; }
     void SetChara(const RefPtr<CharaDef>& definition) { chara = definition; }
+    // A size of 0 makes the reach test the bare radius.
+    void SetSize(float value) { size = value; }
 };
 
 struct RecordedHit {
@@ -117,12 +120,14 @@ public:
         return aim;
     }
     float WeaponReach(BattleUnit&) override { return weaponReach; }
-    void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
+    // Recorded even when the target evades.
+    bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override
     {
         hits.push_back({kind, attacker.Id(), target.Id(), power, knock, shake});
         if (onHit)
             onHit();
+        return !evaders.contains(target.Id());
     }
     void AddBusy(BattleUnit& unit, int delta) override { busy[unit.Id()] += delta; }
     int32_t ModelId(const std::string&) override { return 0; }
@@ -152,6 +157,7 @@ public:
     std::vector<BattleUnit*> units;
     std::vector<RecordedHit> hits;
     std::function<void()> onHit;
+    std::set<int> evaders; // ids of units that evade every hit
     std::map<int, int> busy;
     std::vector<float> areaOffsets;
     // Sounds the field knows by name, and the ids played.
