@@ -4,7 +4,9 @@
 #include "effects/EffectRegistry.h"
 
 #include "effects/Blasts.h"
+#include "effects/BombShots.h"
 #include "effects/Effect.h"
+#include "effects/Homings.h"
 #include "effects/OwnerBoundBlasts.h"
 
 #include <array>
@@ -31,6 +33,14 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"dslash", Make<DSlashEffect>},
     BuiltInEffect{"crimson", Make<CrimsonEffect>},
     BuiltInEffect{"healmist", Make<HealMistEffect>},
+    BuiltInEffect{"w", Make<WaveEffect>},
+    BuiltInEffect{"b", Make<BombEffect>},
+    BuiltInEffect{"d", Make<DarkEffect>},
+    BuiltInEffect{"ball", Make<BallEffect>},
+    BuiltInEffect{"s", Make<LightbitEffect>},
+    BuiltInEffect{"fenix", Make<FenixEffect>},
+    BuiltInEffect{"roket", Make<RoketEffect>},
+    BuiltInEffect{"magswd", Make<MagSwdEffect>},
 };
 
 } // namespace

@@ -104,9 +104,10 @@ public:
     Vec3 FindBestAreaPoint(const Vec3& aim, float, float offset, int, float) override
     {
         areaOffsets.push_back(offset);
-        return aim;
+        return landAtOffset ? aim + Vec3{0.0f, offset, 0.0f} : aim;
     }
     float WeaponReach(BattleUnit&) override { return weaponReach; }
+    float HeightAt(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
     void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override
     {
@@ -138,8 +139,10 @@ public:
     std::vector<BattleUnit*> units;
     std::vector<RecordedHit> hits;
     std::function<void()> onHit;
+    std::function<float(float, float)> ground; // flat at 0 when unset
     std::map<int, int> busy;
     std::vector<float> areaOffsets;
+    bool landAtOffset = false; // the best area point lies the full offset away, along +y
     float bestFacing = 0.0f;
     float weaponReach = 0.0f;
     float shakeStrength = 0.0f;
