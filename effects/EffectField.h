@@ -51,6 +51,8 @@ public:
     virtual Vec3 FindBestAreaPoint(const Vec3& aim, float radius, float offset, int side, float facing) = 0;
     // The reach of the unit's current weapon.
     virtual float WeaponReach(BattleUnit& unit) = 0;
+    // The height of the battle land's ground at the point.
+    virtual float HeightAt(float x, float y) = 0;
 
     // One hit, heal or drain of the attacker on the target; false when a
     // physical or magic hit did not land (evaded, or the target was down).

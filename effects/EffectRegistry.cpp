@@ -5,8 +5,10 @@
 
 #include "effects/AreaShots.h"
 #include "effects/Blasts.h"
+#include "effects/BombShots.h"
 #include "effects/DirectEffects.h"
 #include "effects/Effect.h"
+#include "effects/Homings.h"
 #include "effects/OwnerBoundBlasts.h"
 #include "effects/PhantomDash.h"
 #include "effects/Shots.h"
@@ -67,6 +69,14 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"beastshot", Make<BeastShotEffect>},
     BuiltInEffect{"hispirit", Make<HiSpiritEffect>},
     BuiltInEffect{"iwasi", Make<IwasiEffect>},
+    BuiltInEffect{"w", Make<WaveEffect>},
+    BuiltInEffect{"b", Make<BombEffect>},
+    BuiltInEffect{"d", Make<DarkEffect>},
+    BuiltInEffect{"ball", Make<BallEffect>},
+    BuiltInEffect{"s", Make<LightbitEffect>},
+    BuiltInEffect{"fenix", Make<FenixEffect>},
+    BuiltInEffect{"roket", Make<RoketEffect>},
+    BuiltInEffect{"magswd", Make<MagSwdEffect>},
 };
 
 } // namespace

@@ -117,9 +117,10 @@ public:
     Vec3 FindBestAreaPoint(const Vec3& aim, float, float offset, int, float) override
     {
         areaOffsets.push_back(offset);
-        return aim;
+        return landAtOffset ? aim + Vec3{0.0f, offset, 0.0f} : aim;
     }
     float WeaponReach(BattleUnit&) override { return weaponReach; }
+    float HeightAt(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
     // Recorded even when the target evades.
     bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override
@@ -158,8 +159,10 @@ public:
     std::vector<RecordedHit> hits;
     std::function<void()> onHit;
     std::set<int> evaders; // ids of units that evade every hit
+    std::function<float(float, float)> ground; // flat at 0 when unset
     std::map<int, int> busy;
     std::vector<float> areaOffsets;
+    bool landAtOffset = false; // the best area point lies the full offset away, along +y
     // Sounds the field knows by name, and the ids played.
     std::map<std::string, int32_t> soundIds;
     std::vector<int32_t> playedSounds;
