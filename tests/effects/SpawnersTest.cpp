@@ -180,6 +180,23 @@ TEST_F(SpawnersTest, ASpawnerWhoseOwnerDiesEndsOnTheNextTickAndLetsItGo)
     EXPECT_EQ(field.busy[owner.Id()], 0);
 }
 
+// Two enemies in range of the start point, one out of it and a mate.
+TEST_F(SpawnersTest, BlinkSendsAPhantomAtEveryEnemyInRangeEachRepeat)
+{
+    test::CharaLoader charas;
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    owner.SetChara(charas.Fencer());
+    Place(1, {30, 0, 0});
+    Place(2, {60, 0, 0});
+    Place(2, {0, -80, 0});
+    Place(2, {300, 0, 0});
+    RefPtr<Effect> blink(new BlinkEffect(manager));
+    blink->SetParam({1.0f, 100.0f, 3});
+    ASSERT_TRUE(blink->StartAt(&owner));
+    manager.Add(blink);
+    EXPECT_EQ(Steps(StepAndCollect("blinkbit", 35)), (std::vector<int>{1, 1, 15, 15, 30, 30}));
+}
+
 // Owner facing 1, so the sweep starts at direction 0 and passes 0.06 a step.
 TEST_F(SpawnersTest, TheSweepSendsABlowAtEachEnemyTheFirstTimeItPassesIt)
 {
