@@ -260,10 +260,11 @@ TEST_F(SpawnersTest, TheSweepLastsThirtyFourStepsWithoutEnemies)
 
 class PartyChainTest : public SpawnersTest {
 protected:
-    // A party of five; the members at the indexes are dead.
+    // A party of five of the battle; the members at the indexes are dead.
     BattlePaty& MakeParty(std::initializer_list<int> dead)
     {
         party = new BattlePaty(battle);
+        battle.RegisterPaty(party);
         for (int i = 0; i < 5; ++i) {
             MemberRecord record;
             record.hp = 100.0f;
