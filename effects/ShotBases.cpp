@@ -86,6 +86,17 @@ bool ShotEffect::BuildMatrix()
     return true;
 }
 
+bool ShotEffect::BuildScaledMatrix()
+{
+    if (matrixValid)
+        return false;
+    world = Matrix::FromDirection(velocity);
+    world.ScaleUniform(hitRadius);
+    world.Translate(pos.x, pos.y, pos.z);
+    matrixValid = true;
+    return true;
+}
+
 void ShotEffect::Draw(Display& display)
 {
     BuildMatrix();
@@ -221,16 +232,7 @@ void TrailShotEffect::OnEnd()
             Field().Hit(HitKind::Physical, *owner, *unit, power, KnockVector(pos, *unit), shake);
 }
 
-bool TrailShotEffect::BuildMatrix()
-{
-    if (matrixValid)
-        return false;
-    world = Matrix::FromDirection(velocity);
-    world.ScaleUniform(hitRadius);
-    world.Translate(pos.x, pos.y, pos.z);
-    matrixValid = true;
-    return true;
-}
+bool TrailShotEffect::BuildMatrix() { return BuildScaledMatrix(); }
 
 void TrailShotEffect::Draw(Display& display)
 {

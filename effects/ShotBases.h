@@ -34,6 +34,9 @@ protected:
     void Aim();
     // Moves a step, landing on the target on the last one.
     void Advance();
+    // The flight direction, scaled by HitRadius, at the position; false when
+    // the matrix already matches.
+    bool BuildScaledMatrix();
 
     float speed = 9.0f;
     Vec3 velocity;

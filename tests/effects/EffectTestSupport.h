@@ -107,6 +107,7 @@ public:
         return aim;
     }
     float WeaponReach(BattleUnit&) override { return weaponReach; }
+    float GroundHeight(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
     void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override
     {
@@ -138,6 +139,7 @@ public:
     std::vector<BattleUnit*> units;
     std::vector<RecordedHit> hits;
     std::function<void()> onHit;
+    std::function<float(float, float)> ground;
     std::map<int, int> busy;
     std::vector<float> areaOffsets;
     float bestFacing = 0.0f;
