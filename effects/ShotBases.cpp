@@ -105,7 +105,9 @@ void ShotEffect::Draw(Display& display)
 
 AreaShotEffect::AreaShotEffect(EffectManager& manager) : ShotEffect(manager) { shake = 200.0f; }
 
-void AreaShotEffect::OnEnd()
+void AreaShotEffect::OnEnd() { StrikeAround(HitKind::Magic); }
+
+void AreaShotEffect::StrikeAround(HitKind kind)
 {
     if (!owner)
         return;
@@ -115,7 +117,7 @@ void AreaShotEffect::OnEnd()
     const float hitShake = (power + 1.0f) * shake * 0.5f;
     for (BattleUnit* unit : units)
         if (MarkHit(unit))
-            Field().Hit(HitKind::Magic, *owner, *unit, power, KnockVector(pos, *unit), hitShake);
+            Field().Hit(kind, *owner, *unit, power, KnockVector(pos, *unit), hitShake);
 }
 
 HomingEffect::HomingEffect(EffectManager& manager) : AreaShotEffect(manager)

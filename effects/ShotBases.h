@@ -56,6 +56,10 @@ public:
     void OnEnd() override;
 
 protected:
+    // Strikes every unit within HitRadius of the position on the sides the
+    // shot hits, each once, with the shake grown by power.
+    void StrikeAround(HitKind kind);
+
     bool allSides = true;
 };
 

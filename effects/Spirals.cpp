@@ -7,7 +7,6 @@
 #include "effects/EffectManager.h"
 
 #include <numbers>
-#include <vector>
 
 namespace vorn2 {
 namespace {
@@ -101,18 +100,7 @@ bool HellShotEffect::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
     return BlazeShotEffect::Launch(unit, from, to);
 }
 
-void HellShotEffect::OnEnd()
-{
-    if (!owner)
-        return;
-    std::vector<BattleUnit*> units;
-    Field().CollectUnitsInRange(units, pos, hitRadius, owner->SideIndexValue(),
-                                allSides ? SideFilter::AllSides : SideFilter::OtherSides);
-    const float hitShake = (power + 1.0f) * shake * 0.5f;
-    for (BattleUnit* unit : units)
-        if (MarkHit(unit))
-            Field().Hit(HitKind::Physical, *owner, *unit, power, KnockVector(pos, *unit), hitShake);
-}
+void HellShotEffect::OnEnd() { StrikeAround(HitKind::Physical); }
 
 DBlazeShotEffect::DBlazeShotEffect(EffectManager& manager) : HellShotEffect(manager) { allSides = false; }
 

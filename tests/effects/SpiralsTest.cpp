@@ -25,32 +25,12 @@ protected:
         return RefPtr<Effect>(new T(manager));
     }
 
-    // The steps (from 1) on which the unit was hit while the effect ran.
-    std::vector<int> StepsHitting(Effect& effect, int unitId, int limit = 1000)
-    {
-        std::vector<int> steps;
-        int step = 0;
-        bool alive = true;
-        while (alive && step < limit) {
-            ++step;
-            const size_t before = field.hits.size();
-            alive = effect.Tick();
-            for (size_t i = before; i < field.hits.size(); ++i)
-                if (field.hits[i].target == unitId)
-                    steps.push_back(step);
-        }
-        lastSteps = step;
-        return steps;
-    }
-
     static Vec3 Around(const Vec3& centre, float distance, float direction)
     {
         Vec3 offset{0.0f, -distance, 0.0f};
         offset.RotateXY(direction);
         return centre + offset;
     }
-
-    int lastSteps = 0;
 };
 
 // Launched from an owner with a mate and an enemy close by, at power 1 and 2
