@@ -3,7 +3,9 @@
 #include "effects/RingRains.h"
 
 #include "battle/BattleUnit.h"
+#include "effects/AreaShots.h"
 #include "effects/EffectManager.h"
+#include "effects/Shots.h"
 
 #include <numbers>
 
@@ -30,7 +32,7 @@ bool ARainEffect::Tick()
     return false;
 }
 
-RefPtr<Effect> ARainEffect::MakePiece() { return nullptr; }
+RefPtr<Effect> ARainEffect::MakePiece() { return RefPtr<Effect>(new RainArrowEffect(manager)); }
 
 bool ARainEffect::FillRings(float maxRadius)
 {
@@ -81,7 +83,7 @@ bool ARainEffect::SpawnPieceAt(const Vec3& from, const Vec3& to)
     return manager.Add(piece);
 }
 
-RefPtr<Effect> DRainEffect::MakePiece() { return nullptr; }
+RefPtr<Effect> DRainEffect::MakePiece() { return RefPtr<Effect>(new DShotEffect(manager)); }
 
 LightningEffect::LightningEffect(EffectManager& manager) : ARainEffect(manager)
 {
@@ -109,6 +111,6 @@ bool LightningEffect::Step()
     return RepeatEffect::Step();
 }
 
-RefPtr<Effect> LightningEffect::MakePiece() { return nullptr; }
+RefPtr<Effect> LightningEffect::MakePiece() { return RefPtr<Effect>(new ThunderEffect(manager)); }
 
 } // namespace vorn2

@@ -41,8 +41,7 @@ BlazeShotEffect::BlazeShotEffect(EffectManager& manager) : AreaShotEffect(manage
 
 bool BlazeShotEffect::LoadResources()
 {
-    soundId = SoundIdByName("fire");
-    SetModel(ModelIdByName("blaze"));
+    LoadLook("blaze", "fire");
     return true;
 }
 
@@ -106,8 +105,7 @@ DBlazeShotEffect::DBlazeShotEffect(EffectManager& manager) : HellShotEffect(mana
 
 bool DBlazeShotEffect::LoadResources()
 {
-    soundId = SoundIdByName("fire");
-    SetModel(ModelIdByName("dblaze"));
+    LoadLook("dblaze", "fire");
     return true;
 }
 
