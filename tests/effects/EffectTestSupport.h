@@ -154,6 +154,13 @@ public:
     double shakeMs = 0.0;
 };
 
+// A new effect of the class, for tables of effect makers.
+template <typename T>
+RefPtr<Effect> MakeAs(EffectManager& manager)
+{
+    return RefPtr<Effect>(new T(manager));
+}
+
 // A battle, its units, the fake field and a manager over them.
 class EffectFixture {
 public:

@@ -16,6 +16,7 @@ namespace vorn2 {
 namespace {
 
 using test::EffectFixture;
+using test::MakeAs;
 using test::PlacedUnit;
 
 // A rain whose rings are spaced as the test says, as the "around" kind
@@ -27,12 +28,6 @@ public:
 
 class RingRainTest : public ::testing::Test, public EffectFixture {
 protected:
-    template <typename T>
-    static RefPtr<Effect> MakeAs(EffectManager& manager)
-    {
-        return RefPtr<Effect>(new T(manager));
-    }
-
     bool AllLiveAre(const std::type_info& type) const
     {
         for (const RefPtr<Effect>& effect : manager.Live())

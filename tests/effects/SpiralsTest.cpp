@@ -7,24 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
+#include <typeinfo>
 #include <vector>
 
 namespace vorn2 {
 namespace {
 
 using test::EffectFixture;
+using test::MakeAs;
 using test::PlacedUnit;
 
 class SpiralTest : public ::testing::Test, public EffectFixture {
 protected:
-    template <typename T>
-    static RefPtr<Effect> MakeAs(EffectManager& manager)
-    {
-        return RefPtr<Effect>(new T(manager));
-    }
-
     static Vec3 Around(const Vec3& centre, float distance, float direction)
     {
         Vec3 offset{0.0f, -distance, 0.0f};
