@@ -47,7 +47,7 @@ public:
     // The reach of the unit's current weapon.
     virtual float WeaponReach(BattleUnit& unit) = 0;
     // The height of the battle land's ground at the point.
-    virtual float GroundHeight(float x, float y) = 0;
+    virtual float HeightAt(float x, float y) = 0;
 
     // One hit, heal or drain of the attacker on the target; false when a
     // physical or magic hit did not land (evaded, or the target was down).

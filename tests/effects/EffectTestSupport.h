@@ -110,7 +110,7 @@ public:
         return aim;
     }
     float WeaponReach(BattleUnit&) override { return weaponReach; }
-    float GroundHeight(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
+    float HeightAt(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
     // Recorded even when the target evades.
     bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override
