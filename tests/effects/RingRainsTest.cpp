@@ -30,9 +30,11 @@ class RingRainTest : public ::testing::Test, public EffectFixture {
 protected:
     bool AllLiveAre(const std::type_info& type) const
     {
-        for (const RefPtr<Effect>& effect : manager.Live())
-            if (typeid(*effect) != type)
+        for (const RefPtr<Effect>& effect : manager.Live()) {
+            const Effect& piece = *effect;
+            if (typeid(piece) != type)
                 return false;
+        }
         return true;
     }
 };
