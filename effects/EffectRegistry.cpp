@@ -7,9 +7,11 @@
 #include "effects/Blasts.h"
 #include "effects/Effect.h"
 #include "effects/OwnerBoundBlasts.h"
+#include "effects/PhantomDash.h"
 #include "effects/RingRains.h"
 #include "effects/Shots.h"
 #include "effects/Spirals.h"
+#include "effects/TrailShots.h"
 
 #include <array>
 
@@ -46,9 +48,17 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"dslash", Make<DSlashEffect>},
     BuiltInEffect{"crimson", Make<CrimsonEffect>},
     BuiltInEffect{"healmist", Make<HealMistEffect>},
+    // The phantom dash and the trail shots.
+    BuiltInEffect{"blinkbit", Make<BlinkBitEffect>},
+    BuiltInEffect{"wind", Make<WindEffect>},
+    BuiltInEffect{"beastshot", Make<BeastShotEffect>},
+    BuiltInEffect{"hispirit", Make<HiSpiritEffect>},
+    BuiltInEffect{"iwasi", Make<IwasiEffect>},
+    // The ring rains.
     BuiltInEffect{"a_rain", Make<ARainEffect>},
     BuiltInEffect{"lightning", Make<LightningEffect>},
     BuiltInEffect{"d_rain", Make<DRainEffect>},
+    // The fire circles and the water bits.
     BuiltInEffect{"hellfire", Make<HellFireEffect>},
     BuiltInEffect{"fcircle", Make<FCircleEffect>},
     BuiltInEffect{"dblaze", Make<DBlazeEffect>},
