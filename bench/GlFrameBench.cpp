@@ -188,7 +188,8 @@ public:
         const auto& units = battle.Units();
         if (!manager || creators.empty() || units.size() < 2)
             return;
-        const SkillLevel level{10.0f, 100.0f, 3};
+        // No power and a small reach: the effects hit, but nobody falls, and few spawn more.
+        const SkillLevel level{0.0f, 10.0f, 1};
         size_t failures = 0;
         while (Live() < Count && failures < creators.size()) {
             BattleUnit& unit = *units[next % units.size()];
@@ -216,7 +217,7 @@ void BM_GlBattleFrame200Units(benchmark::State& state)
         return;
     }
     Battle& battle = *GetBattle();
-    // All friends: the effects fly and the numbers rise over all 200 units in every frame.
+    // All friends, and effects without power: 200 units stand in every frame.
     AddFieldParties(battle, FieldArmies::AllFriends);
     if (battle.Units().size() != static_cast<size_t>(FieldParties * FieldPartySize)) {
         state.SkipWithError("the units did not all join");
