@@ -152,10 +152,10 @@ private:
     size_t next = 0;
 };
 
-// The registry's built-in names, a few of each effect family: shots, area
-// shots, bomb shots, homings, trail shots, the phantom dash, blasts,
-// owner-bound blasts, spirals, ring rains, spawners, area-status and direct
-// effects. Names the registry does not hold are skipped.
+// Every built-in name in the registry's order, which covers each effect
+// family: shots, area shots, bomb shots, homings, trail shots, the phantom
+// dash, blasts, owner-bound blasts, spirals, ring rains, spawners,
+// area-status and direct effects. Names the registry does not hold yet are skipped.
 constexpr const char* EffectNames[] = {
     "k", "a", "ray", "f", "w", "i", "b", "t", "s", "d", "hop", "blow", "rnd", "dshot", "blinkbit", "wind",
     "burst", "bwave", "punish", "fenix", "ball", "comet", "feather", "roket", "magswd", "w_thrust", "b_edge",
@@ -165,8 +165,9 @@ constexpr const char* EffectNames[] = {
     "flamebird", "runcher", "mdown", "blink", "genocide", "h_recover", "m_recover", "f_recover",
 };
 
-// Keeps Count effects live, launched in turn by the names the registry holds,
-// each from a unit at an enemy, as weapons launch them.
+// Keeps at least Count effects live (what they spawn comes on top), launched
+// in turn by the names the registry holds, each from a unit at another, as
+// weapons launch them.
 class LiveEffects {
 public:
     static constexpr size_t Count = 300;
