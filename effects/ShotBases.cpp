@@ -22,6 +22,12 @@ constexpr float TrailFacingStep = 0.083333336f;
 
 ShotEffect::ShotEffect(EffectManager& manager) : Effect(manager) {}
 
+void ShotEffect::LoadLook(const char* modelName, const char* soundName)
+{
+    SetModel(ModelIdByName(modelName));
+    soundId = SoundIdByName(soundName);
+}
+
 void ShotEffect::Aim()
 {
     velocity = target - pos;
@@ -210,7 +216,9 @@ bool TrailShotEffect::Tick()
     return life > 0;
 }
 
-void TrailShotEffect::OnEnd()
+void TrailShotEffect::OnEnd() { HitPass(HitKind::Physical); }
+
+void TrailShotEffect::HitPass(HitKind kind)
 {
     if (!owner)
         return;
@@ -218,7 +226,7 @@ void TrailShotEffect::OnEnd()
     Field().CollectUnitsInRange(units, pos, hitRadius, owner->SideIndexValue(), SideFilter::OtherSides);
     for (BattleUnit* unit : units)
         if (MarkHit(unit))
-            Field().Hit(HitKind::Physical, *owner, *unit, power, KnockVector(pos, *unit), shake);
+            Field().Hit(kind, *owner, *unit, power, KnockVector(pos, *unit), shake);
 }
 
 bool TrailShotEffect::BuildMatrix()
