@@ -68,6 +68,8 @@ Vec3 BattleEffectField::FindBestAreaPoint(const Vec3& aim, float radius, float o
 
 float BattleEffectField::WeaponReach(BattleUnit& unit) { return unit.Weapons().List().Current().reach; }
 
+float BattleEffectField::GroundHeight(float x, float y) { return battle.GetBattleLand().HeightAt(x, y); }
+
 void BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
                             float shake)
 {

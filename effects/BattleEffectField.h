@@ -34,6 +34,7 @@ public:
     float BestFacing(BattleUnit& unit, float range, float sector, float halfWidth) override;
     Vec3 FindBestAreaPoint(const Vec3& aim, float radius, float offset, int side, float facing) override;
     float WeaponReach(BattleUnit& unit) override;
+    float GroundHeight(float x, float y) override;
     void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override;
     void AddBusy(BattleUnit& unit, int delta) override;

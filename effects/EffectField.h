@@ -48,6 +48,8 @@ public:
     virtual Vec3 FindBestAreaPoint(const Vec3& aim, float radius, float offset, int side, float facing) = 0;
     // The reach of the unit's current weapon.
     virtual float WeaponReach(BattleUnit& unit) = 0;
+    // The height of the battle land's ground at the point.
+    virtual float GroundHeight(float x, float y) = 0;
 
     // One hit, heal or drain of the attacker on the target.
     virtual void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,

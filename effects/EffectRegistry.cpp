@@ -6,6 +6,8 @@
 #include "effects/Blasts.h"
 #include "effects/Effect.h"
 #include "effects/OwnerBoundBlasts.h"
+#include "effects/RingRains.h"
+#include "effects/Spirals.h"
 
 #include <array>
 
@@ -31,6 +33,13 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"dslash", Make<DSlashEffect>},
     BuiltInEffect{"crimson", Make<CrimsonEffect>},
     BuiltInEffect{"healmist", Make<HealMistEffect>},
+    BuiltInEffect{"a_rain", Make<ARainEffect>},
+    BuiltInEffect{"lightning", Make<LightningEffect>},
+    BuiltInEffect{"d_rain", Make<DRainEffect>},
+    BuiltInEffect{"hellfire", Make<HellFireEffect>},
+    BuiltInEffect{"fcircle", Make<FCircleEffect>},
+    BuiltInEffect{"dblaze", Make<DBlazeEffect>},
+    BuiltInEffect{"waterbit", Make<WaterBitEffect>},
 };
 
 } // namespace

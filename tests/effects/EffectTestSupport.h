@@ -111,6 +111,7 @@ public:
         return aim;
     }
     float WeaponReach(BattleUnit&) override { return weaponReach; }
+    float GroundHeight(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
     void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override
     {
@@ -142,6 +143,7 @@ public:
     std::vector<BattleUnit*> units;
     std::vector<RecordedHit> hits;
     std::function<void()> onHit;
+    std::function<float(float, float)> ground;
     std::map<int, int> busy;
     std::vector<float> areaOffsets;
     float bestFacing = 0.0f;
@@ -171,11 +173,31 @@ public:
         return steps;
     }
 
+    // Ticks the effect alone until it ends: the steps (from 1) on which the
+    // unit was hit; lastSteps is how many steps it lived.
+    std::vector<int> StepsHitting(Effect& effect, int unitId, int limit = 1000)
+    {
+        std::vector<int> steps;
+        int step = 0;
+        bool alive = true;
+        while (alive && step < limit) {
+            ++step;
+            const size_t before = field.hits.size();
+            alive = effect.Tick();
+            for (size_t i = before; i < field.hits.size(); ++i)
+                if (field.hits[i].target == unitId)
+                    steps.push_back(step);
+        }
+        lastSteps = step;
+        return steps;
+    }
+
     EffectBattleHost host;
     Battle battle{host};
     FakeEffectField field;
     EffectManager manager{field, "System/AttackObj.xml"};
     std::vector<RefPtr<PlacedUnit>> placed;
+    int lastSteps = 0;
 };
 
 } // namespace vorn2::test
