@@ -22,6 +22,10 @@ constexpr int32_t MinFieldInterval = 10;
 // A liner without a hit radius of its own cuts a quarter of its travel wide.
 constexpr float LinerRadiusOfTravel = 0.25f;
 
+// A piece of bit lives the seconds of "time"/ms, rounded.
+constexpr int32_t HalfSecondMs = 500;
+constexpr int32_t SecondMs = 1000;
+
 // The token as a number when it is there and not empty.
 void ReadAngleToken(const StringList& tokens, size_t index, float& angle)
 {
@@ -45,7 +49,10 @@ constexpr std::array KindWords{
     AttackKindWord{"field", MakeAttackOf<FieldAttack>},
     AttackKindWord{"mow", MakeAttackOf<MowAttack>},
     AttackKindWord{"liner", MakeAttackOf<LinerAttack>},
+    AttackKindWord{"circle", MakeAttackOf<CircleAttack>},
     AttackKindWord{"rndhit", MakeAttackOf<RndHitAttack>},
+    AttackKindWord{"around", MakeAttackOf<AroundAttack>},
+    AttackKindWord{"bit", MakeAttackOf<BitAttack>},
 };
 
 } // namespace
@@ -260,6 +267,127 @@ bool RndHitAttack::Step()
         return RepeatEffect::Step();
     followUp->SetParam(levelParam);
     return FireAtRandomEnemy(followUp, levelParam.range);
+}
+
+bool CircleAttackShot::Setup(AttackDef* def)
+{
+    if (!def)
+        return false;
+    TakeShotValues(*def);
+    return true;
+}
+
+void CircleAttackShot::OnEnd()
+{
+    if (!owner)
+        return;
+    std::vector<BattleUnit*> units;
+    CollectInRange(units, hitRadius);
+    for (BattleUnit* unit : units)
+        if (MarkHit(unit))
+            HitOrFollow(*unit, knockVec);
+}
+
+bool CircleAttack::Setup(AttackDef* definition)
+{
+    def = definition;
+    return definition != nullptr;
+}
+
+RefPtr<BlazeShotEffect> CircleAttack::MakePiece()
+{
+    if (!def)
+        return nullptr;
+    const RefPtr<CircleAttackShot> piece(new CircleAttackShot(manager));
+    piece->Setup(def.Get());
+    PassDepthTo(*piece);
+    return piece;
+}
+
+bool BitAttackShot::Setup(AttackDef* def)
+{
+    if (!def)
+        return false;
+    TakeShotValues(*def);
+    StringList tokens;
+    tokens.Split(def->exText.c_str());
+    seconds = levelParam.count;
+    if (tokens.At(0) == "time") {
+        int32_t milliseconds = 0;
+        TextToInt32(tokens.At(1), milliseconds);
+        seconds = (milliseconds + HalfSecondMs) / SecondMs;
+    }
+    return true;
+}
+
+void BitAttackShot::OnEnd()
+{
+    if (!owner)
+        return;
+    std::vector<BattleUnit*> units;
+    CollectInRange(units, hitRadius);
+    for (BattleUnit* unit : units)
+        if (MarkHit(unit))
+            HitOrFollow(*unit, knockVec);
+}
+
+bool BitAttack::Setup(AttackDef* definition)
+{
+    def = definition;
+    return definition != nullptr;
+}
+
+bool BitAttack::SetParam(const SkillLevel& level)
+{
+    AttackKindBase::SetParam(level);
+    bitsLeft = level.count;
+    if (def) {
+        StringList tokens;
+        tokens.Split(def->exText.c_str());
+        if (tokens.At(0) == "count")
+            TextToInt32(tokens.At(1), bitsLeft);
+    }
+    if (bitsLeft < 1)
+        bitsLeft = DefaultPieces;
+    interval = elapsed = static_cast<double>(SecondMs) / bitsLeft;
+    return true;
+}
+
+bool BitAttack::Step()
+{
+    const RefPtr<BitAttackShot> piece(new BitAttackShot(manager));
+    piece->SetParam(levelParam);
+    piece->Setup(def.Get());
+    PassDepthTo(*piece);
+    if (!piece->StartAt(owner.Get()))
+        return false;
+    manager.Add(piece);
+    --bitsLeft;
+    return bitsLeft > 0;
+}
+
+bool AroundAttack::Setup(AttackDef* def)
+{
+    if (!def || !def->Next())
+        return false;
+    TakeHitValues(*def);
+    followUpCreator = dynamic_cast<const EffectFactory*>(manager.FindCreator(followUpName));
+    ringSpacing = def->hitRange;
+    return true;
+}
+
+bool AroundAttack::Tick()
+{
+    if (!followUpCreator)
+        return false;
+    return ARainEffect::Tick();
+}
+
+RefPtr<Effect> AroundAttack::MakePiece()
+{
+    if (!followUpCreator)
+        return nullptr;
+    return MakeFollowUp(manager, *followUpCreator);
 }
 
 } // namespace vorn2

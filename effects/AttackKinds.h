@@ -10,7 +10,9 @@
 #include "effects/EffectField.h"
 #include "effects/EffectManager.h"
 #include "effects/OwnerBoundBlasts.h"
+#include "effects/RingRains.h"
 #include "effects/ShotBases.h"
+#include "effects/Spirals.h"
 
 #include "battle/BattleUnit.h"
 
@@ -50,6 +52,8 @@ protected:
     SkillLevel FollowUpLevel() const;
     // The effect one link further down the chain; null at the depth limit.
     RefPtr<Effect> MakeFollowUp(EffectManager& manager, const EffectFactory& creator) const;
+    // Pieces stand as deep in the chain as the attack that made them.
+    void PassDepthTo(AttackObject& piece) const { piece.followUpDepth = followUpDepth; }
     // Gives the follow-up its level, launches and adds it.
     static bool LaunchFollowUp(EffectManager& manager, const RefPtr<Effect>& effect, const SkillLevel& level,
                                BattleUnit* owner, const Vec3& from, const Vec3& to);
@@ -243,6 +247,65 @@ public:
 private:
     const EffectFactory* followUpCreator = nullptr;
     int32_t pieceCount = 0;
+};
+
+// A piece of circle: the blaze spiral out from its launch point at the
+// definition's speed, striking each unit once; no knock-back.
+class CircleAttackShot : public AttackKindBase<BlazeShotEffect> {
+public:
+    using AttackKindBase::AttackKindBase;
+    bool Setup(AttackDef* def) override;
+    void OnEnd() override;
+};
+
+// The level's count of spiral pieces around the owner at once.
+class CircleAttack : public AttackKindBase<FCircleEffect> {
+public:
+    using AttackKindBase::AttackKindBase;
+    bool Setup(AttackDef* def) override;
+    RefPtr<BlazeShotEffect> MakePiece() override;
+
+private:
+    RefPtr<AttackDef> def;
+};
+
+// A piece of bit: circles its owner like a water bit for the level's count
+// of seconds (or "time"/ms), striking each unit once a second; no knock-back.
+class BitAttackShot : public AttackKindBase<WaterBitShotEffect> {
+public:
+    using AttackKindBase::AttackKindBase;
+    bool Setup(AttackDef* def) override;
+    void OnEnd() override;
+};
+
+// Releases its pieces evenly over a second: the level's count of them, or
+// the number after "count".
+class BitAttack : public AttackKindBase<WaterBitEffect> {
+public:
+    static constexpr int32_t DefaultPieces = 3;
+
+    using AttackKindBase::AttackKindBase;
+    bool Setup(AttackDef* def) override;
+    bool SetParam(const SkillLevel& level) override;
+    bool Step() override;
+
+    double Interval() const { return interval; }
+
+private:
+    RefPtr<AttackDef> def;
+};
+
+// Rings of follow-ups around the owner, HitRange apart, up to the level's
+// range, all at once.
+class AroundAttack : public AttackKindBase<ARainEffect> {
+public:
+    using AttackKindBase::AttackKindBase;
+    bool Setup(AttackDef* def) override;
+    bool Tick() override;
+    RefPtr<Effect> MakePiece() override;
+
+private:
+    const EffectFactory* followUpCreator = nullptr;
 };
 
 } // namespace vorn2

@@ -144,7 +144,8 @@ TEST(AttackDefTest, ResolvesTheChainOnceAndEmptyNamesWithoutAsking)
 
 TEST(AttackDefTest, KindWordsAreExact)
 {
-    for (const char* word : {"simple", "burst", "homing", "spread", "field", "mow", "liner", "rndhit"}) {
+    for (const AttackKindWord& kind : AttackKindWords()) {
+        const char* word = kind.word;
         const RefPtr<AttackDef> def = ParseText(std::string(R"(<Ex name="x" type=")") + word + R"("/>)");
         EXPECT_NE(CreateAttackKind(def), nullptr) << word;
     }

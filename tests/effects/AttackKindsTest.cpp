@@ -40,23 +40,6 @@ protected:
                 return effect.Get();
         return nullptr;
     }
-    // The steps (from 1) on which the effect, ticked alone, hit anything.
-    std::vector<int> StepsWithHits(Effect& effect)
-    {
-        std::vector<int> steps;
-        int step = 0;
-        bool alive = true;
-        while (alive && step < 1000) {
-            ++step;
-            const size_t before = field.hits.size();
-            alive = effect.Tick();
-            if (field.hits.size() > before)
-                steps.push_back(step);
-        }
-        lastSteps = step;
-        return steps;
-    }
-    int lastSteps = 0;
 };
 
 TEST_F(AttackKindsTest, ShotsStrikeWhereTheyEndOrLaunchTheirFollowUpInstead)
@@ -189,7 +172,7 @@ TEST_F(AttackKindsTest, AFieldStrikesTheSameUnitsEveryInterval)
         const RefPtr<Effect> fieldAttack = Make(c.name, {1.0f, 0.0f, c.count});
         ASSERT_TRUE(fieldAttack->StartAt(&owner));
         EXPECT_EQ(field.busy[owner.Id()], 1) << c.name;
-        EXPECT_EQ(StepsWithHits(*fieldAttack), c.steps) << c.name;
+        EXPECT_EQ(StepsHitting(*fieldAttack, near.Id()), c.steps) << c.name;
         EXPECT_EQ(field.HitsOn(near.Id()), c.count) << c.name;
         EXPECT_EQ(field.HitsOn(other.Id()), c.count) << c.name;
         EXPECT_EQ(lastSteps, c.steps.back() + 1) << c.name;
@@ -301,6 +284,128 @@ TEST_F(AttackKindsTest, ALinerCutsAlongTheLevelsRangeWithoutKnock)
         EXPECT_EQ(field.HitsOn(passed.Id()), 1) << c.name;
         EXPECT_EQ(field.HitsOn(beyond.Id()), 0) << c.name;
         EXPECT_FLOAT_EQ(field.hits.front().knock.Length(), 0.0f) << c.name;
+    }
+}
+
+TEST_F(AttackKindsTest, BitReleasesItsPiecesEvenlyOverASecond)
+{
+    Register(R"(<Obj name="burst" mp="1"/><Ex name="b5" type="bit" ex="count/5"/><Ex name="blevel" type="bit"/>
+<Ex name="bnone" type="bit" ex="count"/><Ex name="btime" type="bit" ex="time/2400"/>)");
+    struct Case {
+        const char* name;
+        int levelCount;
+        std::vector<int> releases; // steps, from 1
+        int seconds;               // each piece's lifetime
+    };
+    const Case cases[] = {
+        // The first release leaves 20 ms over, so the second comes a step early.
+        {"b5", 2, {1, 10, 20, 30, 40}, 2}, // 200 ms apart
+        {"blevel", 2, {1, 25}, 2},         // 500 ms apart
+        {"bnone", 4, {1, 17, 34}, 4},      // a missing number gives 3
+        {"btime", 4, {1, 13, 25, 38}, 2},  // (2400 + 500) / 1000
+    };
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    for (const Case& c : cases) {
+        manager.Clear();
+        const RefPtr<Effect> bit = Make(c.name, {1.0f, 40.0f, c.levelCount});
+        ASSERT_TRUE(bit->StartAt(&owner));
+        EXPECT_EQ(field.busy[owner.Id()], 1) << c.name;
+        std::vector<int> releases;
+        bool alive = true;
+        for (int step = 1; alive && step < 200; ++step) {
+            const size_t before = manager.Live().size();
+            alive = bit->Tick();
+            if (manager.Live().size() > before)
+                releases.push_back(step);
+        }
+        EXPECT_EQ(releases, c.releases) << c.name;
+        ASSERT_FALSE(manager.Live().empty());
+        const auto& piece = dynamic_cast<const BitAttackShot&>(*manager.Live().front());
+        EXPECT_EQ(piece.Seconds(), c.seconds) << c.name;
+        EXPECT_FLOAT_EQ(piece.OrbitRadius(), 40.0f) << c.name;
+    }
+    // A piece of two seconds lives 101 steps: its turns end at 1020 and 2020 ms.
+    manager.Clear();
+    const RefPtr<Effect> bit = Make("btime", {1.0f, 40.0f, 1});
+    bit->StartAt(&owner);
+    bit->Tick();
+    ASSERT_EQ(manager.Live().size(), 1u);
+    EXPECT_EQ(test::EffectFixture::RunToEnd(*manager.Live().front()), 101);
+}
+
+TEST_F(AttackKindsTest, PiecesStrikeEachUnitOnceWithoutKnockOrLaunchTheFollowUp)
+{
+    Register(R"(<Obj name="burst" mp="1"/><Ex name="ring" type="circle" range="20" knock="5"/>
+<Ex name="orbit" type="bit" range="20" knock="5"/>
+<Ex name="ringup" type="circle" range="20"><Ex name="pop" type="spread" range="30" speed="60"/></Ex>)");
+    struct Case {
+        const char* name;
+        int count;
+        int pieces;
+        bool followUp;
+    };
+    const Case cases[] = {{"ring", 4, 4, false},
+                          {"ring", 0, 0, false},
+                          {"ring", 1, 1, false},
+                          {"orbit", 1, 1, false},
+                          {"ringup", 1, 1, true}};
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    PlacedUnit& enemy = Place(2, {0, -40, 0});
+    for (const Case& c : cases) {
+        manager.Clear();
+        field.hits.clear();
+        const RefPtr<Effect> attack = Make(c.name, {1.0f, 60.0f, c.count});
+        ASSERT_TRUE(attack->StartAt(&owner));
+        manager.Add(attack);
+        manager.Step();
+        int pieces = 0;
+        for (const RefPtr<Effect>& effect : manager.Live())
+            pieces += dynamic_cast<const AttackObject*>(effect.Get()) && effect->Kind().empty() ? 1 : 0;
+        EXPECT_EQ(pieces, c.pieces) << c.name << " " << c.count;
+        bool followUpSeen = false;
+        for (int step = 0; step < 300 && !manager.Live().empty(); ++step) {
+            manager.Step();
+            followUpSeen = followUpSeen || IsLive("pop");
+        }
+        EXPECT_EQ(followUpSeen, c.followUp) << c.name;
+        // Each piece has a hit set of its own.
+        EXPECT_LE(field.HitsOn(enemy.Id()), c.pieces) << c.name << " " << c.count;
+        EXPECT_GE(field.HitsOn(enemy.Id()), c.pieces > 0 ? 1 : 0) << c.name << " " << c.count;
+        if (!c.followUp) {
+            for (const test::RecordedHit& hit : field.hits)
+                EXPECT_FLOAT_EQ(hit.knock.Length(), 0.0f) << c.name;
+        }
+    }
+}
+
+TEST_F(AttackKindsTest, AroundFillsRingsOfFollowUpsAtItsSpacing)
+{
+    Register(R"(<Obj name="burst" mp="1"/>
+<Ex name="ring40" type="around" range="40"><Ex name="drop" type="spread" range="10"/></Ex>
+<Ex name="ring0" type="around" range="0"><Ex name="drop0" type="spread" range="10"/></Ex>
+<Ex name="alone" type="around" range="40"/>)");
+    struct Case {
+        const char* name;
+        float levelRange;
+        int count;
+        size_t launched;
+        int busy;
+    };
+    const Case cases[] = {
+        {"ring40", 100.0f, 1, 18, 0}, // radius 40 and 80: 6 + 12
+        {"ring40", 39.0f, 3, 0, 1},   // no ring fits; a count above 1 keeps the owner busy
+        {"ring0", 100.0f, 1, 0, 0},   // a spacing of 0 would never reach the range
+        {"alone", 100.0f, 1, 0, 0},   // no follow-up
+    };
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    for (const Case& c : cases) {
+        manager.Clear();
+        field.busy.clear();
+        const RefPtr<Effect> around = Make(c.name, {1.0f, c.levelRange, c.count});
+        ASSERT_TRUE(around->StartAt(&owner));
+        EXPECT_EQ(field.busy[owner.Id()], c.busy) << c.name;
+        EXPECT_FALSE(around->Tick()) << c.name;
+        EXPECT_EQ(manager.Live().size(), c.launched) << c.name << " " << c.levelRange;
     }
 }
 
