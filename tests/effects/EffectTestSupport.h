@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace vorn2::test {
@@ -50,6 +51,8 @@ public:
     }
     void SetHp(float hp) { stats.now[StatHp] = hp; }
     void SetHeight(float value) { height = value; }
+    // A size of 0 makes the reach test the bare radius.
+    void SetSize(float value) { size = value; }
 };
 
 struct RecordedHit {
@@ -112,12 +115,14 @@ public:
     }
     float WeaponReach(BattleUnit&) override { return weaponReach; }
     float GroundHeight(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
-    void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
+    // Recorded even when the target evades.
+    bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override
     {
         hits.push_back({kind, attacker.Id(), target.Id(), power, knock, shake});
         if (onHit)
             onHit();
+        return !evaders.contains(target.Id());
     }
     void AddBusy(BattleUnit& unit, int delta) override { busy[unit.Id()] += delta; }
     int32_t ModelId(const std::string&) override { return 0; }
@@ -144,6 +149,7 @@ public:
     std::vector<RecordedHit> hits;
     std::function<void()> onHit;
     std::function<float(float, float)> ground;
+    std::set<int> evaders; // ids of units that evade every hit
     std::map<int, int> busy;
     std::vector<float> areaOffsets;
     float bestFacing = 0.0f;
