@@ -43,6 +43,7 @@ RefPtr<Effect> MakeAttackOf(EffectManager& manager, AttackDef& def)
 
 constexpr std::array KindWords{
     AttackKindWord{"simple", MakeAttackOf<SimpleAttack>},
+    AttackKindWord{"arrow", MakeAttackOf<ArrowAttack>},
     AttackKindWord{"burst", MakeAttackOf<BurstAttack>},
     AttackKindWord{"homing", MakeAttackOf<HomingAttack>},
     AttackKindWord{"spread", MakeAttackOf<SpreadAttack>},
@@ -100,6 +101,14 @@ bool AttackObject::LaunchFollowUp(EffectManager& manager, const RefPtr<Effect>& 
 }
 
 bool SimpleAttack::Setup(AttackDef* def)
+{
+    if (!def)
+        return false;
+    TakeShotValues(*def);
+    return true;
+}
+
+bool ArrowAttack::Setup(AttackDef* def)
 {
     if (!def)
         return false;

@@ -12,6 +12,7 @@
 #include "effects/OwnerBoundBlasts.h"
 #include "effects/RingRains.h"
 #include "effects/ShotBases.h"
+#include "effects/Shots.h"
 #include "effects/Spirals.h"
 
 #include "battle/BattleUnit.h"
@@ -165,6 +166,14 @@ private:
 
 // Flies straight to the aim point and strikes there.
 class SimpleAttack : public AttackKindBase<ShotEffect> {
+public:
+    using AttackKindBase::AttackKindBase;
+    bool Setup(AttackDef* def) override;
+    void OnEnd() override { Strike(); }
+};
+
+// As simple, on the arrow's arc.
+class ArrowAttack : public AttackKindBase<ArrowEffect> {
 public:
     using AttackKindBase::AttackKindBase;
     bool Setup(AttackDef* def) override;

@@ -49,7 +49,9 @@ TEST_F(AttackKindsTest, ShotsStrikeWhereTheyEndOrLaunchTheirFollowUpInstead)
 <Ex name="plain" type="simple" speed="500" shake="150"><Ex name="dud" type="nothing"/></Ex>
 <Ex name="wide" type="simple" speed="500" shake="150" range="40" failhit="1"/>
 <Ex name="bomb" type="burst" speed="500" shake="150" range="20"><Ex name="boom2" type="spread" mag="1" failhit="0" range="30"/></Ex>
-<Ex name="seek" type="homing" speed="500" shake="150" mag="1" failhit="0" range="16"/>)");
+<Ex name="seek" type="homing" speed="500" shake="150" mag="1" failhit="0" range="16"/>
+<Ex name="lob" type="arrow" speed="500" shake="150"><Ex name="boom3" type="spread" range="30"/></Ex>
+<Ex name="lob2" type="arrow" speed="500" shake="150" knock="3"/>)");
     struct Case {
         const char* name;
         const char* followUp; // seen live when launched
@@ -63,6 +65,8 @@ TEST_F(AttackKindsTest, ShotsStrikeWhereTheyEndOrLaunchTheirFollowUpInstead)
         {"wide", nullptr, HitKind::Physical, 150.0f, true},   // failhit reaches the owner's side
         {"bomb", "boom2", HitKind::Magic, 0.0f, false},
         {"seek", nullptr, HitKind::Magic, 150.0f, false},
+        {"lob", "boom3", HitKind::Physical, 0.0f, false},
+        {"lob2", nullptr, HitKind::Physical, 150.0f, false},
     };
     PlacedUnit& owner = Place(1, {0, 0, 0});
     PlacedUnit& enemy = Place(2, {100, 0, 0});
