@@ -100,36 +100,18 @@ bool AttackObject::LaunchFollowUp(EffectManager& manager, const RefPtr<Effect>& 
     return true;
 }
 
-bool SimpleAttack::Setup(AttackDef* def)
-{
-    if (!def)
-        return false;
-    TakeShotValues(*def);
-    return true;
-}
-
-bool ArrowAttack::Setup(AttackDef* def)
-{
-    if (!def)
-        return false;
-    TakeShotValues(*def);
-    return true;
-}
-
 bool BurstAttack::Setup(AttackDef* def)
 {
-    if (!def)
+    if (!SetupAsShot(def))
         return false;
-    TakeShotValues(*def);
     spread = def->hitRange;
     return true;
 }
 
 bool HomingAttack::Setup(AttackDef* def)
 {
-    if (!def)
+    if (!SetupAsShot(def))
         return false;
-    TakeShotValues(*def);
     SetSpeed(def->speed);
     return true;
 }
@@ -199,14 +181,6 @@ void MowAttack::OnEnd()
             HitOrFollow(*unit, KnockVector(pos, *unit));
 }
 
-bool LinerAttack::Setup(AttackDef* def)
-{
-    if (!def)
-        return false;
-    TakeShotValues(*def);
-    return true;
-}
-
 bool LinerAttack::SetParam(const SkillLevel& level)
 {
     levelParam = level;
@@ -232,17 +206,6 @@ bool LinerAttack::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
     unit->SetFacing(from.AngleTo(to));
     PlaySoundAt(soundId, pos);
     return true;
-}
-
-void LinerAttack::OnEnd()
-{
-    if (!owner)
-        return;
-    std::vector<BattleUnit*> units;
-    CollectInRange(units, hitRadius);
-    for (BattleUnit* unit : units)
-        if (MarkHit(unit))
-            HitOrFollow(*unit, knockVec);
 }
 
 RndHitAttack::RndHitAttack(EffectManager& manager) : AttackKindBase(manager) { interval = RndHitIntervalBeforeSetup; }
@@ -278,25 +241,6 @@ bool RndHitAttack::Step()
     return FireAtRandomEnemy(followUp, levelParam.range);
 }
 
-bool CircleAttackShot::Setup(AttackDef* def)
-{
-    if (!def)
-        return false;
-    TakeShotValues(*def);
-    return true;
-}
-
-void CircleAttackShot::OnEnd()
-{
-    if (!owner)
-        return;
-    std::vector<BattleUnit*> units;
-    CollectInRange(units, hitRadius);
-    for (BattleUnit* unit : units)
-        if (MarkHit(unit))
-            HitOrFollow(*unit, knockVec);
-}
-
 bool CircleAttack::Setup(AttackDef* definition)
 {
     def = definition;
@@ -315,9 +259,8 @@ RefPtr<BlazeShotEffect> CircleAttack::MakePiece()
 
 bool BitAttackShot::Setup(AttackDef* def)
 {
-    if (!def)
+    if (!SetupAsShot(def))
         return false;
-    TakeShotValues(*def);
     StringList tokens;
     tokens.Split(def->exText.c_str());
     seconds = levelParam.count;
@@ -327,17 +270,6 @@ bool BitAttackShot::Setup(AttackDef* def)
         seconds = (milliseconds + HalfSecondMs) / SecondMs;
     }
     return true;
-}
-
-void BitAttackShot::OnEnd()
-{
-    if (!owner)
-        return;
-    std::vector<BattleUnit*> units;
-    CollectInRange(units, hitRadius);
-    for (BattleUnit* unit : units)
-        if (MarkHit(unit))
-            HitOrFollow(*unit, knockVec);
 }
 
 bool BitAttack::Setup(AttackDef* definition)

@@ -116,6 +116,17 @@ protected:
     {
         this->Field().CollectUnitsInRange(units, this->pos, radius, this->owner->SideIndexValue(), Sides());
     }
+    // The pass of the kinds that reach each unit once, with one knock for all.
+    void HitOrFollowEachOnce(float radius, const Vec3& knock)
+    {
+        if (!this->owner)
+            return;
+        std::vector<BattleUnit*> units;
+        CollectInRange(units, radius);
+        for (BattleUnit* unit : units)
+            if (this->MarkHit(unit))
+                HitOrFollow(*unit, knock);
+    }
 
     // Shots: model, sound, speed, hit radius, knock along the flight, shake.
     void TakeShotValues(const AttackDef& def)
@@ -126,6 +137,13 @@ protected:
         this->knock = def.knock;
         this->shake = def.shake;
         TakeHitValues(def);
+    }
+    bool SetupAsShot(AttackDef* def)
+    {
+        if (!def)
+            return false;
+        TakeShotValues(*def);
+        return true;
     }
     // Blasts: model, sound, growth, maximum radius, knock scale, shake.
     void TakeBlastValues(const AttackDef& def)
@@ -168,7 +186,7 @@ private:
 class SimpleAttack : public AttackKindBase<ShotEffect> {
 public:
     using AttackKindBase::AttackKindBase;
-    bool Setup(AttackDef* def) override;
+    bool Setup(AttackDef* def) override { return SetupAsShot(def); }
     void OnEnd() override { Strike(); }
 };
 
@@ -176,7 +194,7 @@ public:
 class ArrowAttack : public AttackKindBase<ArrowEffect> {
 public:
     using AttackKindBase::AttackKindBase;
-    bool Setup(AttackDef* def) override;
+    bool Setup(AttackDef* def) override { return SetupAsShot(def); }
     void OnEnd() override { Strike(); }
 };
 
@@ -232,10 +250,10 @@ public:
 class LinerAttack : public AttackKindBase<TrailShotEffect> {
 public:
     using AttackKindBase::AttackKindBase;
-    bool Setup(AttackDef* def) override;
+    bool Setup(AttackDef* def) override { return SetupAsShot(def); }
     bool SetParam(const SkillLevel& level) override;
     bool Launch(BattleUnit* owner, const Vec3& from, const Vec3& to) override;
-    void OnEnd() override;
+    void OnEnd() override { HitOrFollowEachOnce(hitRadius, knockVec); }
 
     float Travel() const { return travel; }
 
@@ -263,8 +281,8 @@ private:
 class CircleAttackShot : public AttackKindBase<BlazeShotEffect> {
 public:
     using AttackKindBase::AttackKindBase;
-    bool Setup(AttackDef* def) override;
-    void OnEnd() override;
+    bool Setup(AttackDef* def) override { return SetupAsShot(def); }
+    void OnEnd() override { HitOrFollowEachOnce(hitRadius, knockVec); }
 };
 
 // The level's count of spiral pieces around the owner at once.
@@ -284,7 +302,7 @@ class BitAttackShot : public AttackKindBase<WaterBitShotEffect> {
 public:
     using AttackKindBase::AttackKindBase;
     bool Setup(AttackDef* def) override;
-    void OnEnd() override;
+    void OnEnd() override { HitOrFollowEachOnce(hitRadius, knockVec); }
 };
 
 // Releases its pieces evenly over a second: the level's count of them, or
