@@ -5,11 +5,17 @@
 
 #include "effects/AreaShots.h"
 #include "effects/Blasts.h"
+#include "effects/BombShots.h"
+#include "effects/DirectEffects.h"
 #include "effects/Effect.h"
+#include "effects/Homings.h"
 #include "effects/OwnerBoundBlasts.h"
+#include "effects/PhantomDash.h"
 #include "effects/RingRains.h"
 #include "effects/Shots.h"
+#include "effects/Spawners.h"
 #include "effects/Spirals.h"
+#include "effects/TrailShots.h"
 
 #include <array>
 
@@ -46,6 +52,7 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"dslash", Make<DSlashEffect>},
     BuiltInEffect{"crimson", Make<CrimsonEffect>},
     BuiltInEffect{"healmist", Make<HealMistEffect>},
+    // ring rains, spirals and orbits
     BuiltInEffect{"a_rain", Make<ARainEffect>},
     BuiltInEffect{"lightning", Make<LightningEffect>},
     BuiltInEffect{"d_rain", Make<DRainEffect>},
@@ -53,6 +60,33 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"fcircle", Make<FCircleEffect>},
     BuiltInEffect{"dblaze", Make<DBlazeEffect>},
     BuiltInEffect{"waterbit", Make<WaterBitEffect>},
+    // repeating spawners
+    BuiltInEffect{"punish", Make<PunishEffect>},
+    BuiltInEffect{"c_burst", Make<CBurstEffect>},
+    BuiltInEffect{"c_flare", Make<CFlareEffect>},
+    BuiltInEffect{"soulburst", Make<SoulBurstEffect>},
+    BuiltInEffect{"noah", Make<NoahEffect>},
+    // area-status and direct effects
+    BuiltInEffect{"rnd", Make<RndEffect>},
+    BuiltInEffect{"mdown", Make<MDownEffect>},
+    BuiltInEffect{"genocide", Make<GenocideEffect>},
+    BuiltInEffect{"h_recover", Make<HRecoverEffect>},
+    BuiltInEffect{"m_recover", Make<MRecoverEffect>},
+    BuiltInEffect{"f_recover", Make<FRecoverEffect>},
+    // The phantom dash and the trail shots.
+    BuiltInEffect{"blinkbit", Make<BlinkBitEffect>},
+    BuiltInEffect{"wind", Make<WindEffect>},
+    BuiltInEffect{"beastshot", Make<BeastShotEffect>},
+    BuiltInEffect{"hispirit", Make<HiSpiritEffect>},
+    BuiltInEffect{"iwasi", Make<IwasiEffect>},
+    BuiltInEffect{"w", Make<WaveEffect>},
+    BuiltInEffect{"b", Make<BombEffect>},
+    BuiltInEffect{"d", Make<DarkEffect>},
+    BuiltInEffect{"ball", Make<BallEffect>},
+    BuiltInEffect{"s", Make<LightbitEffect>},
+    BuiltInEffect{"fenix", Make<FenixEffect>},
+    BuiltInEffect{"roket", Make<RoketEffect>},
+    BuiltInEffect{"magswd", Make<MagSwdEffect>},
 };
 
 } // namespace

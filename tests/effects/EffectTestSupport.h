@@ -13,11 +13,13 @@
 #include "effects/EffectManager.h"
 #include "state/GameData.h"
 #include "state/StateServices.h"
+#include "support/NullGraphics.h"
 
 #include <deque>
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace vorn2::test {
@@ -51,6 +53,7 @@ public:
     }
     void SetHp(float hp) { stats.now[StatHp] = hp; }
     void SetHeight(float value) { height = value; }
+    void SetChara(const RefPtr<CharaDef>& definition) { chara = definition; }
     // A size of 0 makes the reach test the bare radius.
     void SetSize(float value) { size = value; }
 };
@@ -88,6 +91,13 @@ public:
                 found.push_back(unit);
         }
     }
+    void CollectEnemies(std::vector<RefPtr<BattleUnit>>& found, int side) override
+    {
+        found.clear();
+        for (BattleUnit* unit : units)
+            if (unit->SideIndexValue() != side)
+                found.push_back(RefPtr<BattleUnit>(unit));
+    }
     BattleUnit* PickRandomEnemyInRange(const Vec3& point, float radius, int side) override
     {
         std::vector<BattleUnit*> found;
@@ -111,10 +121,10 @@ public:
     Vec3 FindBestAreaPoint(const Vec3& aim, float, float offset, int, float) override
     {
         areaOffsets.push_back(offset);
-        return aim;
+        return landAtOffset ? aim + Vec3{0.0f, offset, 0.0f} : aim;
     }
     float WeaponReach(BattleUnit&) override { return weaponReach; }
-    float GroundHeight(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
+    float HeightAt(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
     // Recorded even when the target evades.
     bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override
@@ -127,8 +137,12 @@ public:
     void AddBusy(BattleUnit& unit, int delta) override { busy[unit.Id()] += delta; }
     int32_t ModelId(const std::string&) override { return 0; }
     RefPtr<PolyModel> Model(int32_t) override { return nullptr; }
-    int32_t SoundId(const std::string&) override { return -1; }
-    void PlaySound(int32_t, const Vec3&) override {}
+    int32_t SoundId(const std::string& name) override
+    {
+        const auto known = soundIds.find(name);
+        return known == soundIds.end() ? -1 : known->second;
+    }
+    void PlaySound(int32_t id, const Vec3&) override { playedSounds.push_back(id); }
     void ShakeDisplay(float strength, double milliseconds) override
     {
         shakeStrength = strength;
@@ -148,14 +162,36 @@ public:
     std::vector<BattleUnit*> units;
     std::vector<RecordedHit> hits;
     std::function<void()> onHit;
-    std::function<float(float, float)> ground;
     std::set<int> evaders; // ids of units that evade every hit
+    std::function<float(float, float)> ground; // flat at 0 when unset
     std::map<int, int> busy;
     std::vector<float> areaOffsets;
+    bool landAtOffset = false; // the best area point lies the full offset away, along +y
+    // Sounds the field knows by name, and the ids played.
+    std::map<std::string, int32_t> soundIds;
+    std::vector<int32_t> playedSounds;
     float bestFacing = 0.0f;
     float weaponReach = 0.0f;
     float shakeStrength = 0.0f;
     double shakeMs = 0.0;
+};
+
+// A 640 x 480 display on the null device, whose draws the device records.
+class NullDisplay {
+public:
+    NullDisplay()
+    {
+        system = tests::UseNullSystem(d3d);
+        if (d3d.Create() == S_OK && display.CreateDevice(d3d, nullptr) == S_OK) {
+            device = system->LastDevice();
+            display.Init(d3d.GetCaps(GfxDeviceKind::Hardware));
+        }
+    }
+
+    D3DObject d3d;
+    NullGfxSystem* system = nullptr;
+    Display display;
+    NullGfxDevice* device = nullptr;
 };
 
 // A battle, its units, the fake field and a manager over them.

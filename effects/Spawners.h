@@ -1,0 +1,93 @@
+#pragma once
+
+// The repeating spawners: barrages at random enemies, blasts centred on the
+// owner, phantoms at every enemy in range, a blast on each member of the
+// owner's party in turn, and the sweep that sends a blow to each enemy it
+// passes around the owner.
+
+#include "effects/BlastBases.h"
+#include "effects/EffectRegistry.h"
+
+#include <cstdint>
+
+namespace vorn2 {
+
+class BattlePaty;
+
+// What a spawner makes and how often: the interval in ms, the name its
+// pieces go by and how one is made.
+struct SpawnPiece {
+    double interval;
+    const char* name;
+    MakeEffect make;
+};
+
+// A repeater that acts on its first step and then every interval.
+class SpawnerEffect : public RepeatEffect {
+public:
+    SpawnerEffect(EffectManager& manager, const SpawnPiece& piece);
+
+protected:
+    // A new piece with the spawner's level, its resources loaded.
+    RefPtr<Effect> NewPiece();
+
+private:
+    const SpawnPiece& piece;
+};
+
+// Fires a piece from where it was started at a random enemy in range.
+class BarrageEffect : public SpawnerEffect {
+public:
+    using SpawnerEffect::SpawnerEffect;
+    bool Step() override;
+};
+
+// Starts a piece at the owner where it stands now.
+class OwnerCentredEffect : public SpawnerEffect {
+public:
+    using SpawnerEffect::SpawnerEffect;
+    bool Step() override;
+};
+
+class NoahEffect : public OwnerCentredEffect {
+public:
+    explicit NoahEffect(EffectManager& manager);
+};
+
+class PunishEffect : public OwnerCentredEffect {
+public:
+    explicit PunishEffect(EffectManager& manager);
+};
+
+class SoulBurstEffect : public OwnerCentredEffect {
+public:
+    explicit SoulBurstEffect(EffectManager& manager);
+};
+
+// A blast on one member of the owner's party a repeat, dead ones skipped
+// but counted; it never keeps the owner busy.
+class PartyChainEffect : public SpawnerEffect {
+public:
+    using SpawnerEffect::SpawnerEffect;
+    ~PartyChainEffect() override;
+
+    // Holds the owner and its party; false without a party.
+    bool Launch(BattleUnit* owner, const Vec3& from, const Vec3& to) override;
+    bool Step() override;
+
+private:
+    int32_t memberIndex = 0;
+    RefPtr<BattlePaty> party;
+};
+
+class CBurstEffect : public PartyChainEffect {
+public:
+    explicit CBurstEffect(EffectManager& manager);
+};
+
+class CFlareEffect : public PartyChainEffect {
+public:
+    explicit CFlareEffect(EffectManager& manager);
+};
+
+} // namespace vorn2

@@ -1,0 +1,226 @@
+// The repeating spawners: when each releases its pieces, where they start,
+// the party chain over a party with dead members, the sweep, and the end
+// of a spawner whose owner dies.
+
+#include "EffectTestSupport.h"
+
+#include "battle/BattleSides.h"
+#include "effects/Spawners.h"
+#include "state/MemberRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vorn2 {
+namespace {
+
+using test::EffectFixture;
+using test::PlacedUnit;
+
+template <typename T>
+RefPtr<Effect> MakeEffect(EffectManager& manager)
+{
+    return RefPtr<Effect>(new T(manager));
+}
+
+class SpawnersTest : public ::testing::Test, public EffectFixture {
+protected:
+    struct Spawned {
+        int step;
+        RefPtr<Effect> piece;
+    };
+
+    // Steps the manager and notes each new live effect of the name with the
+    // step it appeared on.
+    std::vector<Spawned> StepAndCollect(const std::string& name, int steps)
+    {
+        std::vector<Spawned> spawned;
+        for (int step = 1; step <= steps; ++step) {
+            manager.Step();
+            for (const RefPtr<Effect>& effect : manager.Live()) {
+                const bool known = std::any_of(spawned.begin(), spawned.end(),
+                                               [&](const Spawned& seen) { return seen.piece == effect; });
+                if (!known && effect->Name() == name)
+                    spawned.push_back({step, effect});
+            }
+            if (onStep)
+                onStep(step);
+        }
+        return spawned;
+    }
+
+    static std::vector<int> Steps(const std::vector<Spawned>& spawned)
+    {
+        std::vector<int> steps;
+        for (const Spawned& one : spawned)
+            steps.push_back(one.step);
+        return steps;
+    }
+
+    bool IsLive(const Effect& effect) const
+    {
+        return std::any_of(manager.Live().begin(), manager.Live().end(),
+                           [&](const RefPtr<Effect>& live) { return live.Get() == &effect; });
+    }
+
+    std::function<void(int)> onStep;
+};
+
+struct SpawnerCase {
+    const char* name;
+    RefPtr<Effect> (*make)(EffectManager&);
+    const char* piece;
+    std::vector<int> steps; // of the three repeats
+};
+
+// Count 3 against an enemy in range: a piece on the first step, then one
+// every interval (the first interval one step short), and the spawner ends
+// with its last piece, holding its owner busy until then.
+TEST_F(SpawnersTest, EachSpawnerReleasesItsPiecesOnItsInterval)
+{
+    const SpawnerCase cases[] = {
+        {"noah", MakeEffect<NoahEffect>, "noahsplash", {1, 10, 20}},
+        {"punish", MakeEffect<PunishEffect>, "bwave", {1, 5, 10}},
+        {"soulburst", MakeEffect<SoulBurstEffect>, "burst", {1, 15, 30}},
+    };
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    Place(2, {150, 0, 0});
+    for (const SpawnerCase& c : cases) {
+        manager.Clear();
+        RefPtr<Effect> spawner = c.make(manager);
+        spawner->SetParam({1.0f, 300.0f, 3});
+        ASSERT_TRUE(spawner->StartFromTo(&owner, field.units[1])) << c.name;
+        ASSERT_TRUE(manager.Add(spawner));
+        EXPECT_EQ(field.busy[owner.Id()], 1) << c.name;
+        int ended = 0;
+        onStep = [&](int step) {
+            if (!ended && !IsLive(*spawner))
+                ended = step;
+        };
+        EXPECT_EQ(Steps(StepAndCollect(c.piece, c.steps.back() + 5)), c.steps) << c.name;
+        EXPECT_EQ(ended, c.steps.back()) << c.name;
+        spawner.Reset();
+        EXPECT_EQ(field.busy[owner.Id()], 0) << c.name;
+    }
+}
+
+TEST_F(SpawnersTest, ACountOfOneOrLessActsOnceWithoutHoldingItsOwner)
+{
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    for (int count : {0, 1}) {
+        manager.Clear();
+        RefPtr<Effect> noah(new NoahEffect(manager));
+        noah->SetParam({1.0f, 0.0f, count});
+        ASSERT_TRUE(noah->StartAt(&owner));
+        manager.Add(noah);
+        EXPECT_EQ(field.busy[owner.Id()], 0) << count;
+        EXPECT_EQ(Steps(StepAndCollect("noahsplash", 30)), std::vector<int>{1}) << count;
+    }
+}
+
+TEST_F(SpawnersTest, OwnerCentredBlastsFollowTheOwner)
+{
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    RefPtr<Effect> punish(new PunishEffect(manager));
+    punish->SetParam({1.0f, 0.0f, 2});
+    ASSERT_TRUE(punish->StartAt(&owner));
+    manager.Add(punish);
+    onStep = [&](int step) { owner.SetPosition({10.0f * static_cast<float>(step), 0, 0}); };
+    const std::vector<Spawned> blasts = StepAndCollect("bwave", 6);
+    ASSERT_EQ(blasts.size(), 2u);
+    EXPECT_FLOAT_EQ(blasts[0].piece->Position().x, 0.0f);
+    EXPECT_FLOAT_EQ(blasts[1].piece->Position().x, 40.0f);
+}
+
+TEST_F(SpawnersTest, ASpawnerWhoseOwnerDiesEndsOnTheNextTickAndLetsItGo)
+{
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    RefPtr<Effect> noah(new NoahEffect(manager));
+    noah->SetParam({1.0f, 0.0f, 5});
+    ASSERT_TRUE(noah->StartAt(&owner));
+    manager.Add(noah);
+    noah.Reset();
+    manager.Step();
+    EXPECT_EQ(field.busy[owner.Id()], 1);
+    owner.SetHp(0.0f);
+    const size_t splashes = manager.Live().size() - 1;
+    manager.Step();
+    EXPECT_EQ(manager.Live().size(), splashes);
+    EXPECT_EQ(field.busy[owner.Id()], 0);
+}
+
+class PartyChainTest : public SpawnersTest {
+protected:
+    // A party of five; the members at the indexes are dead.
+    BattlePaty& MakeParty(std::initializer_list<int> dead)
+    {
+        party = new BattlePaty(battle);
+        for (int i = 0; i < 5; ++i) {
+            MemberRecord record;
+            record.hp = 100.0f;
+            BattleUnit* member = party->AddMember(record, 0.0f, 0.0f);
+            member->SetPosition({20.0f * static_cast<float>(i), 0, 0});
+        }
+        for (int index : dead)
+            party->GetMember(index)->AddHp(-1000.0f);
+        return *party;
+    }
+
+    RefPtr<BattlePaty> party;
+};
+
+// One member a repeat, dead ones passed over: five repeats whatever the count.
+TEST_F(PartyChainTest, ABlastOnEachLivingMemberInTurn)
+{
+    struct Case {
+        const char* name;
+        RefPtr<Effect> (*make)(EffectManager&);
+        const char* piece;
+        int dead;
+        std::vector<int> steps;
+        std::vector<int> members;
+    };
+    const Case cases[] = {
+        {"c_burst", MakeEffect<CBurstEffect>, "burst", 2, {1, 10, 30, 40}, {0, 1, 3, 4}},
+        {"c_burst", MakeEffect<CBurstEffect>, "burst", 4, {1, 10, 20, 30}, {0, 1, 2, 3}},
+        {"c_flare", MakeEffect<CFlareEffect>, "b_flare", 2, {1, 10, 30, 40}, {0, 1, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        manager.Clear();
+        BattlePaty& chained = MakeParty({c.dead});
+        BattleUnit& owner = *chained.GetMember(0);
+        RefPtr<Effect> chain = c.make(manager);
+        chain->SetParam({1.0f, 0.0f, 1});
+        ASSERT_TRUE(chain->StartAt(&owner)) << c.name;
+        manager.Add(chain);
+        EXPECT_EQ(field.busy[owner.Id()], 0) << c.name;
+        int ended = 0;
+        onStep = [&](int step) {
+            if (!ended && !IsLive(*chain))
+                ended = step;
+        };
+        const std::vector<Spawned> blasts = StepAndCollect(c.piece, 60);
+        EXPECT_EQ(Steps(blasts), c.steps) << c.name;
+        std::vector<int> members;
+        for (const Spawned& blast : blasts)
+            for (int i = 0; i < 5; ++i)
+                if (blast.piece->Owner() == chained.GetMember(i))
+                    members.push_back(i);
+        EXPECT_EQ(members, c.members) << c.name;
+        EXPECT_EQ(ended, 40) << c.name;
+    }
+}
+
+TEST_F(PartyChainTest, AnOwnerWithoutAPartyCannotStartAChain)
+{
+    PlacedUnit& loner = Place(1, {});
+    RefPtr<Effect> chain(new CBurstEffect(manager));
+    chain->SetParam({1.0f, 0.0f, 3});
+    EXPECT_FALSE(chain->StartAt(&loner));
+}
+
+} // namespace
+} // namespace vorn2
