@@ -45,6 +45,7 @@ constexpr std::array KindWords{
     AttackKindWord{"simple", MakeAttackOf<SimpleAttack>},
     AttackKindWord{"arrow", MakeAttackOf<ArrowAttack>},
     AttackKindWord{"burst", MakeAttackOf<BurstAttack>},
+    AttackKindWord{"chain", MakeAttackOf<ChainAttack>},
     AttackKindWord{"homing", MakeAttackOf<HomingAttack>},
     AttackKindWord{"spread", MakeAttackOf<SpreadAttack>},
     AttackKindWord{"field", MakeAttackOf<FieldAttack>},
@@ -54,6 +55,7 @@ constexpr std::array KindWords{
     AttackKindWord{"rndhit", MakeAttackOf<RndHitAttack>},
     AttackKindWord{"around", MakeAttackOf<AroundAttack>},
     AttackKindWord{"bit", MakeAttackOf<BitAttack>},
+    AttackKindWord{"memhit", MakeAttackOf<MemHitAttack>},
 };
 
 } // namespace
@@ -206,6 +208,28 @@ bool LinerAttack::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
     unit->SetFacing(from.AngleTo(to));
     PlaySoundAt(soundId, pos);
     return true;
+}
+
+PartyAttack::PartyAttack(EffectManager& manager, bool memberOwns) : AttackKindBase(manager), memberOwns(memberOwns)
+{
+}
+
+bool PartyAttack::Setup(AttackDef* def)
+{
+    if (!def)
+        return false;
+    TakeHitValues(*def);
+    // Else the chain's own 200 ms.
+    if (def->shake > 0.0f)
+        interval = elapsed = def->shake;
+    return true;
+}
+
+void PartyAttack::TakeTurn(BattleUnit& member)
+{
+    BattleUnit* enemy = Field().NearestEnemyOf(member);
+    if (enemy)
+        SpawnFollowUpOf(memberOwns ? &member : owner.Get(), member.Position(), enemy->Position());
 }
 
 RndHitAttack::RndHitAttack(EffectManager& manager) : AttackKindBase(manager) { interval = RndHitIntervalBeforeSetup; }

@@ -13,6 +13,7 @@
 #include "effects/RingRains.h"
 #include "effects/ShotBases.h"
 #include "effects/Shots.h"
+#include "effects/Spawners.h"
 #include "effects/Spirals.h"
 
 #include "battle/BattleUnit.h"
@@ -94,15 +95,17 @@ public:
 protected:
     // Launches the follow-up between the points; false (the caller hits)
     // without one or when it does not start.
-    bool SpawnFollowUp(const Vec3& from, const Vec3& to)
+    bool SpawnFollowUp(const Vec3& from, const Vec3& to) { return SpawnFollowUpOf(this->owner.Get(), from, to); }
+    // The same with another unit as the follow-up's owner.
+    bool SpawnFollowUpOf(BattleUnit* by, const Vec3& from, const Vec3& to)
     {
         if (followUpName.empty())
             return false;
         const auto* creator = dynamic_cast<const EffectFactory*>(this->manager.FindCreator(followUpName));
         if (!creator)
             return false;
-        return LaunchFollowUp(this->manager, MakeFollowUp(this->manager, *creator), FollowUpLevel(),
-                              this->owner.Get(), from, to);
+        return LaunchFollowUp(this->manager, MakeFollowUp(this->manager, *creator), FollowUpLevel(), by, from,
+                              to);
     }
     // The follow-up at the unit's middle, or the hit.
     void HitOrFollow(BattleUnit& unit, const Vec3& knock)
@@ -259,6 +262,33 @@ public:
 
 private:
     float travel = 0.0f;
+};
+
+// Steps through the owner's party, a member a repeat: a living member with
+// an enemy sends the follow-up at its nearest one. chain lets the member own
+// it (its credit); memhit keeps the attack's owner.
+class PartyAttack : public AttackKindBase<CBurstEffect> {
+public:
+    PartyAttack(EffectManager& manager, bool memberOwns);
+    bool Setup(AttackDef* def) override;
+
+    double Interval() const { return interval; }
+
+protected:
+    void TakeTurn(BattleUnit& member) override;
+
+private:
+    bool memberOwns;
+};
+
+class ChainAttack : public PartyAttack {
+public:
+    explicit ChainAttack(EffectManager& manager) : PartyAttack(manager, true) {}
+};
+
+class MemHitAttack : public PartyAttack {
+public:
+    explicit MemHitAttack(EffectManager& manager) : PartyAttack(manager, false) {}
 };
 
 // Every interval one follow-up at a random enemy in the level's range.

@@ -72,12 +72,16 @@ bool PartyChainEffect::Step()
         return false;
     BattleUnit* member = party->GetMember(memberIndex);
     ++memberIndex;
-    if (member && member->Hp() > 0.0f) {
-        const RefPtr<Effect> blast = NewPiece();
-        if (blast->StartAt(member))
-            manager.Add(blast);
-    }
+    if (member && member->Hp() > 0.0f)
+        TakeTurn(*member);
     return static_cast<size_t>(memberIndex) < party->Members().size();
+}
+
+void PartyChainEffect::TakeTurn(BattleUnit& member)
+{
+    const RefPtr<Effect> blast = NewPiece();
+    if (blast->StartAt(&member))
+        manager.Add(blast);
 }
 
 CBurstEffect::CBurstEffect(EffectManager& manager) : PartyChainEffect(manager, CBurstPiece) {}

@@ -75,6 +75,10 @@ public:
     bool Launch(BattleUnit* owner, const Vec3& from, const Vec3& to) override;
     bool Step() override;
 
+protected:
+    // A living member's turn: the spawner's blast at it.
+    virtual void TakeTurn(BattleUnit& member);
+
 private:
     int32_t memberIndex = 0;
     RefPtr<BattlePaty> party;
