@@ -49,6 +49,46 @@ public:
     bool Step() override;
 };
 
+class ADustEffect : public BarrageEffect {
+public:
+    explicit ADustEffect(EffectManager& manager);
+};
+
+class DBlowEffect : public BarrageEffect {
+public:
+    explicit DBlowEffect(EffectManager& manager);
+};
+
+class FlameBirdEffect : public BarrageEffect {
+public:
+    explicit FlameBirdEffect(EffectManager& manager);
+};
+
+class MeteorEffect : public BarrageEffect {
+public:
+    explicit MeteorEffect(EffectManager& manager);
+};
+
+class RndBallEffect : public BarrageEffect {
+public:
+    explicit RndBallEffect(EffectManager& manager);
+};
+
+class RuncherEffect : public BarrageEffect {
+public:
+    explicit RuncherEffect(EffectManager& manager);
+};
+
+class SlbEffect : public BarrageEffect {
+public:
+    explicit SlbEffect(EffectManager& manager);
+};
+
+class SDanceEffect : public BarrageEffect {
+public:
+    explicit SDanceEffect(EffectManager& manager);
+};
+
 class NoahEffect : public OwnerCentredEffect {
 public:
     explicit NoahEffect(EffectManager& manager);
@@ -62,6 +102,19 @@ public:
 class SoulBurstEffect : public OwnerCentredEffect {
 public:
     explicit SoulBurstEffect(EffectManager& manager);
+};
+
+// A wind blade from the owner; the blade chooses its own direction.
+class WThrustEffect : public OwnerCentredEffect {
+public:
+    explicit WThrustEffect(EffectManager& manager);
+};
+
+// A phantom at every enemy within range of where it was started.
+class BlinkEffect : public SpawnerEffect {
+public:
+    explicit BlinkEffect(EffectManager& manager);
+    bool Step() override;
 };
 
 // A blast on one member of the owner's party a repeat, dead ones skipped
@@ -92,6 +145,31 @@ public:
 class CFlareEffect : public PartyChainEffect {
 public:
     explicit CFlareEffect(EffectManager& manager);
+};
+
+// A sweep once around its owner, a little more than a full turn from half a
+// turn behind its facing, sending a blow at each enemy in range the first
+// time its direction is passed. It keeps its owner busy while it runs.
+class WBlowEffect : public RepeatEffect {
+public:
+    // Half-turns swept a step.
+    static constexpr float SweepRate = 0.06f;
+
+    explicit WBlowEffect(EffectManager& manager);
+
+    bool Tick() override;
+    bool Launch(BattleUnit* owner, const Vec3& from, const Vec3& to) override;
+    // Launches one blow at the enemy and adds it.
+    virtual bool SpawnBlow(BattleUnit& enemy);
+
+    float SweepStart() const { return sweepStart; }
+    float Swept() const { return swept; }
+
+private:
+    float sweepStart = 0.0f;
+    float swept = 0.0f;
+    float sweepOffset = -1.0f;
+    float sweepEnd = 2.0f;
 };
 
 } // namespace vorn2

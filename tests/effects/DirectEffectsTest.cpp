@@ -143,5 +143,83 @@ TEST_F(DirectEffectsTest, GenocideSurvivesAHitThatClearsTheBattle)
     EXPECT_EQ(field.hits.size(), 1u);
 }
 
+class RndEffectTest : public DirectEffectsTest {
+protected:
+    // The name of what a random effect launched with these draws.
+    std::string Launched(std::initializer_list<int> draws)
+    {
+        field.randoms.assign(draws);
+        manager.Clear();
+        RefPtr<Effect> rnd = manager.Create("rnd");
+        rnd->SetParam({1.5f, 80.0f, 2});
+        if (!rnd->StartFromTo(caster, enemy))
+            return "";
+        manager.Add(rnd);
+        return manager.Live().front()->Kind();
+    }
+
+    void SetUp() override
+    {
+        manager.RegisterAll();
+        caster = &Place(1, {0, 0, 0});
+        caster->SetHeight(40.0f);
+        enemy = &Place(2, {100, 0, 0});
+    }
+
+    PlacedUnit* caster = nullptr;
+    PlacedUnit* enemy = nullptr;
+};
+
+TEST_F(RndEffectTest, PicksTheCommonListTwentyTimesInTwentyOne)
+{
+    const std::vector<std::string> common{"f", "w", "i", "b", "d", "t", "s"};
+    int fromCommon = 0;
+    for (int draw = 0; draw < 21; ++draw) {
+        const std::string name = Launched({draw, 0});
+        fromCommon += name == common.front() ? 1 : 0;
+    }
+    EXPECT_EQ(fromCommon, 20);
+
+    struct Case {
+        int first;
+        int second;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, 3, "b"}, {22, 13, "s"}, {20, 7, "f"}, {0, 0, "magswd"}, {21, 5, "bwave"}, {42, 13, "feather"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Launched({c.first, c.second}), c.name) << c.first << "/" << c.second;
+}
+
+TEST_F(RndEffectTest, ThePickTakesTheLevelAndStartsAtTheLaunchPoint)
+{
+    ASSERT_EQ(Launched({0, 5}), "bwave");
+    const Effect& blast = *manager.Live().front();
+    EXPECT_FLOAT_EQ(blast.Power(), 1.5f);
+    EXPECT_FLOAT_EQ(blast.Position().x, 0.0f);
+    EXPECT_FLOAT_EQ(blast.Position().z, 20.0f);
+    EXPECT_EQ(blast.Owner(), caster);
+    // The random effect itself ends on its first step; its pick lives on.
+    manager.Step();
+    EXPECT_EQ(manager.Live().size(), 1u);
+}
+
+// The pool belongs to its manager: one destroyed before leaves nothing
+// behind that the next would use.
+TEST_F(RndEffectTest, EachManagerFillsItsOwnPool)
+{
+    {
+        EffectManager earlier(field, "System/AttackObj.xml");
+        earlier.RegisterAll();
+        ASSERT_TRUE(earlier.Create("rnd"));
+        EXPECT_EQ(earlier.RandomPool().CommonCount(), 7u);
+    }
+    EXPECT_EQ(manager.RandomPool().CommonCount(), 0u);
+    EXPECT_EQ(Launched({1, 2}), "i");
+    EXPECT_EQ(manager.RandomPool().CommonCount(), 7u);
+    EXPECT_EQ(manager.RandomPool().RareCount(), 7u);
+}
+
 } // namespace
 } // namespace vorn2

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,30 +75,44 @@ struct SpawnerCase {
     const char* name;
     RefPtr<Effect> (*make)(EffectManager&);
     const char* piece;
-    std::vector<int> steps; // of the three repeats
+    int count;
+    std::vector<int> steps;
 };
 
-// Count 3 against an enemy in range: a piece on the first step, then one
-// every interval (the first interval one step short), and the spawner ends
-// with its last piece, holding its owner busy until then.
+// Against an enemy in range: a piece on the first step, then one every
+// interval (the first interval one step short), and the spawner ends with
+// its last piece, holding its owner busy until then. The owner walks far
+// off after the first piece: barrages go on firing from where they were
+// started.
 TEST_F(SpawnersTest, EachSpawnerReleasesItsPiecesOnItsInterval)
 {
     const SpawnerCase cases[] = {
-        {"noah", MakeEffect<NoahEffect>, "noahsplash", {1, 10, 20}},
-        {"punish", MakeEffect<PunishEffect>, "bwave", {1, 5, 10}},
-        {"soulburst", MakeEffect<SoulBurstEffect>, "burst", {1, 15, 30}},
+        {"adust", MakeEffect<ADustEffect>, "feather", 3, {1, 10, 20}},
+        {"dblow", MakeEffect<DBlowEffect>, "d", 3, {1, 5, 10}},
+        {"flamebird", MakeEffect<FlameBirdEffect>, "fenix", 3, {1, 10, 20}},
+        {"meteor", MakeEffect<MeteorEffect>, "comet", 5, {1, 10, 20, 30, 40}},
+        {"rndball", MakeEffect<RndBallEffect>, "ball", 3, {1, 5, 10}},
+        {"runcher", MakeEffect<RuncherEffect>, "roket", 3, {1, 15, 30}},
+        {"slb", MakeEffect<SlbEffect>, "s", 3, {1, 5, 10}},
+        {"sdance", MakeEffect<SDanceEffect>, "magswd", 3, {1, 15, 30}},
+        {"noah", MakeEffect<NoahEffect>, "noahsplash", 3, {1, 10, 20}},
+        {"punish", MakeEffect<PunishEffect>, "bwave", 3, {1, 5, 10}},
+        {"soulburst", MakeEffect<SoulBurstEffect>, "burst", 3, {1, 15, 30}},
+        {"w_thrust", MakeEffect<WThrustEffect>, "wind", 3, {1, 17, 34}},
     };
     PlacedUnit& owner = Place(1, {0, 0, 0});
-    Place(2, {150, 0, 0});
+    PlacedUnit& enemy = Place(2, {150, 0, 0});
     for (const SpawnerCase& c : cases) {
         manager.Clear();
+        owner.SetPosition({0, 0, 0});
         RefPtr<Effect> spawner = c.make(manager);
-        spawner->SetParam({1.0f, 300.0f, 3});
-        ASSERT_TRUE(spawner->StartFromTo(&owner, field.units[1])) << c.name;
+        spawner->SetParam({1.0f, 300.0f, c.count});
+        ASSERT_TRUE(spawner->StartFromTo(&owner, &enemy)) << c.name;
         ASSERT_TRUE(manager.Add(spawner));
         EXPECT_EQ(field.busy[owner.Id()], 1) << c.name;
         int ended = 0;
         onStep = [&](int step) {
+            owner.SetPosition({-5000, 0, 0});
             if (!ended && !IsLive(*spawner))
                 ended = step;
         };
@@ -105,6 +121,18 @@ TEST_F(SpawnersTest, EachSpawnerReleasesItsPiecesOnItsInterval)
         spawner.Reset();
         EXPECT_EQ(field.busy[owner.Id()], 0) << c.name;
     }
+}
+
+TEST_F(SpawnersTest, ABarrageWithoutAnEnemyInRangeSpendsItsRepeats)
+{
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    Place(2, {400, 0, 0});
+    RefPtr<Effect> meteor(new MeteorEffect(manager));
+    meteor->SetParam({1.0f, 200.0f, 2});
+    ASSERT_TRUE(meteor->StartAt(&owner));
+    manager.Add(meteor);
+    EXPECT_TRUE(StepAndCollect("comet", 15).empty());
+    EXPECT_TRUE(manager.Live().empty());
 }
 
 TEST_F(SpawnersTest, ACountOfOneOrLessActsOnceWithoutHoldingItsOwner)
@@ -149,6 +177,67 @@ TEST_F(SpawnersTest, ASpawnerWhoseOwnerDiesEndsOnTheNextTickAndLetsItGo)
     const size_t splashes = manager.Live().size() - 1;
     manager.Step();
     EXPECT_EQ(manager.Live().size(), splashes);
+    EXPECT_EQ(field.busy[owner.Id()], 0);
+}
+
+// Owner facing 1, so the sweep starts at direction 0 and passes 0.06 a step.
+TEST_F(SpawnersTest, TheSweepSendsABlowAtEachEnemyTheFirstTimeItPassesIt)
+{
+    struct Case {
+        float direction;
+        float distance;
+        int side;
+        int blowStep; // 0: never
+    };
+    const Case cases[] = {
+        {0.03f, 60.0f, 2, 1},  {0.5f, 60.0f, 2, 9},   {1.45f, 60.0f, 2, 25}, {1.97f, 60.0f, 2, 33},
+        {0.5f, 500.0f, 2, 0},  {0.7f, 60.0f, 1, 0},   {0.2f, 500.0f, 2, 20}, // walks in after step 19
+    };
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    owner.SetFacing(1.0f);
+    std::vector<PlacedUnit*> units;
+    for (const Case& c : cases) {
+        Vec3 at{0.0f, -c.distance, 0.0f};
+        at.RotateXY(c.direction);
+        units.push_back(&Place(c.side, at));
+    }
+    RefPtr<Effect> sweep(new WBlowEffect(manager));
+    sweep->SetParam({1.0f, 100.0f, 1});
+    ASSERT_TRUE(sweep->StartAt(&owner));
+    manager.Add(sweep);
+    EXPECT_EQ(field.busy[owner.Id()], 1);
+    int ended = 0;
+    onStep = [&](int step) {
+        if (step == 19) {
+            Vec3 near{0.0f, -60.0f, 0.0f};
+            near.RotateXY(0.2f);
+            units.back()->SetPosition(near);
+        }
+        if (!ended && !IsLive(*sweep))
+            ended = step;
+    };
+    const std::vector<Spawned> blows = StepAndCollect("blow", 40);
+    EXPECT_EQ(ended, 34);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Vec3& at = units[i]->Position();
+        std::vector<int> steps;
+        for (const Spawned& blow : blows)
+            if (std::abs(blow.piece->Target().x - at.x) < 0.01f && std::abs(blow.piece->Target().y - at.y) < 0.01f)
+                steps.push_back(blow.step);
+        EXPECT_EQ(steps, cases[i].blowStep ? std::vector<int>{cases[i].blowStep} : std::vector<int>{})
+            << cases[i].direction << " at " << cases[i].distance;
+    }
+}
+
+TEST_F(SpawnersTest, TheSweepLastsThirtyFourStepsWithoutEnemies)
+{
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    RefPtr<Effect> sweep(new WBlowEffect(manager));
+    sweep->SetParam({1.0f, 100.0f, 0});
+    ASSERT_TRUE(sweep->StartAt(&owner));
+    EXPECT_EQ(EffectFixture::RunToEnd(*sweep), 34);
+    EXPECT_EQ(field.busy[owner.Id()], 1);
+    sweep.Reset();
     EXPECT_EQ(field.busy[owner.Id()], 0);
 }
 
