@@ -53,6 +53,7 @@ constexpr std::array KindWords{
     AttackKindWord{"liner", MakeAttackOf<LinerAttack>},
     AttackKindWord{"circle", MakeAttackOf<CircleAttack>},
     AttackKindWord{"rndhit", MakeAttackOf<RndHitAttack>},
+    AttackKindWord{"allhit", MakeAttackOf<AllHitAttack>},
     AttackKindWord{"around", MakeAttackOf<AroundAttack>},
     AttackKindWord{"bit", MakeAttackOf<BitAttack>},
     AttackKindWord{"memhit", MakeAttackOf<MemHitAttack>},
@@ -88,6 +89,13 @@ RefPtr<Effect> AttackObject::MakeFollowUp(EffectManager& manager, const EffectFa
     if (auto* attack = dynamic_cast<AttackObject*>(effect.Get()))
         attack->followUpDepth = followUpDepth + 1;
     return effect;
+}
+
+Vec3 AttackObject::MiddleOf(const BattleUnit& unit)
+{
+    Vec3 middle = unit.Position();
+    middle.z += unit.Height() * 0.5f;
+    return middle;
 }
 
 bool AttackObject::LaunchFollowUp(EffectManager& manager, const RefPtr<Effect>& effect, const SkillLevel& level,
@@ -329,6 +337,29 @@ bool BitAttack::Step()
     manager.Add(piece);
     --bitsLeft;
     return bitsLeft > 0;
+}
+
+AllHitAttack::AllHitAttack(EffectManager& manager) : AttackKindBase(manager) { followsOwner = false; }
+
+bool AllHitAttack::Setup(AttackDef* def)
+{
+    if (!def || !def->Next())
+        return false;
+    TakeHitValues(*def);
+    followUpCreator = dynamic_cast<const EffectFactory*>(manager.FindCreator(followUpName));
+    StringList tokens;
+    tokens.Split(def->exText.c_str());
+    ReadAngleToken(tokens, 0, sweepOffset);
+    ReadAngleToken(tokens, 1, sweepEnd);
+    return true;
+}
+
+bool AllHitAttack::SpawnBlow(BattleUnit& enemy)
+{
+    if (!followUpCreator)
+        return false;
+    return LaunchFollowUp(manager, MakeFollowUp(manager, *followUpCreator), levelParam, owner.Get(), pos,
+                          MiddleOf(enemy));
 }
 
 bool AroundAttack::Setup(AttackDef* def)

@@ -56,6 +56,8 @@ protected:
     RefPtr<Effect> MakeFollowUp(EffectManager& manager, const EffectFactory& creator) const;
     // Pieces stand as deep in the chain as the attack that made them.
     void PassDepthTo(AttackObject& piece) const { piece.followUpDepth = followUpDepth; }
+    // The unit's position raised by half its height.
+    static Vec3 MiddleOf(const BattleUnit& unit);
     // Gives the follow-up its level, launches and adds it.
     static bool LaunchFollowUp(EffectManager& manager, const RefPtr<Effect>& effect, const SkillLevel& level,
                                BattleUnit* owner, const Vec3& from, const Vec3& to);
@@ -110,9 +112,7 @@ protected:
     // The follow-up at the unit's middle, or the hit.
     void HitOrFollow(BattleUnit& unit, const Vec3& knock)
     {
-        Vec3 aim = unit.Position();
-        aim.z += unit.Height() * 0.5f;
-        if (!SpawnFollowUp(this->pos, aim))
+        if (!SpawnFollowUp(this->pos, MiddleOf(unit)))
             this->Field().Hit(Hit(), *this->owner, unit, this->power, knock, this->shake);
     }
     void CollectInRange(std::vector<BattleUnit*>& units, float radius)
@@ -350,6 +350,21 @@ public:
 
 private:
     RefPtr<AttackDef> def;
+};
+
+// A sweep around where it was launched, sending the follow-up at each enemy
+// in the level's range the first time its direction is passed.
+class AllHitAttack : public AttackKindBase<WBlowEffect> {
+public:
+    explicit AllHitAttack(EffectManager& manager);
+    bool Setup(AttackDef* def) override;
+    bool SpawnBlow(BattleUnit& enemy) override;
+
+    float SweepOffset() const { return sweepOffset; }
+    float SweepEnd() const { return sweepEnd; }
+
+private:
+    const EffectFactory* followUpCreator = nullptr;
 };
 
 // Rings of follow-ups around the owner, HitRange apart, up to the level's

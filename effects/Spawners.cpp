@@ -148,7 +148,8 @@ bool WBlowEffect::Tick()
     if (!owner || owner->Hp() <= 0.0f)
         return false;
     swept += SweepRate;
-    pos = owner->Position();
+    if (followsOwner)
+        pos = owner->Position();
     std::vector<BattleUnit*> enemies;
     Field().CollectUnitsInRange(enemies, pos, param.range, owner->SideIndexValue(), SideFilter::OtherSides);
     if (!enemies.empty()) {

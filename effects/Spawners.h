@@ -165,11 +165,13 @@ public:
     float SweepStart() const { return sweepStart; }
     float Swept() const { return swept; }
 
-private:
+protected:
     float sweepStart = 0.0f;
     float swept = 0.0f;
     float sweepOffset = -1.0f;
     float sweepEnd = 2.0f;
+    // Else the sweep stays where it was launched.
+    bool followsOwner = true;
 };
 
 } // namespace vorn2

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vorn2 {
 namespace {
@@ -142,11 +143,16 @@ TEST(AttackDefTest, ResolvesTheChainOnceAndEmptyNamesWithoutAsking)
     EXPECT_EQ(field.soundAsks, 1);
 }
 
-TEST(AttackDefTest, KindWordsAreExact)
+TEST(AttackDefTest, TheFifteenKindWordsAreExact)
 {
-    for (const AttackKindWord& kind : AttackKindWords()) {
-        const char* word = kind.word;
-        const RefPtr<AttackDef> def = ParseText(std::string(R"(<Ex name="x" type=")") + word + R"("/>)");
+    const std::vector<std::string> words{"simple", "arrow", "burst",  "chain",  "homing", "spread", "field", "mow",
+                                         "liner",  "circle", "rndhit", "allhit", "around", "bit",    "memhit"};
+    std::vector<std::string> table;
+    for (const AttackKindWord& kind : AttackKindWords())
+        table.push_back(kind.word);
+    EXPECT_EQ(table, words);
+    for (const std::string& word : words) {
+        const RefPtr<AttackDef> def = ParseText(R"(<Ex name="x" type=")" + word + R"("/>)");
         EXPECT_NE(CreateAttackKind(def), nullptr) << word;
     }
     for (const char* word : {"Simple", "SPREAD", "", "simple ", "blast"}) {

@@ -469,6 +469,54 @@ TEST_F(AttackKindsTest, ChainAndMemHitSendEachLivingMemberAtItsNearestEnemy)
     }
 }
 
+TEST_F(AttackKindsTest, AllHitSweepsFromWhereItWasLaunchedOverItsWindow)
+{
+    Register(R"(<Obj name="burst" mp="1"/>
+<Ex name="half" type="allhit" ex="0/1"><Ex name="slash" type="spread" range="10" speed="60"/></Ex>
+<Ex name="full" type="allhit"><Ex name="slash2" type="spread" range="10" speed="60"/></Ex>
+<Ex name="empty" type="allhit"/>)");
+    struct Case {
+        const char* name;
+        // The step on which the enemy toward direction 0, 0.5, 1 and 1.5
+        // (half-turns) gets its follow-up; 0 for never.
+        std::vector<int> stepByDirection;
+        int steps;
+    };
+    const Case cases[] = {
+        {"half", {1, 9, 17, 0}, 17}, // from the facing through half a turn
+        {"full", {17, 26, 1, 9}, 34}, // from half a turn behind, a full turn and more
+        {"empty", {0, 0, 0, 0}, 34}, // nothing to send, but the sweep runs
+    };
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    const Vec3 directions[] = {{0, -30, 0}, {30, 0, 0}, {0, 30, 0}, {-30, 0, 0}};
+    for (const Vec3& at : directions)
+        Place(2, at);
+    for (const Case& c : cases) {
+        manager.Clear();
+        owner.SetPosition({0, 0, 0});
+        owner.SetFacing(0.0f);
+        const RefPtr<Effect> sweep = Make(c.name, {1.0f, 60.0f, 1});
+        ASSERT_TRUE(sweep->StartAt(&owner)) << c.name;
+        EXPECT_EQ(field.busy[owner.Id()], 1) << c.name;
+        // The owner walks off; the sweep stays.
+        owner.SetPosition({500, 0, 0});
+        std::vector<int> stepByDirection(4, 0);
+        int step = 0;
+        for (bool alive = true; alive && step < 100;) {
+            ++step;
+            const size_t before = manager.Live().size();
+            alive = sweep->Tick();
+            for (auto it = std::next(manager.Live().begin(), static_cast<long>(before)); it != manager.Live().end();
+                 ++it)
+                for (size_t d = 0; d < 4; ++d)
+                    if ((*it)->Target().x == directions[d].x && (*it)->Target().y == directions[d].y)
+                        stepByDirection[d] = step;
+        }
+        EXPECT_EQ(stepByDirection, c.stepByDirection) << c.name;
+        EXPECT_EQ(step, c.steps) << c.name;
+    }
+}
+
 // X -> Y -> X where the chain's last X had an unknown kind word: the
 // registered X launches Y, whose Y launches X again at each unit.
 TEST_F(AttackKindsTest, FollowUpsCallingEachOtherEndAtTheDepthLimit)
