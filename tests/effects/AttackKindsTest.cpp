@@ -467,6 +467,10 @@ TEST_F(AttackKindsTest, ChainAndMemHitSendEachLivingMemberAtItsNearestEnemy)
         for (size_t i = 0; i < owners.size(); ++i)
             EXPECT_EQ(owners[i], c.memberOwns ? party->GetMember(static_cast<int>(i)) : &owner) << c.name;
     }
+    // Members and their party hold each other.
+    manager.Clear();
+    for (int i = 0; i < 4; ++i)
+        party->GetMember(i)->SetPaty(nullptr);
 }
 
 TEST_F(AttackKindsTest, AllHitSweepsFromWhereItWasLaunchedOverItsWindow)
