@@ -40,6 +40,8 @@ constexpr SpawnPiece WThrustPiece{1000.0 / 3.0, "wind", Make<WindEffect>};
 constexpr SpawnPiece BlinkPiece{300.0, "blinkbit", Make<BlinkBitEffect>};
 constexpr SpawnPiece CBurstPiece{200.0, "burst", Make<BurstEffect>};
 constexpr SpawnPiece CFlarePiece{200.0, "b_flare", Make<BFlareEffect>};
+// The sweep keeps its own pace.
+constexpr SpawnPiece WBlowPiece{0.0, "blow", Make<BlowEffect>};
 
 } // namespace
 
@@ -132,12 +134,12 @@ void PartyChainEffect::TakeTurn(BattleUnit& member)
 CBurstEffect::CBurstEffect(EffectManager& manager) : PartyChainEffect(manager, CBurstPiece) {}
 CFlareEffect::CFlareEffect(EffectManager& manager) : PartyChainEffect(manager, CFlarePiece) {}
 
-WBlowEffect::WBlowEffect(EffectManager& manager) : RepeatEffect(manager) {}
+WBlowEffect::WBlowEffect(EffectManager& manager) : SpawnerEffect(manager, WBlowPiece) {}
 
 bool WBlowEffect::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
 {
     keepsOwnerBusy = true;
-    if (!RepeatEffect::Launch(unit, from, to))
+    if (!SpawnerEffect::Launch(unit, from, to))
         return false;
     sweepStart = owner->Facing() + sweepOffset;
     return true;
@@ -163,10 +165,7 @@ bool WBlowEffect::Tick()
 
 bool WBlowEffect::SpawnBlow(BattleUnit& enemy)
 {
-    const RefPtr<Effect> blow(new BlowEffect(manager));
-    blow->SetNames("blow", "");
-    blow->LoadResources();
-    blow->SetParam(param);
+    const RefPtr<Effect> blow = NewPiece();
     if (!blow->StartFromTo(owner.Get(), &enemy))
         return false;
     manager.Add(blow);

@@ -22,7 +22,8 @@ struct SpawnPiece {
     MakeEffect make;
 };
 
-// A repeater that acts on its first step and then every interval.
+// A repeater that makes pieces of one kind; it acts on its first step and
+// then every interval.
 class SpawnerEffect : public RepeatEffect {
 public:
     SpawnerEffect(EffectManager& manager, const SpawnPiece& piece);
@@ -150,7 +151,7 @@ public:
 // A sweep once around its owner, a little more than a full turn from half a
 // turn behind its facing, sending a blow at each enemy in range the first
 // time its direction is passed. It keeps its owner busy while it runs.
-class WBlowEffect : public RepeatEffect {
+class WBlowEffect : public SpawnerEffect {
 public:
     // Half-turns swept a step.
     static constexpr float SweepRate = 0.06f;

@@ -19,33 +19,28 @@ using test::RecordedHit;
 
 class DirectEffectsTest : public ::testing::Test, public EffectFixture {};
 
-template <typename T>
-RefPtr<Effect> MakeEffect(EffectManager& manager)
-{
-    return RefPtr<Effect>(new T(manager));
-}
-
 // The caster, a mate beside it with another maximum, a mate out of range and
 // an enemy beside it; range 100, pow 0.2.
 TEST_F(DirectEffectsTest, RecoveriesHealEachAllyInRangeByItsOwnMaximum)
 {
     struct Case {
         const char* name;
-        RefPtr<Effect> (*make)(EffectManager&);
         HitKind kind;
     };
     const Case cases[] = {
-        {"h_recover", MakeEffect<HRecoverEffect>, HitKind::HealHp},
-        {"m_recover", MakeEffect<MRecoverEffect>, HitKind::HealMp},
-        {"f_recover", MakeEffect<FRecoverEffect>, HitKind::HealBoth},
+        {"h_recover", HitKind::HealHp},
+        {"m_recover", HitKind::HealMp},
+        {"f_recover", HitKind::HealBoth},
     };
+    manager.RegisterAll();
     PlacedUnit& caster = Place(1, {0, 0, 0}, 50.0f);
     PlacedUnit& mate = Place(1, {60, 0, 0}, 300.0f);
     PlacedUnit& farMate = Place(1, {400, 0, 0});
     PlacedUnit& enemy = Place(2, {10, 0, 0});
     for (const Case& c : cases) {
         field.hits.clear();
-        RefPtr<Effect> recovery = c.make(manager);
+        RefPtr<Effect> recovery = manager.Create(c.name);
+        ASSERT_TRUE(recovery) << c.name;
         recovery->SetParam({0.2f, 100.0f, 0});
         EXPECT_FLOAT_EQ(recovery->Power(), 1.0f) << c.name;
         ASSERT_TRUE(recovery->StartFromTo(&caster, &enemy)) << c.name;

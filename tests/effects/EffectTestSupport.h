@@ -11,11 +11,17 @@
 #include "data/SkillTable.h"
 #include "effects/EffectField.h"
 #include "effects/EffectManager.h"
+#include "effects/PhantomDash.h"
+#include "graphics/PlaneSet.h"
+#include "platform/DataPath.h"
 #include "state/GameData.h"
 #include "state/StateServices.h"
 #include "support/NullGraphics.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -192,6 +198,49 @@ public:
     NullGfxSystem* system = nullptr;
     Display display;
     NullGfxDevice* device = nullptr;
+};
+
+// Every image is a small blank texture of the device.
+class BlankImages : public PlaneSources {
+public:
+    explicit BlankImages(GfxDevice* device) : device(device) {}
+    std::shared_ptr<GfxTexture> ImageTexture(const std::string&) override
+    {
+        std::shared_ptr<GfxTexture> texture;
+        if (device)
+            device->CreateTexture(32, 32, GfxFormat::Argb8888, GfxUsage::Texture, texture);
+        return texture;
+    }
+    RefPtr<SharedPlaneSet> PlaneSetFile(const std::string&) override { return nullptr; }
+
+private:
+    GfxDevice* device;
+};
+
+// Characters read from a game folder on the null display, with the slots
+// the cache would give them; the game folder is restored afterwards.
+class CharaLoader {
+public:
+    CharaLoader() : savedFolder(GameFolder()) {}
+    ~CharaLoader() { SetGameFolder(savedFolder); }
+    CharaLoader(const CharaLoader&) = delete;
+    CharaLoader& operator=(const CharaLoader&) = delete;
+
+    RefPtr<CharaDef> Load(const std::filesystem::path& folder, const std::string& name)
+    {
+        SetGameFolder(folder);
+        RefPtr<CharaDef> chara(new CharaDef(actionNames, images));
+        EXPECT_EQ(chara->LoadByName(shown.device, name), S_OK) << name;
+        chara->SetSlot(BlinkBitEffect::DashSlot, "attack");
+        return chara;
+    }
+    // The sample game's fencer.
+    RefPtr<CharaDef> Fencer() { return Load(std::filesystem::path(VORN2_SOURCE_DIR) / "game", "fencer"); }
+
+    std::filesystem::path savedFolder;
+    NullDisplay shown;
+    BlankImages images{shown.device};
+    NameRegistry actionNames;
 };
 
 // A battle, its units, the fake field and a manager over them.

@@ -22,14 +22,11 @@ namespace {
 using test::EffectFixture;
 using test::PlacedUnit;
 
-template <typename T>
-RefPtr<Effect> MakeEffect(EffectManager& manager)
-{
-    return RefPtr<Effect>(new T(manager));
-}
-
+// The spawners are made by their registered names.
 class SpawnersTest : public ::testing::Test, public EffectFixture {
 protected:
+    SpawnersTest() { manager.RegisterAll(); }
+
     struct Spawned {
         int step;
         RefPtr<Effect> piece;
@@ -73,7 +70,6 @@ protected:
 
 struct SpawnerCase {
     const char* name;
-    RefPtr<Effect> (*make)(EffectManager&);
     const char* piece;
     int count;
     std::vector<int> steps;
@@ -87,25 +83,26 @@ struct SpawnerCase {
 TEST_F(SpawnersTest, EachSpawnerReleasesItsPiecesOnItsInterval)
 {
     const SpawnerCase cases[] = {
-        {"adust", MakeEffect<ADustEffect>, "feather", 3, {1, 10, 20}},
-        {"dblow", MakeEffect<DBlowEffect>, "d", 3, {1, 5, 10}},
-        {"flamebird", MakeEffect<FlameBirdEffect>, "fenix", 3, {1, 10, 20}},
-        {"meteor", MakeEffect<MeteorEffect>, "comet", 5, {1, 10, 20, 30, 40}},
-        {"rndball", MakeEffect<RndBallEffect>, "ball", 3, {1, 5, 10}},
-        {"runcher", MakeEffect<RuncherEffect>, "roket", 3, {1, 15, 30}},
-        {"slb", MakeEffect<SlbEffect>, "s", 3, {1, 5, 10}},
-        {"sdance", MakeEffect<SDanceEffect>, "magswd", 3, {1, 15, 30}},
-        {"noah", MakeEffect<NoahEffect>, "noahsplash", 3, {1, 10, 20}},
-        {"punish", MakeEffect<PunishEffect>, "bwave", 3, {1, 5, 10}},
-        {"soulburst", MakeEffect<SoulBurstEffect>, "burst", 3, {1, 15, 30}},
-        {"w_thrust", MakeEffect<WThrustEffect>, "wind", 3, {1, 17, 34}},
+        {"adust", "feather", 3, {1, 10, 20}},
+        {"dblow", "d", 3, {1, 5, 10}},
+        {"flamebird", "fenix", 3, {1, 10, 20}},
+        {"meteor", "comet", 5, {1, 10, 20, 30, 40}},
+        {"rndball", "ball", 3, {1, 5, 10}},
+        {"runcher", "roket", 3, {1, 15, 30}},
+        {"slb", "s", 3, {1, 5, 10}},
+        {"sdance", "magswd", 3, {1, 15, 30}},
+        {"noah", "noahsplash", 3, {1, 10, 20}},
+        {"punish", "bwave", 3, {1, 5, 10}},
+        {"soulburst", "burst", 3, {1, 15, 30}},
+        {"w_thrust", "wind", 3, {1, 17, 34}},
     };
     PlacedUnit& owner = Place(1, {0, 0, 0});
     PlacedUnit& enemy = Place(2, {150, 0, 0});
     for (const SpawnerCase& c : cases) {
         manager.Clear();
         owner.SetPosition({0, 0, 0});
-        RefPtr<Effect> spawner = c.make(manager);
+        RefPtr<Effect> spawner = manager.Create(c.name);
+        ASSERT_TRUE(spawner) << c.name;
         spawner->SetParam({1.0f, 300.0f, c.count});
         ASSERT_TRUE(spawner->StartFromTo(&owner, &enemy)) << c.name;
         ASSERT_TRUE(manager.Add(spawner));
@@ -180,6 +177,23 @@ TEST_F(SpawnersTest, ASpawnerWhoseOwnerDiesEndsOnTheNextTickAndLetsItGo)
     EXPECT_EQ(field.busy[owner.Id()], 0);
 }
 
+// Two enemies in range of the start point, one out of it and a mate.
+TEST_F(SpawnersTest, BlinkSendsAPhantomAtEveryEnemyInRangeEachRepeat)
+{
+    test::CharaLoader charas;
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    owner.SetChara(charas.Fencer());
+    Place(1, {30, 0, 0});
+    Place(2, {60, 0, 0});
+    Place(2, {0, -80, 0});
+    Place(2, {300, 0, 0});
+    RefPtr<Effect> blink(new BlinkEffect(manager));
+    blink->SetParam({1.0f, 100.0f, 3});
+    ASSERT_TRUE(blink->StartAt(&owner));
+    manager.Add(blink);
+    EXPECT_EQ(Steps(StepAndCollect("blinkbit", 35)), (std::vector<int>{1, 1, 15, 15, 30, 30}));
+}
+
 // Owner facing 1, so the sweep starts at direction 0 and passes 0.06 a step.
 TEST_F(SpawnersTest, TheSweepSendsABlowAtEachEnemyTheFirstTimeItPassesIt)
 {
@@ -243,10 +257,11 @@ TEST_F(SpawnersTest, TheSweepLastsThirtyFourStepsWithoutEnemies)
 
 class PartyChainTest : public SpawnersTest {
 protected:
-    // A party of five; the members at the indexes are dead.
+    // A party of five of the battle; the members at the indexes are dead.
     BattlePaty& MakeParty(std::initializer_list<int> dead)
     {
         party = new BattlePaty(battle);
+        battle.RegisterPaty(party);
         for (int i = 0; i < 5; ++i) {
             MemberRecord record;
             record.hp = 100.0f;
@@ -266,22 +281,22 @@ TEST_F(PartyChainTest, ABlastOnEachLivingMemberInTurn)
 {
     struct Case {
         const char* name;
-        RefPtr<Effect> (*make)(EffectManager&);
         const char* piece;
         int dead;
         std::vector<int> steps;
         std::vector<int> members;
     };
     const Case cases[] = {
-        {"c_burst", MakeEffect<CBurstEffect>, "burst", 2, {1, 10, 30, 40}, {0, 1, 3, 4}},
-        {"c_burst", MakeEffect<CBurstEffect>, "burst", 4, {1, 10, 20, 30}, {0, 1, 2, 3}},
-        {"c_flare", MakeEffect<CFlareEffect>, "b_flare", 2, {1, 10, 30, 40}, {0, 1, 3, 4}},
+        {"c_burst", "burst", 2, {1, 10, 30, 40}, {0, 1, 3, 4}},
+        {"c_burst", "burst", 4, {1, 10, 20, 30}, {0, 1, 2, 3}},
+        {"c_flare", "b_flare", 2, {1, 10, 30, 40}, {0, 1, 3, 4}},
     };
     for (const Case& c : cases) {
         manager.Clear();
         BattlePaty& chained = MakeParty({c.dead});
         BattleUnit& owner = *chained.GetMember(0);
-        RefPtr<Effect> chain = c.make(manager);
+        RefPtr<Effect> chain = manager.Create(c.name);
+        ASSERT_TRUE(chain) << c.name;
         chain->SetParam({1.0f, 0.0f, 1});
         ASSERT_TRUE(chain->StartAt(&owner)) << c.name;
         manager.Add(chain);
