@@ -52,6 +52,14 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"dslash", Make<DSlashEffect>},
     BuiltInEffect{"crimson", Make<CrimsonEffect>},
     BuiltInEffect{"healmist", Make<HealMistEffect>},
+    // ring rains, spirals and orbits
+    BuiltInEffect{"a_rain", Make<ARainEffect>},
+    BuiltInEffect{"lightning", Make<LightningEffect>},
+    BuiltInEffect{"d_rain", Make<DRainEffect>},
+    BuiltInEffect{"hellfire", Make<HellFireEffect>},
+    BuiltInEffect{"fcircle", Make<FCircleEffect>},
+    BuiltInEffect{"dblaze", Make<DBlazeEffect>},
+    BuiltInEffect{"waterbit", Make<WaterBitEffect>},
     // repeating spawners
     BuiltInEffect{"punish", Make<PunishEffect>},
     BuiltInEffect{"w_thrust", Make<WThrustEffect>},
@@ -90,15 +98,6 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"fenix", Make<FenixEffect>},
     BuiltInEffect{"roket", Make<RoketEffect>},
     BuiltInEffect{"magswd", Make<MagSwdEffect>},
-    // The ring rains.
-    BuiltInEffect{"a_rain", Make<ARainEffect>},
-    BuiltInEffect{"lightning", Make<LightningEffect>},
-    BuiltInEffect{"d_rain", Make<DRainEffect>},
-    // The fire circles and the water bits.
-    BuiltInEffect{"hellfire", Make<HellFireEffect>},
-    BuiltInEffect{"fcircle", Make<FCircleEffect>},
-    BuiltInEffect{"dblaze", Make<DBlazeEffect>},
-    BuiltInEffect{"waterbit", Make<WaterBitEffect>},
 };
 
 } // namespace

@@ -119,6 +119,10 @@ public:
                 nearest = unit;
         return nearest;
     }
+    BattleUnit* NearestEnemyOf(BattleUnit& unit) override
+    {
+        return NearestEnemyAt(unit.Position(), unit.SideIndexValue());
+    }
     float BestFacing(BattleUnit&, float, float, float) override { return bestFacing; }
     Vec3 FindBestAreaPoint(const Vec3& aim, float, float offset, int, float) override
     {
