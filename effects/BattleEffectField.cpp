@@ -68,17 +68,15 @@ float BattleEffectField::WeaponReach(BattleUnit& unit) { return unit.Weapons().L
 
 float BattleEffectField::HeightAt(float x, float y) { return battle.GetBattleLand().HeightAt(x, y); }
 
-void BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
+bool BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
                             float shake)
 {
     HitPair pair(&attacker, &target);
     switch (kind) {
     case HitKind::Physical:
-        pair.HitPhysical(power, knock, shake);
-        break;
+        return pair.HitPhysical(power, knock, shake);
     case HitKind::Magic:
-        pair.HitMagic(power, knock, shake);
-        break;
+        return pair.HitMagic(power, knock, shake);
     case HitKind::Ratio:
         pair.HitRatio(power, knock, shake);
         break;
@@ -89,6 +87,7 @@ void BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& targ
         pair.HealByMagic(power);
         break;
     }
+    return true;
 }
 
 void BattleEffectField::AddBusy(BattleUnit& unit, int delta)

@@ -34,7 +34,7 @@ public:
     Vec3 FindBestAreaPoint(const Vec3& aim, float radius, float offset, int side, float facing) override;
     float WeaponReach(BattleUnit& unit) override;
     float HeightAt(float x, float y) override;
-    void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
+    bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override;
     void AddBusy(BattleUnit& unit, int delta) override;
     int32_t ModelId(const std::string& name) override;

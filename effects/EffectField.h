@@ -49,8 +49,9 @@ public:
     // The height of the battle land's ground at the point.
     virtual float HeightAt(float x, float y) = 0;
 
-    // One hit, heal or drain of the attacker on the target.
-    virtual void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
+    // One hit, heal or drain of the attacker on the target; false when a
+    // physical or magic hit did not land (evaded, or the target was down).
+    virtual bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
                      float shake) = 0;
     // Raises or lowers the unit's busy count.
     virtual void AddBusy(BattleUnit& unit, int delta) = 0;

@@ -3,11 +3,13 @@
 
 #include "effects/EffectRegistry.h"
 
+#include "effects/AreaShots.h"
 #include "effects/Blasts.h"
 #include "effects/BombShots.h"
 #include "effects/Effect.h"
 #include "effects/Homings.h"
 #include "effects/OwnerBoundBlasts.h"
+#include "effects/Shots.h"
 
 #include <array>
 
@@ -21,6 +23,17 @@ RefPtr<Effect> Make(EffectManager& manager)
 }
 
 constexpr std::array BuiltIns{
+    BuiltInEffect{"k", Make<KnifeEffect>},
+    BuiltInEffect{"a", Make<ArrowEffect>},
+    BuiltInEffect{"ray", Make<RayEffect>},
+    BuiltInEffect{"hop", Make<HopEffect>},
+    BuiltInEffect{"blow", Make<BlowEffect>},
+    BuiltInEffect{"dshot", Make<DShotEffect>},
+    BuiltInEffect{"f", Make<FireEffect>},
+    BuiltInEffect{"i", Make<IceEffect>},
+    BuiltInEffect{"t", Make<ThunderEffect>},
+    BuiltInEffect{"comet", Make<CometEffect>},
+    BuiltInEffect{"feather", Make<FeatherEffect>},
     BuiltInEffect{"burst", Make<BurstEffect>},
     BuiltInEffect{"bwave", Make<BWaveEffect>},
     BuiltInEffect{"b_edge", Make<BEdgeEffect>},

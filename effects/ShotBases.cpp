@@ -22,6 +22,12 @@ constexpr float TrailFacingStep = 0.083333336f;
 
 ShotEffect::ShotEffect(EffectManager& manager) : Effect(manager) {}
 
+void ShotEffect::LoadLook(const char* modelName, const char* soundName)
+{
+    SetModel(ModelIdByName(modelName));
+    soundId = SoundIdByName(soundName);
+}
+
 void ShotEffect::Aim()
 {
     velocity = target - pos;

@@ -30,6 +30,8 @@ public:
     float HitRadius() const { return hitRadius; }
 
 protected:
+    // A name nobody defined leaves the shot invisible or silent.
+    void LoadLook(const char* modelName, const char* soundName);
     // Velocity and Life toward the target at Speed.
     void Aim();
     // Moves a step, landing on the target on the last one.

@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace vorn2::test {
@@ -50,6 +51,8 @@ public:
     }
     void SetHp(float hp) { stats.now[StatHp] = hp; }
     void SetHeight(float value) { height = value; }
+    // A size of 0 makes the reach test the bare radius.
+    void SetSize(float value) { size = value; }
 };
 
 struct RecordedHit {
@@ -108,12 +111,14 @@ public:
     }
     float WeaponReach(BattleUnit&) override { return weaponReach; }
     float HeightAt(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
-    void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
+    // Recorded even when the target evades.
+    bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override
     {
         hits.push_back({kind, attacker.Id(), target.Id(), power, knock, shake});
         if (onHit)
             onHit();
+        return !evaders.contains(target.Id());
     }
     void AddBusy(BattleUnit& unit, int delta) override { busy[unit.Id()] += delta; }
     int32_t ModelId(const std::string&) override { return 0; }
@@ -140,6 +145,7 @@ public:
     std::vector<RecordedHit> hits;
     std::function<void()> onHit;
     std::function<float(float, float)> ground; // flat at 0 when unset
+    std::set<int> evaders; // ids of units that evade every hit
     std::map<int, int> busy;
     std::vector<float> areaOffsets;
     bool landAtOffset = false; // the best area point lies the full offset away, along +y
