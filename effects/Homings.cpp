@@ -97,8 +97,7 @@ void FenixEffect::OnEnd()
 bool FenixEffect::OnReachTarget()
 {
     // The enemy just reached may be picked again.
-    targetUnit = owner ? Field().PickRandomEnemyInRange(target, BattleSettings().escape, owner->SideIndexValue())
-                       : nullptr;
+    targetUnit = Field().PickRandomEnemyInRange(target, BattleSettings().escape, owner->SideIndexValue());
     return true;
 }
 
