@@ -242,9 +242,7 @@ void Battle::DrawUnits(Display& shown)
         return a->Position().y > b->Position().y;
     });
     GfxDevice& device = *shown.Device();
-    const Matrix transform = ToMatrix(device.GetTransform(GfxTransform::World)) *
-                             ToMatrix(device.GetTransform(GfxTransform::View)) *
-                             ToMatrix(device.GetTransform(GfxTransform::Projection));
+    const Matrix transform = WorldViewProjection(device);
     MaterialStateGuard saved(device, GfxRenderState::DepthBias);
     device.SetMaterial(shown.BillboardMaterial());
     for (auto unit = units.rbegin(); unit != units.rend(); ++unit)

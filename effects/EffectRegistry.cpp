@@ -9,7 +9,9 @@
 #include "effects/Effect.h"
 #include "effects/Homings.h"
 #include "effects/OwnerBoundBlasts.h"
+#include "effects/PhantomDash.h"
 #include "effects/Shots.h"
+#include "effects/TrailShots.h"
 
 #include <array>
 
@@ -46,6 +48,7 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"dslash", Make<DSlashEffect>},
     BuiltInEffect{"crimson", Make<CrimsonEffect>},
     BuiltInEffect{"healmist", Make<HealMistEffect>},
+    // The bomb shots and the homing missiles.
     BuiltInEffect{"w", Make<WaveEffect>},
     BuiltInEffect{"b", Make<BombEffect>},
     BuiltInEffect{"d", Make<DarkEffect>},
@@ -54,6 +57,12 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"fenix", Make<FenixEffect>},
     BuiltInEffect{"roket", Make<RoketEffect>},
     BuiltInEffect{"magswd", Make<MagSwdEffect>},
+    // The phantom dash and the trail shots.
+    BuiltInEffect{"blinkbit", Make<BlinkBitEffect>},
+    BuiltInEffect{"wind", Make<WindEffect>},
+    BuiltInEffect{"beastshot", Make<BeastShotEffect>},
+    BuiltInEffect{"hispirit", Make<HiSpiritEffect>},
+    BuiltInEffect{"iwasi", Make<IwasiEffect>},
 };
 
 } // namespace

@@ -238,8 +238,8 @@ TEST_F(BattleWindowServiceTest, TheLandMapSeesEachUnitsPlaceSizeSideAndHp)
     BattleUnit* wounded = Join(1, {});
     ASSERT_NE(walking, nullptr);
     ASSERT_NE(wounded, nullptr);
-    walking->SetPosition(Vec3(30.0f, 40.0f, 5.0f));
-    wounded->SetPosition(Vec3(-5.0f, 7.0f, 0.0f));
+    walking->SetPosition(Vec3{30.0f, 40.0f, 5.0f});
+    wounded->SetPosition(Vec3{-5.0f, 7.0f, 0.0f});
     // Half a hit point left still marks a living unit.
     wounded->AddHp(0.5f - wounded->Hp());
 
