@@ -28,6 +28,7 @@ public:
     int Random() override;
     void CollectUnitsInRange(std::vector<BattleUnit*>& units, const Vec3& point, float radius, int side,
                              SideFilter filter) override;
+    void CollectEnemies(std::vector<RefPtr<BattleUnit>>& units, int side) override;
     BattleUnit* PickRandomEnemyInRange(const Vec3& point, float radius, int side) override;
     BattleUnit* NearestEnemyAt(const Vec3& point, int side) override;
     float BestFacing(BattleUnit& unit, float range, float sector, float halfWidth) override;
