@@ -1,10 +1,11 @@
 // Benchmarks of whole frames on the OpenGL device (needs a display, e.g. Xvfb
 // with Mesa): the empty scene against a bare clear-and-present loop, and a
-// battle frame of 200 units with rising numbers.
+// battle frame of 200 units with live effects of every family and rising numbers.
 
 #include "app/Application.h"
 #include "battle/Battle.h"
 #include "battle/DamageNumbers.h"
+#include "effects/EffectManager.h"
 #include "events/EventEngine.h"
 #include "graphics/Canvas.h"
 #include "graphics/Display.h"
@@ -151,8 +152,64 @@ private:
     size_t next = 0;
 };
 
+// Every built-in name in the registry's order, which covers each effect
+// family: shots, area shots, bomb shots, homings, trail shots, the phantom
+// dash, blasts, owner-bound blasts, spirals, ring rains, spawners,
+// area-status and direct effects. Names the registry does not hold yet are skipped.
+constexpr const char* EffectNames[] = {
+    "k", "a", "ray", "f", "w", "i", "b", "t", "s", "d", "hop", "blow", "rnd", "dshot", "blinkbit", "wind",
+    "burst", "bwave", "punish", "fenix", "ball", "comet", "feather", "roket", "magswd", "w_thrust", "b_edge",
+    "halfmoon", "a_rain", "b_flare", "wnoise", "splash", "shockwave", "lightning", "sickle", "dslash", "c_burst",
+    "c_flare", "d_rain", "wblow", "crimson", "healmist", "soulburst", "noah", "hellfire", "fcircle", "dblaze",
+    "waterbit", "beastshot", "hispirit", "iwasi", "slb", "sdance", "meteor", "rndball", "dblow", "adust",
+    "flamebird", "runcher", "mdown", "blink", "genocide", "h_recover", "m_recover", "f_recover",
+};
+
+// Keeps at least Count effects live (what they spawn comes on top), launched
+// in turn by the names the registry holds, each from a unit at another, as
+// weapons launch them.
+class LiveEffects {
+public:
+    static constexpr size_t Count = 300;
+
+    explicit LiveEffects(Battle& battle) : battle(battle), manager(dynamic_cast<EffectManager*>(&battle.Effects()))
+    {
+        for (const char* name : EffectNames)
+            if (const EffectCreator* creator = battle.Effects().FindCreator(name))
+                creators.push_back(creator);
+    }
+
+    size_t Names() const { return creators.size(); }
+    size_t Live() const { return manager ? manager->Live().size() : 0; }
+
+    // Tops the live effects up; gives up for this frame after a round of
+    // names none of which could start.
+    void Tick()
+    {
+        const auto& units = battle.Units();
+        if (!manager || creators.empty() || units.size() < 2)
+            return;
+        // No power and a small reach: the effects hit, but nobody falls, and few spawn more.
+        const SkillLevel level{0.0f, 10.0f, 1};
+        size_t failures = 0;
+        while (Live() < Count && failures < creators.size()) {
+            BattleUnit& unit = *units[next % units.size()];
+            BattleUnit& target = *units[(next * 7 + 1) % units.size()];
+            const EffectCreator& creator = *creators[next % creators.size()];
+            ++next;
+            failures = manager->LaunchEffect(creator, level, unit, target) ? 0 : failures + 1;
+        }
+    }
+
+private:
+    Battle& battle;
+    EffectManager* manager;
+    std::vector<const EffectCreator*> creators;
+    size_t next = 0;
+};
+
 // One iteration is one frame of the game (battle step and drawing) with
-// 200 units standing on the field land and 300 rising numbers.
+// 200 units standing on the field land, 300 live effects and 300 rising numbers.
 void BM_GlBattleFrame200Units(benchmark::State& state)
 {
     GlGame game;
@@ -161,21 +218,26 @@ void BM_GlBattleFrame200Units(benchmark::State& state)
         return;
     }
     Battle& battle = *GetBattle();
-    AddFieldParties(battle);
-    // Counted before the frames: the parties fight, and units fall while they run.
+    // All friends, and effects without power: 200 units stand in every frame.
+    AddFieldParties(battle, FieldArmies::AllFriends);
     if (battle.Units().size() != static_cast<size_t>(FieldParties * FieldPartySize)) {
         state.SkipWithError("the units did not all join");
         return;
     }
+    LiveEffects effects(battle);
     RefPtr<RisingNumbers> numbers(new RisingNumbers(battle));
     GetWindowManager()->AddWindow(numbers.Get());
+    effects.Tick();
     numbers->Tick();
     game.Frame();
 
     std::vector<double> milliseconds;
     const GfxCounters before = game.Device().Counters();
+    double live = 0.0;
     for (auto _ : state) {
+        effects.Tick();
         numbers->Tick();
+        live += static_cast<double>(effects.Live());
         const Clock::time_point start = Clock::now();
         game.Frame();
         milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -190,6 +252,9 @@ void BM_GlBattleFrame200Units(benchmark::State& state)
     state.counters["p99_ms"] = percentile(0.99);
     state.counters["draws"] = static_cast<double>(after.draws - before.draws) / iterations;
     state.counters["driver_draws"] = static_cast<double>(after.driverDraws - before.driverDraws) / iterations;
+    state.counters["effects"] = live / iterations;
+    state.counters["effect_names"] = static_cast<double>(effects.Names());
+    state.counters["units_left"] = static_cast<double>(battle.Units().size());
 }
 BENCHMARK(BM_GlBattleFrame200Units)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -60,6 +60,8 @@ BattleUnit* BattleEffectField::NearestEnemyAt(const Vec3& point, int side)
     return battle.NearestEnemyAt(point, side);
 }
 
+BattleUnit* BattleEffectField::NearestEnemyOf(BattleUnit& unit) { return unit.Targets().NearestEnemy(); }
+
 float BattleEffectField::BestFacing(BattleUnit& unit, float range, float sector, float halfWidth)
 {
     std::vector<RefPtr<BattleUnit>> enemies;

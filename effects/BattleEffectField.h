@@ -31,6 +31,7 @@ public:
     void CollectEnemies(std::vector<RefPtr<BattleUnit>>& units, int side) override;
     BattleUnit* PickRandomEnemyInRange(const Vec3& point, float radius, int side) override;
     BattleUnit* NearestEnemyAt(const Vec3& point, int side) override;
+    BattleUnit* NearestEnemyOf(BattleUnit& unit) override;
     float BestFacing(BattleUnit& unit, float range, float sector, float halfWidth) override;
     Vec3 FindBestAreaPoint(const Vec3& aim, float radius, float offset, int side, float facing) override;
     float WeaponReach(BattleUnit& unit) override;

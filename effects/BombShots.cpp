@@ -5,6 +5,7 @@
 #include "battle/BattleUnit.h"
 #include "effects/Blasts.h"
 #include "effects/EffectManager.h"
+#include "effects/Shots.h"
 
 namespace vorn2 {
 namespace {
@@ -19,6 +20,11 @@ constexpr float WavePush = 5.0f;
 constexpr float WaveBlastKnock = 3.0f;
 constexpr float DarkSpeedFactor = 0.4f;
 constexpr float DarkSpread = 48.0f;
+// Six drain shots 44 out, 60 degrees apart, the first 30 degrees from direction 0.
+constexpr int DarkDrainShots = 6;
+constexpr float DarkDrainReach = 44.0f;
+constexpr float DarkFirstDrainAngle = 1.0f / 6.0f;
+constexpr float DarkDrainStep = 1.0f / 3.0f;
 
 // The child when its launch succeeded; otherwise none, and it is let go.
 RefPtr<Effect> Launched(const RefPtr<Effect>& child, BattleUnit* owner, const Vec3& from, const Vec3& to)
@@ -38,8 +44,7 @@ BombEffect::BombEffect(EffectManager& manager) : BombShotEffect(manager)
 
 bool BombEffect::LoadResources()
 {
-    soundId = SoundIdByName("bomb");
-    SetModel(ModelIdByName("bomb"));
+    LoadLook("bomb", "bomb");
     return true;
 }
 
@@ -91,8 +96,7 @@ bool WaveEffect::Tick()
 
 bool WaveEffect::LoadResources()
 {
-    soundId = SoundIdByName("water");
-    SetModel(ModelIdByName("wave"));
+    LoadLook("wave", "water");
     return true;
 }
 
@@ -112,12 +116,29 @@ DarkEffect::DarkEffect(EffectManager& manager) : BombShotEffect(manager)
     spread = DarkSpread;
 }
 
-void DarkEffect::OnEnd() { AreaShotEffect::OnEnd(); }
+void DarkEffect::OnEnd()
+{
+    AreaShotEffect::OnEnd();
+    if (!owner)
+        return;
+    const SkillLevel param{power, 0.0f, 0};
+    Vec3 spoke{0.0f, -DarkDrainReach, 0.0f};
+    spoke.RotateXY(DarkFirstDrainAngle);
+    for (int shot = 0; shot < DarkDrainShots; ++shot) {
+        Vec3 end = pos + spoke;
+        end.z = Field().HeightAt(end.x, end.y) + owner->Height() * 0.5f;
+        RefPtr<Effect> drain(new DrainShotEffect(manager));
+        drain->LoadResources();
+        drain->SetParam(param);
+        if (drain->Launch(owner.Get(), pos, end))
+            manager.Add(drain);
+        spoke.RotateXY(DarkDrainStep);
+    }
+}
 
 bool DarkEffect::LoadResources()
 {
-    soundId = SoundIdByName("bomb");
-    SetModel(ModelIdByName("dark"));
+    LoadLook("dark", "bomb");
     return true;
 }
 

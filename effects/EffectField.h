@@ -44,6 +44,8 @@ public:
     virtual BattleUnit* PickRandomEnemyInRange(const Vec3& point, float radius, int side) = 0;
     // The nearest living unit of another side; null without one.
     virtual BattleUnit* NearestEnemyAt(const Vec3& point, int side) = 0;
+    // The unit's own nearest enemy (its target cache); null without one.
+    virtual BattleUnit* NearestEnemyOf(BattleUnit& unit) = 0;
     // The facing (half-turns) that covers the most enemies within the range.
     virtual float BestFacing(BattleUnit& unit, float range, float sector, float halfWidth) = 0;
     // Where an area attack of the radius aimed at the point does most, at

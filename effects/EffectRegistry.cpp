@@ -11,8 +11,10 @@
 #include "effects/Homings.h"
 #include "effects/OwnerBoundBlasts.h"
 #include "effects/PhantomDash.h"
+#include "effects/RingRains.h"
 #include "effects/Shots.h"
 #include "effects/Spawners.h"
+#include "effects/Spirals.h"
 #include "effects/TrailShots.h"
 
 #include <array>
@@ -50,6 +52,14 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"dslash", Make<DSlashEffect>},
     BuiltInEffect{"crimson", Make<CrimsonEffect>},
     BuiltInEffect{"healmist", Make<HealMistEffect>},
+    // ring rains, spirals and orbits
+    BuiltInEffect{"a_rain", Make<ARainEffect>},
+    BuiltInEffect{"lightning", Make<LightningEffect>},
+    BuiltInEffect{"d_rain", Make<DRainEffect>},
+    BuiltInEffect{"hellfire", Make<HellFireEffect>},
+    BuiltInEffect{"fcircle", Make<FCircleEffect>},
+    BuiltInEffect{"dblaze", Make<DBlazeEffect>},
+    BuiltInEffect{"waterbit", Make<WaterBitEffect>},
     // repeating spawners
     BuiltInEffect{"punish", Make<PunishEffect>},
     BuiltInEffect{"w_thrust", Make<WThrustEffect>},

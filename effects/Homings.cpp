@@ -30,8 +30,7 @@ LightbitEffect::LightbitEffect(EffectManager& manager) : HomingEffect(manager) {
 
 bool LightbitEffect::LoadResources()
 {
-    soundId = SoundIdByName("suka");
-    SetModel(ModelIdByName("lightbit"));
+    LoadLook("lightbit", "suka");
     return true;
 }
 
@@ -43,8 +42,7 @@ MagSwdEffect::MagSwdEffect(EffectManager& manager) : HomingEffect(manager)
 
 bool MagSwdEffect::LoadResources()
 {
-    soundId = SoundIdByName("suka");
-    SetModel(ModelIdByName("knife"));
+    LoadLook("knife", "suka");
     return true;
 }
 
@@ -61,8 +59,7 @@ void RoketEffect::OnEnd()
 
 bool RoketEffect::LoadResources()
 {
-    soundId = SoundIdByName("fire");
-    SetModel(ModelIdByName("missile"));
+    LoadLook("missile", "fire");
     return true;
 }
 
@@ -100,8 +97,7 @@ void FenixEffect::OnEnd()
 bool FenixEffect::OnReachTarget()
 {
     // The enemy just reached may be picked again.
-    targetUnit = owner ? Field().PickRandomEnemyInRange(target, BattleSettings().escape, owner->SideIndexValue())
-                       : nullptr;
+    targetUnit = Field().PickRandomEnemyInRange(target, BattleSettings().escape, owner->SideIndexValue());
     return true;
 }
 
@@ -118,8 +114,7 @@ bool FenixEffect::BuildMatrix()
 
 bool FenixEffect::LoadResources()
 {
-    soundId = SoundIdByName("suka");
-    SetModel(ModelIdByName("fenix"));
+    LoadLook("fenix", "suka");
     return true;
 }
 

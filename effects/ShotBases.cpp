@@ -92,6 +92,17 @@ bool ShotEffect::BuildMatrix()
     return true;
 }
 
+bool ShotEffect::BuildScaledMatrix()
+{
+    if (matrixValid)
+        return false;
+    world = Matrix::FromDirection(velocity);
+    world.ScaleUniform(hitRadius);
+    world.Translate(pos.x, pos.y, pos.z);
+    matrixValid = true;
+    return true;
+}
+
 void ShotEffect::Draw(Display& display)
 {
     BuildMatrix();
@@ -100,7 +111,9 @@ void ShotEffect::Draw(Display& display)
 
 AreaShotEffect::AreaShotEffect(EffectManager& manager) : ShotEffect(manager) { shake = 200.0f; }
 
-void AreaShotEffect::OnEnd()
+void AreaShotEffect::OnEnd() { StrikeAround(HitKind::Magic); }
+
+void AreaShotEffect::StrikeAround(HitKind kind)
 {
     if (!owner)
         return;
@@ -110,7 +123,7 @@ void AreaShotEffect::OnEnd()
     const float hitShake = (power + 1.0f) * shake * 0.5f;
     for (BattleUnit* unit : units)
         if (MarkHit(unit))
-            Field().Hit(HitKind::Magic, *owner, *unit, power, KnockVector(pos, *unit), hitShake);
+            Field().Hit(kind, *owner, *unit, power, KnockVector(pos, *unit), hitShake);
 }
 
 HomingEffect::HomingEffect(EffectManager& manager) : AreaShotEffect(manager)
@@ -229,16 +242,7 @@ void TrailShotEffect::HitPass(HitKind kind)
             Field().Hit(kind, *owner, *unit, power, KnockVector(pos, *unit), shake);
 }
 
-bool TrailShotEffect::BuildMatrix()
-{
-    if (matrixValid)
-        return false;
-    world = Matrix::FromDirection(velocity);
-    world.ScaleUniform(hitRadius);
-    world.Translate(pos.x, pos.y, pos.z);
-    matrixValid = true;
-    return true;
-}
+bool TrailShotEffect::BuildMatrix() { return BuildScaledMatrix(); }
 
 void TrailShotEffect::Draw(Display& display)
 {

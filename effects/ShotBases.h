@@ -36,6 +36,9 @@ protected:
     void Aim();
     // Moves a step, landing on the target on the last one.
     void Advance();
+    // The flight direction, scaled by HitRadius, at the position; false when
+    // the matrix already matches.
+    bool BuildScaledMatrix();
 
     float speed = 9.0f;
     Vec3 velocity;
@@ -55,6 +58,10 @@ public:
     void OnEnd() override;
 
 protected:
+    // Strikes every unit within HitRadius of the position on the sides the
+    // shot hits, each once, with the shake grown by power.
+    void StrikeAround(HitKind kind);
+
     bool allSides = true;
 };
 

@@ -119,6 +119,10 @@ public:
                 nearest = unit;
         return nearest;
     }
+    BattleUnit* NearestEnemyOf(BattleUnit& unit) override
+    {
+        return NearestEnemyAt(unit.Position(), unit.SideIndexValue());
+    }
     float BestFacing(BattleUnit&, float, float, float) override { return bestFacing; }
     Vec3 FindBestAreaPoint(const Vec3& aim, float, float offset, int, float) override
     {
@@ -275,11 +279,31 @@ public:
         return steps;
     }
 
+    // Ticks the effect alone until it ends: the steps (from 1) on which the
+    // unit was hit; lastSteps is how many steps it lived.
+    std::vector<int> StepsHitting(Effect& effect, int unitId, int limit = 1000)
+    {
+        std::vector<int> steps;
+        int step = 0;
+        bool alive = true;
+        while (alive && step < limit) {
+            ++step;
+            const size_t before = field.hits.size();
+            alive = effect.Tick();
+            for (size_t i = before; i < field.hits.size(); ++i)
+                if (field.hits[i].target == unitId)
+                    steps.push_back(step);
+        }
+        lastSteps = step;
+        return steps;
+    }
+
     EffectBattleHost host;
     Battle battle{host};
     FakeEffectField field;
     EffectManager manager{field, "System/AttackObj.xml"};
     std::vector<RefPtr<PlacedUnit>> placed;
+    int lastSteps = 0;
 };
 
 } // namespace vorn2::test

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace vorn2 {
 namespace {
@@ -218,6 +219,53 @@ TEST_F(GlGfx, EachDrawSeesTheStateOrMatrixChangedJustBeforeIt)
     } cases[] = {
         {4, 8, 0xFFFF0000u},  {12, 8, 0xFF00FF00u}, {24, 24, 0xFFFFFFFFu},
         {34, 24, 0xFFFFFFFFu}, {29, 24, 0xFF000000u}, {4, 24, 0xFF000000u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Pixel(image, c.x, c.y), c.argb) << c.x << "," << c.y;
+}
+
+// Quads of one texture drawn in a row reach the driver as one draw; another
+// texture, another world transform or new pixels start the next draw, and
+// the quads stay in the order they were drawn in.
+TEST_F(GlGfx, QuadsOfOneTextureShareADriverDrawAndKeepTheirOrder)
+{
+    std::shared_ptr<GfxTexture> red;
+    std::shared_ptr<GfxTexture> blue;
+    const uint8_t redPixel[4] = {255, 0, 0, 255};
+    const uint8_t bluePixel[4] = {0, 0, 255, 255};
+    const uint8_t greenPixel[4] = {0, 255, 0, 255};
+    for (auto [texture, pixel] : {std::pair{&red, redPixel}, std::pair{&blue, bluePixel}}) {
+        ASSERT_EQ(device->CreateTexture(1, 1, GfxFormat::Argb8888, GfxUsage::Texture, *texture), GfxStatus::Ok);
+        ASSERT_TRUE((*texture)->Fill(pixel, 4));
+    }
+    ASSERT_EQ(device->Clear(GfxClearTarget | GfxClearDepth, 0xFF000000, 1.0f, 0), GfxStatus::Ok);
+    device->SetStageState(0, GfxStageState::ColourOp, GfxOpSelectArg1);
+    const GfxCounters before = device->Counters();
+    auto draw = [this](const std::shared_ptr<GfxTexture>& texture, float left, float down) {
+        GfxMatrix world;
+        world.m[3][1] = down;
+        device->SetTransform(GfxTransform::World, world);
+        device->SetTexture(0, texture);
+        DrawPixelQuad(left, 0, left + 8, 8, 0.5f, 0xFFFFFFFF);
+    };
+    draw(red, 0, 0);
+    draw(red, 8, 0);   // joins the first
+    draw(blue, 12, 0); // over the second
+    draw(red, 16, 0);  // over the blue one
+    draw(red, 0, 10);  // moved by the world transform
+    ASSERT_TRUE(red->Fill(greenPixel, 4));
+    draw(red, 8, 10); // the new pixels; the quads before keep the old ones
+
+    GfxImage image;
+    ASSERT_EQ(device->ReadPixels(nullptr, image), GfxStatus::Ok);
+    EXPECT_EQ(device->Counters().draws - before.draws, 6u);
+    EXPECT_EQ(device->Counters().driverDraws - before.driverDraws, 5u);
+    const struct {
+        uint32_t x, y, argb;
+    } cases[] = {
+        {4, 4, 0xFFFF0000u},  {10, 4, 0xFFFF0000u},  {14, 4, 0xFF0000FFu},  {18, 4, 0xFFFF0000u},
+        {22, 4, 0xFFFF0000u}, {26, 4, 0xFF000000u},  {4, 14, 0xFFFF0000u}, {12, 14, 0xFF00FF00u},
+        {20, 14, 0xFF000000u},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Pixel(image, c.x, c.y), c.argb) << c.x << "," << c.y;

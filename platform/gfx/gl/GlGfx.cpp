@@ -38,6 +38,7 @@ struct GlFunctions {
     PFNGLBINDBUFFERPROC bindBuffer = nullptr;
     PFNGLBUFFERDATAPROC bufferData = nullptr;
     PFNGLBUFFERSUBDATAPROC bufferSubData = nullptr;
+    PFNGLMULTIDRAWARRAYSPROC multiDrawArrays = nullptr;
     // Colour arrays may be read as B, G, R, A bytes: 0xAARRGGBB words as they lie in memory.
     bool bgraColours = false;
 };
@@ -71,6 +72,7 @@ bool LoadFunctions(GlFunctions& gl)
     Load(gl.bindBuffer, "glBindBuffer");
     Load(gl.bufferData, "glBufferData");
     Load(gl.bufferSubData, "glBufferSubData");
+    Load(gl.multiDrawArrays, "glMultiDrawArrays");
     gl.bgraColours = version >= 32 || SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra");
     if (version >= 45 || SDL_GL_ExtensionSupported("GL_ARB_clip_control"))
         Load(gl.clipControl, "glClipControl");
@@ -97,7 +99,7 @@ bool LoadFunctions(GlFunctions& gl)
     Load(gl.framebufferRenderbuffer, name("glFramebufferRenderbuffer").c_str());
     Load(gl.checkFramebufferStatus, name("glCheckFramebufferStatus").c_str());
     return gl.activeTexture && gl.clientActiveTexture && gl.blendFuncSeparate && gl.genFramebuffers &&
-           gl.genBuffers;
+           gl.genBuffers && gl.multiDrawArrays;
 }
 
 // GL names whose owners died, possibly on a loader thread; the device
@@ -439,6 +441,23 @@ bool SameBytes(const void* a, const void* b, size_t size)
     return std::memcmp(a, b, size) == 0;
 }
 
+// The state groups that screen-space vertices do not use: they ignore the
+// transforms, the viewport, the lights and the material.
+constexpr uint32_t UnusedInScreenSpace = DirtyViewport | DirtyProjection | DirtyModelView | DirtyLights | DirtyMaterial;
+
+// Quads drawn from memory one after another with the same texture, states
+// and matrices: they wait here and reach the driver in one call that draws
+// each as the fan it was given, so that every pixel comes out as if drawn
+// alone. The texture is kept alive until they are drawn.
+struct QuadBatch {
+    GfxVertexLayout layout = GfxVertexLayout::PosUv;
+    GfxMatrix world;
+    std::shared_ptr<GfxTexture> texture;
+    std::vector<uint8_t> vertices;
+    std::vector<GLint> firsts;
+    std::vector<GLsizei> counts;
+};
+
 class GlDevice : public GfxDevice {
 public:
     GlDevice(SDL_Window* window, SDL_GLContext context, const GlFunctions& gl, const GfxPresentParams& params,
@@ -466,6 +485,7 @@ public:
 
     ~GlDevice() override
     {
+        batch = QuadBatch();
         for (auto& texture : textures)
             texture.reset();
         renderTarget.reset();
@@ -481,6 +501,7 @@ public:
 
     GfxStatus Reset(const GfxPresentParams& params) override
     {
+        FlushQuads();
         presentParams = params;
         if (presentParams.backBufferFormat == GfxFormat::Unknown)
             presentParams.backBufferFormat = displayMode.format;
@@ -504,6 +525,7 @@ public:
 
     GfxStatus Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override
     {
+        FlushQuads();
         DeleteBuried();
         BindTargetFramebuffer();
         GLbitfield mask = 0;
@@ -539,6 +561,7 @@ public:
         if (inScene)
             return GfxStatus::InvalidCall;
         inScene = true;
+        FlushQuads();
         DeleteBuried();
         return GfxStatus::Ok;
     }
@@ -547,12 +570,14 @@ public:
     {
         if (!inScene)
             return GfxStatus::InvalidCall;
+        FlushQuads();
         inScene = false;
         return GfxStatus::Ok;
     }
 
     GfxStatus Present() override
     {
+        FlushQuads();
         if (renderTarget)
             gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
         SDL_GL_SwapWindow(window);
@@ -706,6 +731,7 @@ public:
     {
         if (target && target->Usage() != GfxUsage::RenderTarget)
             return GfxStatus::InvalidCall;
+        FlushQuads();
         auto* glTarget = static_cast<GlTexture*>(target.get());
         if (glTarget && !PrepareFramebuffer(*glTarget, depthFormat))
             return GfxStatus::Failed;
@@ -725,6 +751,7 @@ public:
         uint32_t used = GfxVertexCount(primitive, primitiveCount);
         if (used == 0 || uint64_t(startVertex) + used > vertices.VertexCount())
             return GfxStatus::InvalidCall;
+        FlushQuads();
         const auto& buffer = static_cast<const GlVertexBuffer&>(vertices);
         PrepareBuffer(buffer, startVertex + used);
         glDrawArrays(GlPrimitive(primitive), GLint(startVertex), GLsizei(used));
@@ -743,6 +770,7 @@ public:
         const auto& indexBuffer = static_cast<const GlIndexBuffer&>(indices);
         if (!indexBuffer.IndicesWithin(startIndex, used, minIndex, vertexCount))
             return GfxStatus::InvalidCall;
+        FlushQuads();
         const auto& buffer = static_cast<const GlVertexBuffer&>(vertices);
         PrepareBuffer(buffer, buffer.count);
         indexBuffer.store.Bind(gl, GL_ELEMENT_ARRAY_BUFFER);
@@ -759,8 +787,14 @@ public:
         uint32_t used = GfxVertexCount(primitive, primitiveCount);
         if (used == 0 || !vertices)
             return GfxStatus::InvalidCall;
+        const auto* bytes = static_cast<const uint8_t*>(vertices);
+        if (primitive == GfxPrimitive::TriangleFan && primitiveCount == 2) {
+            QueueQuad(layout, bytes);
+            return GfxStatus::Ok;
+        }
+        FlushQuads();
         BindArrayBuffer(0);
-        Prepare(layout, static_cast<const uint8_t*>(vertices), static_cast<const uint8_t*>(vertices), used);
+        Prepare(layout, bytes, bytes, used);
         glDrawArrays(GlPrimitive(primitive), 0, GLsizei(used));
         CountDraw();
         return GfxStatus::Ok;
@@ -770,6 +804,7 @@ public:
     {
         if (target && target->Usage() != GfxUsage::RenderTarget)
             return GfxStatus::InvalidCall;
+        FlushQuads();
         auto* glTarget = static_cast<GlTexture*>(target.get());
         if (glTarget && !PrepareFramebuffer(*glTarget, glTarget->depthFormat))
             return GfxStatus::Failed;
@@ -819,6 +854,59 @@ private:
     {
         ++counters.draws;
         ++counters.driverDraws;
+    }
+
+    // Whether a quad of the layout drawn now sees what the waiting quads saw:
+    // nothing they use changed since, matrices included (GL alone transforms
+    // them, so every pixel comes out as if drawn alone), and its texture has
+    // no new pixels to upload. A world transform set and set back counts as unchanged.
+    bool JoinsBatch(GfxVertexLayout layout) const
+    {
+        if (batch.firsts.empty() || layout != batch.layout)
+            return false;
+        const auto* texture = static_cast<const GlTexture*>(textures[0].get());
+        if (texture && texture->dirty)
+            return false;
+        uint32_t unused = 0;
+        if (layout == GfxVertexLayout::ScreenColourUv)
+            unused = UnusedInScreenSpace;
+        else if (SameBytes(&transforms[static_cast<int>(GfxTransform::World)], &batch.world, sizeof batch.world))
+            unused = DirtyModelView; // a changed view also marks the lights
+        return (dirty & ~unused) == 0;
+    }
+
+    // A fan of four corners joins the waiting quads, or starts a new batch with the states of now.
+    void QueueQuad(GfxVertexLayout layout, const uint8_t* corners)
+    {
+        if (!JoinsBatch(layout)) {
+            FlushQuads();
+            PrepareStates(layout);
+            batch.layout = layout;
+            batch.world = transforms[static_cast<int>(GfxTransform::World)];
+            batch.texture = textures[0];
+        }
+        constexpr GLsizei Corners = 4;
+        const size_t bytes = Corners * GfxVertexStride(layout);
+        batch.firsts.push_back(GLint(batch.firsts.size()) * Corners);
+        batch.counts.push_back(Corners);
+        batch.vertices.insert(batch.vertices.end(), corners, corners + bytes);
+        ++counters.draws;
+    }
+
+    // The waiting quads go to the driver with the states they were queued under.
+    void FlushQuads()
+    {
+        if (batch.firsts.empty())
+            return;
+        BindArrayBuffer(0);
+        SetArrayPointers(batch.layout, batch.vertices.data(), batch.vertices.data(),
+                         uint32_t(batch.firsts.size()) * 4);
+        gl.multiDrawArrays(GL_TRIANGLE_FAN, batch.firsts.data(), batch.counts.data(), GLsizei(batch.firsts.size()));
+        ++counters.driverDraws;
+        batch.vertices.clear();
+        batch.firsts.clear();
+        batch.counts.clear();
+        batch.texture.reset();
     }
 
     void ApplyDefaults()
@@ -1308,28 +1396,44 @@ private:
         return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset);
     }
 
+    // Where the attributes of a layout lie in a vertex; 0 for none (the position is at 0).
+    struct AttributeOffsets {
+        size_t normal = 0;
+        size_t colour = 0;
+        size_t uv = 0;
+    };
+
+    static AttributeOffsets OffsetsOf(GfxVertexLayout layout)
+    {
+        switch (layout) {
+        case GfxVertexLayout::PosNormalUv: return {12, 0, 24};
+        case GfxVertexLayout::PosUv: return {0, 0, 12};
+        case GfxVertexLayout::PosColourUv: return {0, 12, 16};
+        case GfxVertexLayout::ScreenColourUv: return {0, 16, 20};
+        }
+        return {};
+    }
+
     // Sets the arrays for the vertices and every state, ready for one draw.
     // base is what the array pointers count from (null: the bound buffer
     // object), data the vertices in memory.
     void Prepare(GfxVertexLayout layout, const uint8_t* base, const uint8_t* data, uint32_t count)
+    {
+        PrepareStates(layout);
+        SetArrayPointers(layout, base, data, count);
+    }
+
+    // Every state a draw of the layout needs but the array pointers.
+    void PrepareStates(GfxVertexLayout layout)
     {
         DeleteBuried();
         bool screenSpace = layout == GfxVertexLayout::ScreenColourUv;
         ApplyStates(screenSpace);
         ApplyTransforms(screenSpace);
         bool lit = State(GfxRenderState::Lighting) != 0 && !screenSpace;
-        GLsizei stride = GLsizei(GfxVertexStride(layout));
-        glVertexPointer(3, GL_FLOAT, stride, base);
-        size_t normalOffset = 0;
-        size_t colourOffset = 0;
-        size_t uvOffset = 0;
-        switch (layout) {
-        case GfxVertexLayout::PosNormalUv: normalOffset = 12; uvOffset = 24; break;
-        case GfxVertexLayout::PosUv: uvOffset = 12; break;
-        case GfxVertexLayout::PosColourUv: colourOffset = 12; uvOffset = 16; break;
-        case GfxVertexLayout::ScreenColourUv: colourOffset = 16; uvOffset = 20; break;
-        }
-        bool coloured = colourOffset != 0;
+        const AttributeOffsets offsets = OffsetsOf(layout);
+        size_t normalOffset = offsets.normal;
+        bool coloured = offsets.colour != 0;
         bool colourMaterial = coloured && lit;
         if ((dirty & DirtyArrays) || lit != lastLit || normalOffset != lastNormalOffset || coloured != lastColoured) {
             Toggle(GL_LIGHTING, lit);
@@ -1358,13 +1462,20 @@ private:
         }
         if (colourMaterial)
             dirty |= DirtyMaterial; // the colours overwrite its diffuse colour
-        if (normalOffset)
-            glNormalPointer(GL_FLOAT, stride, AttributeAt(base, normalOffset));
-        if (coloured)
-            SetColourPointer(base, data, stride, colourOffset, count);
+    }
+
+    void SetArrayPointers(GfxVertexLayout layout, const uint8_t* base, const uint8_t* data, uint32_t count)
+    {
+        const AttributeOffsets offsets = OffsetsOf(layout);
+        GLsizei stride = GLsizei(GfxVertexStride(layout));
+        glVertexPointer(3, GL_FLOAT, stride, base);
+        if (offsets.normal)
+            glNormalPointer(GL_FLOAT, stride, AttributeAt(base, offsets.normal));
+        if (offsets.colour)
+            SetColourPointer(base, data, stride, offsets.colour, count);
         for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
             gl.clientActiveTexture(unit);
-            glTexCoordPointer(2, GL_FLOAT, stride, AttributeAt(base, uvOffset));
+            glTexCoordPointer(2, GL_FLOAT, stride, AttributeAt(base, offsets.uv));
         }
     }
 
@@ -1412,6 +1523,7 @@ private:
     GLuint boundTextures[GfxTextureStages] = {};
     GLuint boundArrayBuffer = ~0u;
     std::vector<uint8_t> colours;
+    QuadBatch batch;
     GfxCounters counters;
 
     GfxMatrix transforms[static_cast<int>(GfxTransform::Count)];
