@@ -66,32 +66,34 @@ bool HitPair::Roll(int32_t percent)
     return Random() % 100 < percent;
 }
 
-void HitPair::HitPhysical(float power, const Vec3& knockDir, float stagger)
+bool HitPair::HitPhysical(float power, const Vec3& knockDir, float stagger)
 {
     if (!TargetLives())
-        return;
+        return false;
     if (Roll(target->Passive().avoid)) {
         target->FireBehaviour(static_cast<int32_t>(HitTrigger::Avoid));
         ShowEvade();
-        return;
+        return false;
     }
     const float raw = target->ComboFactor() * power * StatNow(*attacker, StatAtc) - StatNow(*target, StatDef);
     const float spread = Spread();
     ApplyDamage(spread * BraveFactor() * raw, stagger, knockDir);
+    return true;
 }
 
-void HitPair::HitMagic(float power, const Vec3& knockDir, float stagger)
+bool HitPair::HitMagic(float power, const Vec3& knockDir, float stagger)
 {
     if (!TargetLives())
-        return;
+        return false;
     if (Roll(target->Leads().gutsMagic + target->Passive().antimagic)) {
         target->FireBehaviour(static_cast<int32_t>(HitTrigger::Antimagic));
         ShowEvade();
-        return;
+        return false;
     }
     const float raw = target->ComboFactor() * power * StatNow(*attacker, StatMag) - StatNow(*target, StatMag);
     const float spread = Spread();
     ApplyDamage(spread * BraveFactor() * raw, stagger, knockDir);
+    return true;
 }
 
 void HitPair::HitCounterable(float power, const Vec3& knockDir, float stagger)

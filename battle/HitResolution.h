@@ -35,8 +35,9 @@ public:
 
     // The attacker's party brave x 0.005; 0.01 without a party.
     float BraveFactor() const;
-    void HitPhysical(float power, const Vec3& knockDir, float stagger);
-    void HitMagic(float power, const Vec3& knockDir, float stagger);
+    // False when the hit did not land: the target was down or evaded it.
+    bool HitPhysical(float power, const Vec3& knockDir, float stagger);
+    bool HitMagic(float power, const Vec3& knockDir, float stagger);
     // The target counters by its "counter" percent, else a physical hit.
     void HitCounterable(float power, const Vec3& knockDir, float stagger);
     // rate x the target's maximum HP, without evasion or morale.

@@ -1,10 +1,13 @@
-// Reading the Obj costs of the attack object table.
+// Reading the Obj costs and Ex definitions of the attack object table.
 
 #include "effects/AttackObjTable.h"
 
 #include "base/Result.h"
 #include "xml/XmlNode.h"
 #include "xml/XmlNodeList.h"
+
+#include <cstdio>
+#include <string>
 
 namespace vorn2 {
 
@@ -13,7 +16,16 @@ bool AttackObjTable::Load(std::string_view path)
     XmlNode root;
     if (FAILED(root.Load(path)))
         return false;
-    return ReadObjs(root);
+    if (!ReadObjs(root)) {
+        // Such files are read this way on purpose; the modder is told.
+        XmlNodeList exs;
+        if (SUCCEEDED(exs.Select(root, "Ex")) && exs.Count() > 0)
+            std::fprintf(stderr, "vorn2: %.*s has no Obj element; its %d Ex definitions are not read\n",
+                         static_cast<int>(path.size()), path.data(), exs.Count());
+        return false;
+    }
+    ReadDefs(root, path);
+    return true;
 }
 
 bool AttackObjTable::ReadObjs(const XmlNode& root)
@@ -28,6 +40,24 @@ bool AttackObjTable::ReadObjs(const XmlNode& root)
             mpByName[std::move(name)] = obj.GetAttrFloat("mp");
     }
     return true;
+}
+
+void AttackObjTable::ReadDefs(const XmlNode& root, std::string_view path)
+{
+    XmlNodeList exs;
+    if (FAILED(exs.Select(root, "Ex")) || exs.Count() == 0)
+        return;
+    defs.reserve(defs.size() + static_cast<size_t>(exs.Count()));
+    for (int i = 0; i < exs.Count(); ++i) {
+        const RefPtr<AttackDef> def(new AttackDef);
+        if (!def->Parse(exs.Item(i)))
+            continue;
+        for (const AttackDef* link = def.Get(); link; link = link->Next())
+            if (link->ChainCut())
+                std::fprintf(stderr, "vorn2: %.*s: Ex \"%s\" nests more than %d deep; the deeper ones are not read\n",
+                             static_cast<int>(path.size()), path.data(), def->name.c_str(), AttackDef::MaxNesting);
+        defs.push_back(def);
+    }
 }
 
 float AttackObjTable::FindMp(const std::string& name) const

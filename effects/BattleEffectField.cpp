@@ -52,6 +52,8 @@ BattleUnit* BattleEffectField::NearestEnemyAt(const Vec3& point, int side)
     return battle.NearestEnemyAt(point, side);
 }
 
+BattleUnit* BattleEffectField::NearestEnemyOf(BattleUnit& unit) { return unit.Targets().NearestEnemy(); }
+
 float BattleEffectField::BestFacing(BattleUnit& unit, float range, float sector, float halfWidth)
 {
     std::vector<RefPtr<BattleUnit>> enemies;
@@ -66,17 +68,17 @@ Vec3 BattleEffectField::FindBestAreaPoint(const Vec3& aim, float radius, float o
 
 float BattleEffectField::WeaponReach(BattleUnit& unit) { return unit.Weapons().List().Current().reach; }
 
-void BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
+float BattleEffectField::GroundHeight(float x, float y) { return battle.GetBattleLand().HeightAt(x, y); }
+
+bool BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
                             float shake)
 {
     HitPair pair(&attacker, &target);
     switch (kind) {
     case HitKind::Physical:
-        pair.HitPhysical(power, knock, shake);
-        break;
+        return pair.HitPhysical(power, knock, shake);
     case HitKind::Magic:
-        pair.HitMagic(power, knock, shake);
-        break;
+        return pair.HitMagic(power, knock, shake);
     case HitKind::Ratio:
         pair.HitRatio(power, knock, shake);
         break;
@@ -87,6 +89,7 @@ void BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& targ
         pair.HealByMagic(power);
         break;
     }
+    return true;
 }
 
 void BattleEffectField::AddBusy(BattleUnit& unit, int delta)

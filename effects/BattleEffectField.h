@@ -30,10 +30,12 @@ public:
                              SideFilter filter) override;
     BattleUnit* PickRandomEnemyInRange(const Vec3& point, float radius, int side) override;
     BattleUnit* NearestEnemyAt(const Vec3& point, int side) override;
+    BattleUnit* NearestEnemyOf(BattleUnit& unit) override;
     float BestFacing(BattleUnit& unit, float range, float sector, float halfWidth) override;
     Vec3 FindBestAreaPoint(const Vec3& aim, float radius, float offset, int side, float facing) override;
     float WeaponReach(BattleUnit& unit) override;
-    void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
+    float GroundHeight(float x, float y) override;
+    bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override;
     void AddBusy(BattleUnit& unit, int delta) override;
     int32_t ModelId(const std::string& name) override;

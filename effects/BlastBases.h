@@ -48,6 +48,8 @@ public:
     float Growth() const { return growth; }
     float KnockScale() const { return knockScale; }
     bool HitsAllSides() const { return allSides; }
+    // Effects that set a blast off as their follow-up may spare the owner's side.
+    void SetAllSides(bool value) { allSides = value; }
 
 protected:
     // Grows the radius for this step, never beyond the maximum.

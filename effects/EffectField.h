@@ -39,6 +39,8 @@ public:
     virtual BattleUnit* PickRandomEnemyInRange(const Vec3& point, float radius, int side) = 0;
     // The nearest living unit of another side; null without one.
     virtual BattleUnit* NearestEnemyAt(const Vec3& point, int side) = 0;
+    // The unit's own nearest enemy (its target cache); null without one.
+    virtual BattleUnit* NearestEnemyOf(BattleUnit& unit) = 0;
     // The facing (half-turns) that covers the most enemies within the range.
     virtual float BestFacing(BattleUnit& unit, float range, float sector, float halfWidth) = 0;
     // Where an area attack of the radius aimed at the point does most, at
@@ -46,9 +48,12 @@ public:
     virtual Vec3 FindBestAreaPoint(const Vec3& aim, float radius, float offset, int side, float facing) = 0;
     // The reach of the unit's current weapon.
     virtual float WeaponReach(BattleUnit& unit) = 0;
+    // The height of the battle land's ground at the point.
+    virtual float GroundHeight(float x, float y) = 0;
 
-    // One hit, heal or drain of the attacker on the target.
-    virtual void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
+    // One hit, heal or drain of the attacker on the target; false when a
+    // physical or magic hit did not land (evaded, or the target was down).
+    virtual bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
                      float shake) = 0;
     // Raises or lowers the unit's busy count.
     virtual void AddBusy(BattleUnit& unit, int delta) = 0;

@@ -3,6 +3,7 @@
 #include "effects/EffectManager.h"
 
 #include "battle/BattleUnit.h"
+#include "effects/AttackDefs.h"
 #include "effects/BlastBases.h"
 #include "effects/Blasts.h"
 #include "effects/EffectRegistry.h"
@@ -34,6 +35,20 @@ void EffectManager::RegisterAll()
         factory->SetCost(attackObjects.FindMp(builtIn.name), EffectCreator::DefaultLevelCostRate);
         creators[builtIn.name] = std::move(factory);
     }
+    RegisterAttackDefs();
+}
+
+void EffectManager::RegisterAttackDefs()
+{
+    // Each link of a chain is a name of its own; an unknown kind word ends
+    // the chain, and a later definition of a name replaces the earlier.
+    for (const RefPtr<AttackDef>& def : attackObjects.Defs())
+        for (AttackDef* link = def.Get(); link; link = link->Next()) {
+            std::unique_ptr<AttackKind> kind = CreateAttackKind(RefPtr<AttackDef>(link));
+            if (!kind)
+                break;
+            creators[link->name] = std::move(kind);
+        }
 }
 
 const EffectCreator* EffectManager::FindCreator(const std::string& name)

@@ -59,6 +59,8 @@ public:
     std::vector<std::string> Names() const;
 
 private:
+    // The Ex definitions' names, after the built-in ones.
+    void RegisterAttackDefs();
     // The effect is held by the caller; started, it is added.
     bool StartAndAdd(const RefPtr<Effect>& effect, bool started);
     void ReportCap(const char* what);

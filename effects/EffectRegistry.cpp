@@ -3,9 +3,13 @@
 
 #include "effects/EffectRegistry.h"
 
+#include "effects/AreaShots.h"
 #include "effects/Blasts.h"
 #include "effects/Effect.h"
 #include "effects/OwnerBoundBlasts.h"
+#include "effects/RingRains.h"
+#include "effects/Shots.h"
+#include "effects/Spirals.h"
 
 #include <array>
 
@@ -19,6 +23,17 @@ RefPtr<Effect> Make(EffectManager& manager)
 }
 
 constexpr std::array BuiltIns{
+    BuiltInEffect{"k", Make<KnifeEffect>},
+    BuiltInEffect{"a", Make<ArrowEffect>},
+    BuiltInEffect{"ray", Make<RayEffect>},
+    BuiltInEffect{"hop", Make<HopEffect>},
+    BuiltInEffect{"blow", Make<BlowEffect>},
+    BuiltInEffect{"dshot", Make<DShotEffect>},
+    BuiltInEffect{"f", Make<FireEffect>},
+    BuiltInEffect{"i", Make<IceEffect>},
+    BuiltInEffect{"t", Make<ThunderEffect>},
+    BuiltInEffect{"comet", Make<CometEffect>},
+    BuiltInEffect{"feather", Make<FeatherEffect>},
     BuiltInEffect{"burst", Make<BurstEffect>},
     BuiltInEffect{"bwave", Make<BWaveEffect>},
     BuiltInEffect{"b_edge", Make<BEdgeEffect>},
@@ -31,6 +46,13 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"dslash", Make<DSlashEffect>},
     BuiltInEffect{"crimson", Make<CrimsonEffect>},
     BuiltInEffect{"healmist", Make<HealMistEffect>},
+    BuiltInEffect{"a_rain", Make<ARainEffect>},
+    BuiltInEffect{"lightning", Make<LightningEffect>},
+    BuiltInEffect{"d_rain", Make<DRainEffect>},
+    BuiltInEffect{"hellfire", Make<HellFireEffect>},
+    BuiltInEffect{"fcircle", Make<FCircleEffect>},
+    BuiltInEffect{"dblaze", Make<DBlazeEffect>},
+    BuiltInEffect{"waterbit", Make<WaterBitEffect>},
 };
 
 } // namespace

@@ -22,6 +22,12 @@ constexpr float TrailFacingStep = 0.083333336f;
 
 ShotEffect::ShotEffect(EffectManager& manager) : Effect(manager) {}
 
+void ShotEffect::LoadLook(const char* modelName, const char* soundName)
+{
+    SetModel(ModelIdByName(modelName));
+    soundId = SoundIdByName(soundName);
+}
+
 void ShotEffect::Aim()
 {
     velocity = target - pos;
@@ -86,6 +92,17 @@ bool ShotEffect::BuildMatrix()
     return true;
 }
 
+bool ShotEffect::BuildScaledMatrix()
+{
+    if (matrixValid)
+        return false;
+    world = Matrix::FromDirection(velocity);
+    world.ScaleUniform(hitRadius);
+    world.Translate(pos.x, pos.y, pos.z);
+    matrixValid = true;
+    return true;
+}
+
 void ShotEffect::Draw(Display& display)
 {
     BuildMatrix();
@@ -94,7 +111,9 @@ void ShotEffect::Draw(Display& display)
 
 AreaShotEffect::AreaShotEffect(EffectManager& manager) : ShotEffect(manager) { shake = 200.0f; }
 
-void AreaShotEffect::OnEnd()
+void AreaShotEffect::OnEnd() { StrikeAround(HitKind::Magic); }
+
+void AreaShotEffect::StrikeAround(HitKind kind)
 {
     if (!owner)
         return;
@@ -104,7 +123,7 @@ void AreaShotEffect::OnEnd()
     const float hitShake = (power + 1.0f) * shake * 0.5f;
     for (BattleUnit* unit : units)
         if (MarkHit(unit))
-            Field().Hit(HitKind::Magic, *owner, *unit, power, KnockVector(pos, *unit), hitShake);
+            Field().Hit(kind, *owner, *unit, power, KnockVector(pos, *unit), hitShake);
 }
 
 HomingEffect::HomingEffect(EffectManager& manager) : AreaShotEffect(manager)
@@ -221,16 +240,7 @@ void TrailShotEffect::OnEnd()
             Field().Hit(HitKind::Physical, *owner, *unit, power, KnockVector(pos, *unit), shake);
 }
 
-bool TrailShotEffect::BuildMatrix()
-{
-    if (matrixValid)
-        return false;
-    world = Matrix::FromDirection(velocity);
-    world.ScaleUniform(hitRadius);
-    world.Translate(pos.x, pos.y, pos.z);
-    matrixValid = true;
-    return true;
-}
+bool TrailShotEffect::BuildMatrix() { return BuildScaledMatrix(); }
 
 void TrailShotEffect::Draw(Display& display)
 {

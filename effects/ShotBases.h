@@ -30,10 +30,15 @@ public:
     float HitRadius() const { return hitRadius; }
 
 protected:
+    // A name nobody defined leaves the shot invisible or silent.
+    void LoadLook(const char* modelName, const char* soundName);
     // Velocity and Life toward the target at Speed.
     void Aim();
     // Moves a step, landing on the target on the last one.
     void Advance();
+    // The flight direction, scaled by HitRadius, at the position; false when
+    // the matrix already matches.
+    bool BuildScaledMatrix();
 
     float speed = 9.0f;
     Vec3 velocity;
@@ -53,6 +58,10 @@ public:
     void OnEnd() override;
 
 protected:
+    // Strikes every unit within HitRadius of the position on the sides the
+    // shot hits, each once, with the shake grown by power.
+    void StrikeAround(HitKind kind);
+
     bool allSides = true;
 };
 

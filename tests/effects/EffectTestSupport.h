@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace vorn2::test {
@@ -50,6 +51,8 @@ public:
     }
     void SetHp(float hp) { stats.now[StatHp] = hp; }
     void SetHeight(float value) { height = value; }
+    // A size of 0 makes the reach test the bare radius.
+    void SetSize(float value) { size = value; }
 };
 
 struct RecordedHit {
@@ -100,6 +103,10 @@ public:
                 nearest = unit;
         return nearest;
     }
+    BattleUnit* NearestEnemyOf(BattleUnit& unit) override
+    {
+        return NearestEnemyAt(unit.Position(), unit.SideIndexValue());
+    }
     float BestFacing(BattleUnit&, float, float, float) override { return bestFacing; }
     Vec3 FindBestAreaPoint(const Vec3& aim, float, float offset, int, float) override
     {
@@ -107,12 +114,15 @@ public:
         return aim;
     }
     float WeaponReach(BattleUnit&) override { return weaponReach; }
-    void Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
+    float GroundHeight(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
+    // Recorded even when the target evades.
+    bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override
     {
         hits.push_back({kind, attacker.Id(), target.Id(), power, knock, shake});
         if (onHit)
             onHit();
+        return !evaders.contains(target.Id());
     }
     void AddBusy(BattleUnit& unit, int delta) override { busy[unit.Id()] += delta; }
     int32_t ModelId(const std::string&) override { return 0; }
@@ -138,6 +148,8 @@ public:
     std::vector<BattleUnit*> units;
     std::vector<RecordedHit> hits;
     std::function<void()> onHit;
+    std::function<float(float, float)> ground;
+    std::set<int> evaders; // ids of units that evade every hit
     std::map<int, int> busy;
     std::vector<float> areaOffsets;
     float bestFacing = 0.0f;
@@ -167,11 +179,31 @@ public:
         return steps;
     }
 
+    // Ticks the effect alone until it ends: the steps (from 1) on which the
+    // unit was hit; lastSteps is how many steps it lived.
+    std::vector<int> StepsHitting(Effect& effect, int unitId, int limit = 1000)
+    {
+        std::vector<int> steps;
+        int step = 0;
+        bool alive = true;
+        while (alive && step < limit) {
+            ++step;
+            const size_t before = field.hits.size();
+            alive = effect.Tick();
+            for (size_t i = before; i < field.hits.size(); ++i)
+                if (field.hits[i].target == unitId)
+                    steps.push_back(step);
+        }
+        lastSteps = step;
+        return steps;
+    }
+
     EffectBattleHost host;
     Battle battle{host};
     FakeEffectField field;
     EffectManager manager{field, "System/AttackObj.xml"};
     std::vector<RefPtr<PlacedUnit>> placed;
+    int lastSteps = 0;
 };
 
 } // namespace vorn2::test

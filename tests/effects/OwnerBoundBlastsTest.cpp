@@ -15,27 +15,7 @@ namespace {
 using test::EffectFixture;
 using test::PlacedUnit;
 
-class OwnerBoundTest : public ::testing::Test, public EffectFixture {
-protected:
-    // The steps (from 1) on which the unit was hit.
-    std::vector<int> StepsHitting(Effect& effect, int unitId)
-    {
-        std::vector<int> steps;
-        int step = 0;
-        bool alive = true;
-        while (alive && step < 1000) {
-            ++step;
-            const size_t before = field.hits.size();
-            alive = effect.Tick();
-            for (size_t i = before; i < field.hits.size(); ++i)
-                if (field.hits[i].target == unitId)
-                    steps.push_back(step);
-        }
-        lastSteps = step;
-        return steps;
-    }
-    int lastSteps = 0;
-};
+class OwnerBoundTest : public ::testing::Test, public EffectFixture {};
 
 TEST_F(OwnerBoundTest, EachLivesItsStepsAndActsOnItsSchedule)
 {
