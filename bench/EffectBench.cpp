@@ -10,6 +10,7 @@
 #include "effects/ShotBases.h"
 #include "graphics/D3DObject.h"
 #include "graphics/Display.h"
+#include "platform/DataPath.h"
 #include "support/NullGraphics.h"
 
 #include <benchmark/benchmark.h>
@@ -120,6 +121,7 @@ public:
     SpawnerStorm()
     {
         FieldUnit::ResetIdCounterForTests();
+        SetGameFolder(VORN2_SOURCE_DIR "/game");
         manager.RegisterAll();
         // The casters stand together; the enemies in a ring of radius 120
         // around them, inside every spawner's range.
@@ -157,7 +159,7 @@ public:
     test::EffectBattleHost host;
     Battle battle{host};
     test::FakeEffectField field;
-    EffectManager manager{field, VORN2_SOURCE_DIR "/game/System/AttackObj.xml"};
+    EffectManager manager{field, AttackObjTable::DefaultPath};
     std::vector<RefPtr<test::PlacedUnit>> placed;
 
 private:
