@@ -14,6 +14,7 @@
 #include "state/GameData.h"
 #include "terrain/LandServices.h"
 #include "terrain/LandTypeTable.h"
+#include "ui/LandView.h"
 #include "xml/XmlNode.h"
 
 #include <algorithm>
@@ -241,9 +242,7 @@ void Battle::DrawUnits(Display& shown)
         return a->Position().y > b->Position().y;
     });
     GfxDevice& device = *shown.Device();
-    const Matrix transform = ToMatrix(device.GetTransform(GfxTransform::World)) *
-                             ToMatrix(device.GetTransform(GfxTransform::View)) *
-                             ToMatrix(device.GetTransform(GfxTransform::Projection));
+    const Matrix transform = WorldViewProjection(device);
     MaterialStateGuard saved(device, GfxRenderState::DepthBias);
     device.SetMaterial(shown.BillboardMaterial());
     for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
@@ -580,6 +579,17 @@ bool Battle::EditedLandType(float x, float y, int& number, std::string& name)
     number = land.Grid().TypeAt(x, y);
     name = land.Services().LandTypes().GetTypeName(number);
     return true;
+}
+
+void Battle::CollectMapUnits(std::vector<MapUnit>& marks)
+{
+    marks.clear();
+    marks.reserve(units.size());
+    for (const RefPtr<BattleUnit>& unit : units) {
+        const Vec3& at = unit->Position();
+        marks.push_back(MapUnit{at.x, at.y, unit->Size(), unit->SideIndexValue(), unit->Hp(),
+                                unit->Move().IsHiddenEnemy()});
+    }
 }
 
 RefPtr<WindowUnit> Battle::UnitByName(const std::string& name)

@@ -110,6 +110,7 @@ public:
     RefPtr<WindowUnit> UnitById(int id) override;
     bool OnMouse(MouseEvent& event) override;
     bool EditedLandType(float x, float y, int& number, std::string& name) override;
+    void CollectMapUnits(std::vector<MapUnit>& marks) override;
     RefPtr<WindowUnit> UnitByName(const std::string& name) override;
     bool UnitHeadOnScreen(WindowUnit& unit, int& sx, int& sy) override;
     bool UnitFocusPoint(WindowUnit& unit, Vec3& point) override;

@@ -7,9 +7,11 @@
 #include "effects/Blasts.h"
 #include "effects/Effect.h"
 #include "effects/OwnerBoundBlasts.h"
+#include "effects/PhantomDash.h"
 #include "effects/RingRains.h"
 #include "effects/Shots.h"
 #include "effects/Spirals.h"
+#include "effects/TrailShots.h"
 
 #include <array>
 
@@ -53,6 +55,12 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"fcircle", Make<FCircleEffect>},
     BuiltInEffect{"dblaze", Make<DBlazeEffect>},
     BuiltInEffect{"waterbit", Make<WaterBitEffect>},
+    // The phantom dash and the trail shots.
+    BuiltInEffect{"blinkbit", Make<BlinkBitEffect>},
+    BuiltInEffect{"wind", Make<WindEffect>},
+    BuiltInEffect{"beastshot", Make<BeastShotEffect>},
+    BuiltInEffect{"hispirit", Make<HiSpiritEffect>},
+    BuiltInEffect{"iwasi", Make<IwasiEffect>},
 };
 
 } // namespace

@@ -229,7 +229,9 @@ bool TrailShotEffect::Tick()
     return life > 0;
 }
 
-void TrailShotEffect::OnEnd()
+void TrailShotEffect::OnEnd() { HitPass(HitKind::Physical); }
+
+void TrailShotEffect::HitPass(HitKind kind)
 {
     if (!owner)
         return;
@@ -237,7 +239,7 @@ void TrailShotEffect::OnEnd()
     Field().CollectUnitsInRange(units, pos, hitRadius, owner->SideIndexValue(), SideFilter::OtherSides);
     for (BattleUnit* unit : units)
         if (MarkHit(unit))
-            Field().Hit(HitKind::Physical, *owner, *unit, power, KnockVector(pos, *unit), shake);
+            Field().Hit(kind, *owner, *unit, power, KnockVector(pos, *unit), shake);
 }
 
 bool TrailShotEffect::BuildMatrix() { return BuildScaledMatrix(); }

@@ -103,8 +103,15 @@ public:
     Vec3 SideKnock(float angle, float length, const Vec3& centre, const BattleUnit& unit) const;
 
     float Reach() const { return reach; }
+    double TrailInterval() const { return trailInterval; }
+    int32_t TrailLength() const { return trailLength; }
+    // The past world matrices kept for the after-images, oldest first.
+    const std::deque<Matrix>& Trail() const { return trail; }
 
 protected:
+    // Hits every enemy within HitRadius not hit before, with the kind given.
+    void HitPass(HitKind kind);
+
     float reach = 0.0f;
     double lastTrailTime = 0.0;
     double trailInterval = 0.0;

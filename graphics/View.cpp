@@ -36,6 +36,12 @@ GfxMatrix ToGfxMatrix(const Matrix& matrix)
     return result;
 }
 
+Matrix WorldViewProjection(GfxDevice& device)
+{
+    return ToMatrix(device.GetTransform(GfxTransform::World)) * ToMatrix(device.GetTransform(GfxTransform::View)) *
+           ToMatrix(device.GetTransform(GfxTransform::Projection));
+}
+
 GfxLight View::DefaultLight()
 {
     GfxLight value;
@@ -161,9 +167,7 @@ Matrix View::GetWorldToScreen()
 {
     if (!device)
         return Matrix();
-    Matrix toClip = ToMatrix(device->GetTransform(GfxTransform::World)) *
-                    ToMatrix(device->GetTransform(GfxTransform::View)) *
-                    ToMatrix(device->GetTransform(GfxTransform::Projection));
+    Matrix toClip = WorldViewProjection(*device);
     Matrix pixels = Matrix::OrthoOffCenterLH(0.0f, static_cast<float>(viewport.width),
                                              static_cast<float>(viewport.height), 0.0f, viewport.minZ, viewport.maxZ);
     return toClip * pixels.Inverse();

@@ -9,6 +9,8 @@ class Quad;
 
 Matrix ToMatrix(const GfxMatrix& matrix);
 GfxMatrix ToGfxMatrix(const Matrix& matrix);
+// The device's current world, view and projection transforms together.
+Matrix WorldViewProjection(GfxDevice& device);
 
 // The 3D camera on the device: it looks at the origin from a distance and a
 // tilt while the world transform moves the target there; one directional

@@ -15,7 +15,7 @@ struct MapUnit {
     float size = 0.0f;
     // 0 is the player's side.
     int side = 0;
-    int hp = 0;
+    float hp = 0.0f;
     // An enemy on ground that hides it from radar.
     bool hiddenEnemy = false;
 };

@@ -10,11 +10,13 @@
 #include "graphics/Quad.h"
 #include "state/GameData.h"
 #include "state/GameState.h"
+#include "ui/LandView.h"
 #include "state/StateServices.h"
 #include "support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -228,6 +230,36 @@ TEST_F(BattleWindowServiceTest, SelectsLooksUpPartiesAndSwitchesTheControl)
         EXPECT_EQ(state.stopped, c.stopped) << c.what;
         EXPECT_EQ(battle.PauseCounter()->load(), c.pause) << c.what;
     }
+}
+
+TEST_F(BattleWindowServiceTest, TheLandMapSeesEachUnitsPlaceSizeSideAndHp)
+{
+    BattleUnit* walking = Join(1, {});
+    BattleUnit* wounded = Join(1, {});
+    ASSERT_NE(walking, nullptr);
+    ASSERT_NE(wounded, nullptr);
+    walking->SetPosition(Vec3{30.0f, 40.0f, 5.0f});
+    wounded->SetPosition(Vec3{-5.0f, 7.0f, 0.0f});
+    // Half a hit point left still marks a living unit.
+    wounded->AddHp(0.5f - wounded->Hp());
+
+    std::vector<MapUnit> marks{MapUnit{}, MapUnit{}, MapUnit{}};
+    battle.CollectMapUnits(marks);
+    ASSERT_EQ(marks.size(), 2u) << "the list is replaced";
+    const auto markAt = [&](float x) {
+        return *std::find_if(marks.begin(), marks.end(), [x](const MapUnit& mark) { return mark.x == x; });
+    };
+    ASSERT_EQ(std::count_if(marks.begin(), marks.end(), [](const MapUnit& mark) { return mark.x == 30.0f; }), 1);
+    const MapUnit walkingMark = markAt(30.0f);
+    EXPECT_EQ(walkingMark.y, 40.0f);
+    EXPECT_EQ(walkingMark.size, walking->Size());
+    EXPECT_EQ(walkingMark.side, walking->SideIndexValue());
+    EXPECT_EQ(walkingMark.hp, walking->Hp());
+    ASSERT_EQ(std::count_if(marks.begin(), marks.end(), [](const MapUnit& mark) { return mark.x == -5.0f; }), 1);
+    const MapUnit woundedMark = markAt(-5.0f);
+    EXPECT_EQ(woundedMark.y, 7.0f);
+    EXPECT_EQ(woundedMark.hp, 0.5f);
+    EXPECT_FALSE(woundedMark.hiddenEnemy);
 }
 
 TEST(SideTest, IndexesByExactName)

@@ -13,6 +13,7 @@
 #include "effects/EffectManager.h"
 #include "state/GameData.h"
 #include "state/StateServices.h"
+#include "support/NullGraphics.h"
 
 #include <deque>
 #include <functional>
@@ -53,6 +54,7 @@ public:
     void SetHeight(float value) { height = value; }
     // A size of 0 makes the reach test the bare radius.
     void SetSize(float value) { size = value; }
+    void SetChara(const RefPtr<CharaDef>& definition) { chara = definition; }
 };
 
 struct RecordedHit {
@@ -156,6 +158,24 @@ public:
     float weaponReach = 0.0f;
     float shakeStrength = 0.0f;
     double shakeMs = 0.0;
+};
+
+// A 640 x 480 display on the null device, whose draws the device records.
+class NullDisplay {
+public:
+    NullDisplay()
+    {
+        system = tests::UseNullSystem(d3d);
+        if (d3d.Create() == S_OK && display.CreateDevice(d3d, nullptr) == S_OK) {
+            device = system->LastDevice();
+            display.Init(d3d.GetCaps(GfxDeviceKind::Hardware));
+        }
+    }
+
+    D3DObject d3d;
+    NullGfxSystem* system = nullptr;
+    Display display;
+    NullGfxDevice* device = nullptr;
 };
 
 // A battle, its units, the fake field and a manager over them.
