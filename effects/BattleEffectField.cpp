@@ -42,6 +42,14 @@ void BattleEffectField::CollectUnitsInRange(std::vector<BattleUnit*>& units, con
         units.push_back(unit.Get());
 }
 
+void BattleEffectField::CollectEnemies(std::vector<RefPtr<BattleUnit>>& units, int side)
+{
+    units.clear();
+    for (const RefPtr<BattleUnit>& unit : battle.Units())
+        if (unit->SideIndexValue() != side)
+            units.push_back(unit);
+}
+
 BattleUnit* BattleEffectField::PickRandomEnemyInRange(const Vec3& point, float radius, int side)
 {
     return battle.PickRandomEnemyInRange(point, side, radius);
@@ -68,7 +76,7 @@ Vec3 BattleEffectField::FindBestAreaPoint(const Vec3& aim, float radius, float o
 
 float BattleEffectField::WeaponReach(BattleUnit& unit) { return unit.Weapons().List().Current().reach; }
 
-float BattleEffectField::GroundHeight(float x, float y) { return battle.GetBattleLand().HeightAt(x, y); }
+float BattleEffectField::HeightAt(float x, float y) { return battle.GetBattleLand().HeightAt(x, y); }
 
 bool BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
                             float shake)
@@ -87,6 +95,18 @@ bool BattleEffectField::Hit(HitKind kind, BattleUnit& attacker, BattleUnit& targ
         break;
     case HitKind::HealByMagic:
         pair.HealByMagic(power);
+        break;
+    case HitKind::HealHp:
+        pair.HealHp(power);
+        break;
+    case HitKind::HealMp:
+        pair.HealMp(power);
+        break;
+    case HitKind::HealBoth:
+        pair.HealBoth(power);
+        break;
+    case HitKind::BurnMp:
+        HitPair::BurnMp(target, power);
         break;
     }
     return true;

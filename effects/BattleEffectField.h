@@ -28,13 +28,14 @@ public:
     int Random() override;
     void CollectUnitsInRange(std::vector<BattleUnit*>& units, const Vec3& point, float radius, int side,
                              SideFilter filter) override;
+    void CollectEnemies(std::vector<RefPtr<BattleUnit>>& units, int side) override;
     BattleUnit* PickRandomEnemyInRange(const Vec3& point, float radius, int side) override;
     BattleUnit* NearestEnemyAt(const Vec3& point, int side) override;
     BattleUnit* NearestEnemyOf(BattleUnit& unit) override;
     float BestFacing(BattleUnit& unit, float range, float sector, float halfWidth) override;
     Vec3 FindBestAreaPoint(const Vec3& aim, float radius, float offset, int side, float facing) override;
     float WeaponReach(BattleUnit& unit) override;
-    float GroundHeight(float x, float y) override;
+    float HeightAt(float x, float y) override;
     bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override;
     void AddBusy(BattleUnit& unit, int delta) override;

@@ -16,8 +16,10 @@ namespace vorn2 {
 class BattleUnit;
 class PolyModel;
 
-// How an effect's hit is resolved (the hit resolution of the battle).
-enum class HitKind : int32_t { Physical, Magic, Ratio, Drain, HealByMagic };
+// How an effect's hit is resolved (the hit resolution of the battle). The
+// heals give shares of the attacker's maxima to the target; BurnMp takes a
+// share of the target's maximum MP.
+enum class HitKind : int32_t { Physical, Magic, Ratio, Drain, HealByMagic, HealHp, HealMp, HealBoth, BurnMp };
 
 // Which units a pass collects, seen from the owner's side.
 enum class SideFilter : int32_t { AllSides, OtherSides, OwnSide };
@@ -35,6 +37,9 @@ public:
     // order of the battle's unit list, filtered by side.
     virtual void CollectUnitsInRange(std::vector<BattleUnit*>& units, const Vec3& point, float radius, int side,
                                      SideFilter filter) = 0;
+    // Every unit of another side in the battle's unit list, living or not,
+    // held so that a hit which clears the battle leaves them valid.
+    virtual void CollectEnemies(std::vector<RefPtr<BattleUnit>>& units, int side) = 0;
     // A random living unit of another side within the radius; null without one.
     virtual BattleUnit* PickRandomEnemyInRange(const Vec3& point, float radius, int side) = 0;
     // The nearest living unit of another side; null without one.
@@ -49,7 +54,7 @@ public:
     // The reach of the unit's current weapon.
     virtual float WeaponReach(BattleUnit& unit) = 0;
     // The height of the battle land's ground at the point.
-    virtual float GroundHeight(float x, float y) = 0;
+    virtual float HeightAt(float x, float y) = 0;
 
     // One hit, heal or drain of the attacker on the target; false when a
     // physical or magic hit did not land (evaded, or the target was down).

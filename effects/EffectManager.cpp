@@ -29,6 +29,8 @@ EffectManager::~EffectManager()
 
 void EffectManager::RegisterAll()
 {
+    // The pool points at creators this filling may replace.
+    rndPool.Reset();
     attackObjects.Load(attackObjPath);
     for (const BuiltInEffect& builtIn : BuiltInEffects()) {
         auto factory = std::make_unique<BuiltInFactory>(builtIn.name, builtIn.make);

@@ -9,6 +9,7 @@
 #include "effects/Effect.h"
 #include "effects/EffectField.h"
 #include "effects/EffectRegistry.h"
+#include "effects/RndPool.h"
 
 #include <cstdint>
 #include <list>
@@ -55,6 +56,11 @@ public:
     EffectField& Field() { return field; }
     const AttackObjTable& AttackObjects() const { return attackObjects; }
     const std::list<RefPtr<Effect>>& Live() const { return live; }
+    // The random effect's attacks, creators of this manager's registry.
+    RndPool& RandomPool() { return rndPool; }
+    // Moves on every clear; walks over units stop when it differs from
+    // their start.
+    uint32_t ClearCount() const { return clearCount; }
     // The registered names in byte order.
     std::vector<std::string> Names() const;
 
@@ -72,6 +78,7 @@ private:
     // Effects a clear dropped during a walk; released when the walk ends.
     std::list<RefPtr<Effect>> dropped;
     std::map<std::string, std::unique_ptr<EffectFactory>> creators; // byte-wise order
+    RndPool rndPool;
     uint32_t clearCount = 0;
     bool walking = false;
     int addsThisStep = 0;

@@ -5,11 +5,15 @@
 
 #include "effects/AreaShots.h"
 #include "effects/Blasts.h"
+#include "effects/BombShots.h"
+#include "effects/DirectEffects.h"
 #include "effects/Effect.h"
+#include "effects/Homings.h"
 #include "effects/OwnerBoundBlasts.h"
 #include "effects/PhantomDash.h"
 #include "effects/RingRains.h"
 #include "effects/Shots.h"
+#include "effects/Spawners.h"
 #include "effects/Spirals.h"
 #include "effects/TrailShots.h"
 
@@ -55,12 +59,44 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"fcircle", Make<FCircleEffect>},
     BuiltInEffect{"dblaze", Make<DBlazeEffect>},
     BuiltInEffect{"waterbit", Make<WaterBitEffect>},
+    // repeating spawners
+    BuiltInEffect{"punish", Make<PunishEffect>},
+    BuiltInEffect{"w_thrust", Make<WThrustEffect>},
+    BuiltInEffect{"c_burst", Make<CBurstEffect>},
+    BuiltInEffect{"c_flare", Make<CFlareEffect>},
+    BuiltInEffect{"wblow", Make<WBlowEffect>},
+    BuiltInEffect{"soulburst", Make<SoulBurstEffect>},
+    BuiltInEffect{"noah", Make<NoahEffect>},
+    BuiltInEffect{"slb", Make<SlbEffect>},
+    BuiltInEffect{"sdance", Make<SDanceEffect>},
+    BuiltInEffect{"meteor", Make<MeteorEffect>},
+    BuiltInEffect{"rndball", Make<RndBallEffect>},
+    BuiltInEffect{"dblow", Make<DBlowEffect>},
+    BuiltInEffect{"adust", Make<ADustEffect>},
+    BuiltInEffect{"flamebird", Make<FlameBirdEffect>},
+    BuiltInEffect{"runcher", Make<RuncherEffect>},
+    BuiltInEffect{"blink", Make<BlinkEffect>},
+    // area-status and direct effects
+    BuiltInEffect{"rnd", Make<RndEffect>},
+    BuiltInEffect{"mdown", Make<MDownEffect>},
+    BuiltInEffect{"genocide", Make<GenocideEffect>},
+    BuiltInEffect{"h_recover", Make<HRecoverEffect>},
+    BuiltInEffect{"m_recover", Make<MRecoverEffect>},
+    BuiltInEffect{"f_recover", Make<FRecoverEffect>},
     // The phantom dash and the trail shots.
     BuiltInEffect{"blinkbit", Make<BlinkBitEffect>},
     BuiltInEffect{"wind", Make<WindEffect>},
     BuiltInEffect{"beastshot", Make<BeastShotEffect>},
     BuiltInEffect{"hispirit", Make<HiSpiritEffect>},
     BuiltInEffect{"iwasi", Make<IwasiEffect>},
+    BuiltInEffect{"w", Make<WaveEffect>},
+    BuiltInEffect{"b", Make<BombEffect>},
+    BuiltInEffect{"d", Make<DarkEffect>},
+    BuiltInEffect{"ball", Make<BallEffect>},
+    BuiltInEffect{"s", Make<LightbitEffect>},
+    BuiltInEffect{"fenix", Make<FenixEffect>},
+    BuiltInEffect{"roket", Make<RoketEffect>},
+    BuiltInEffect{"magswd", Make<MagSwdEffect>},
 };
 
 } // namespace

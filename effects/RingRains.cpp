@@ -70,7 +70,7 @@ bool ARainEffect::SpawnPieceAt(const Vec3& from, const Vec3& to)
     if (!owner)
         return false;
     Vec3 end = to;
-    end.z = Field().GroundHeight(end.x, end.y) + owner->Height() * 0.5f;
+    end.z = Field().HeightAt(end.x, end.y) + owner->Height() * 0.5f;
     const RefPtr<Effect> piece = MakePiece();
     if (!piece)
         return false;

@@ -11,14 +11,21 @@
 #include "data/SkillTable.h"
 #include "effects/EffectField.h"
 #include "effects/EffectManager.h"
+#include "effects/PhantomDash.h"
+#include "graphics/PlaneSet.h"
+#include "platform/DataPath.h"
 #include "state/GameData.h"
 #include "state/StateServices.h"
 #include "support/NullGraphics.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace vorn2::test {
@@ -90,6 +97,13 @@ public:
                 found.push_back(unit);
         }
     }
+    void CollectEnemies(std::vector<RefPtr<BattleUnit>>& found, int side) override
+    {
+        found.clear();
+        for (BattleUnit* unit : units)
+            if (unit->SideIndexValue() != side)
+                found.push_back(RefPtr<BattleUnit>(unit));
+    }
     BattleUnit* PickRandomEnemyInRange(const Vec3& point, float radius, int side) override
     {
         std::vector<BattleUnit*> found;
@@ -113,10 +127,10 @@ public:
     Vec3 FindBestAreaPoint(const Vec3& aim, float, float offset, int, float) override
     {
         areaOffsets.push_back(offset);
-        return aim;
+        return landAtOffset ? aim + Vec3{0.0f, offset, 0.0f} : aim;
     }
     float WeaponReach(BattleUnit&) override { return weaponReach; }
-    float GroundHeight(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
+    float HeightAt(float x, float y) override { return ground ? ground(x, y) : 0.0f; }
     // Recorded even when the target evades.
     bool Hit(HitKind kind, BattleUnit& attacker, BattleUnit& target, float power, const Vec3& knock,
              float shake) override
@@ -129,8 +143,12 @@ public:
     void AddBusy(BattleUnit& unit, int delta) override { busy[unit.Id()] += delta; }
     int32_t ModelId(const std::string&) override { return 0; }
     RefPtr<PolyModel> Model(int32_t) override { return nullptr; }
-    int32_t SoundId(const std::string&) override { return -1; }
-    void PlaySound(int32_t, const Vec3&) override {}
+    int32_t SoundId(const std::string& name) override
+    {
+        const auto known = soundIds.find(name);
+        return known == soundIds.end() ? -1 : known->second;
+    }
+    void PlaySound(int32_t id, const Vec3&) override { playedSounds.push_back(id); }
     void ShakeDisplay(float strength, double milliseconds) override
     {
         shakeStrength = strength;
@@ -150,10 +168,14 @@ public:
     std::vector<BattleUnit*> units;
     std::vector<RecordedHit> hits;
     std::function<void()> onHit;
-    std::function<float(float, float)> ground;
     std::set<int> evaders; // ids of units that evade every hit
+    std::function<float(float, float)> ground; // flat at 0 when unset
     std::map<int, int> busy;
     std::vector<float> areaOffsets;
+    bool landAtOffset = false; // the best area point lies the full offset away, along +y
+    // Sounds the field knows by name, and the ids played.
+    std::map<std::string, int32_t> soundIds;
+    std::vector<int32_t> playedSounds;
     float bestFacing = 0.0f;
     float weaponReach = 0.0f;
     float shakeStrength = 0.0f;
@@ -176,6 +198,49 @@ public:
     NullGfxSystem* system = nullptr;
     Display display;
     NullGfxDevice* device = nullptr;
+};
+
+// Every image is a small blank texture of the device.
+class BlankImages : public PlaneSources {
+public:
+    explicit BlankImages(GfxDevice* device) : device(device) {}
+    std::shared_ptr<GfxTexture> ImageTexture(const std::string&) override
+    {
+        std::shared_ptr<GfxTexture> texture;
+        if (device)
+            device->CreateTexture(32, 32, GfxFormat::Argb8888, GfxUsage::Texture, texture);
+        return texture;
+    }
+    RefPtr<SharedPlaneSet> PlaneSetFile(const std::string&) override { return nullptr; }
+
+private:
+    GfxDevice* device;
+};
+
+// Characters read from a game folder on the null display, with the slots
+// the cache would give them; the game folder is restored afterwards.
+class CharaLoader {
+public:
+    CharaLoader() : savedFolder(GameFolder()) {}
+    ~CharaLoader() { SetGameFolder(savedFolder); }
+    CharaLoader(const CharaLoader&) = delete;
+    CharaLoader& operator=(const CharaLoader&) = delete;
+
+    RefPtr<CharaDef> Load(const std::filesystem::path& folder, const std::string& name)
+    {
+        SetGameFolder(folder);
+        RefPtr<CharaDef> chara(new CharaDef(actionNames, images));
+        EXPECT_EQ(chara->LoadByName(shown.device, name), S_OK) << name;
+        chara->SetSlot(BlinkBitEffect::DashSlot, "attack");
+        return chara;
+    }
+    // The sample game's fencer.
+    RefPtr<CharaDef> Fencer() { return Load(std::filesystem::path(VORN2_SOURCE_DIR) / "game", "fencer"); }
+
+    std::filesystem::path savedFolder;
+    NullDisplay shown;
+    BlankImages images{shown.device};
+    NameRegistry actionNames;
 };
 
 // A battle, its units, the fake field and a manager over them.

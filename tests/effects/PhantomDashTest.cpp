@@ -5,8 +5,6 @@
 #include "EffectTestSupport.h"
 
 #include "effects/PhantomDash.h"
-#include "graphics/PlaneSet.h"
-#include "platform/DataPath.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,38 +18,15 @@ namespace {
 using test::EffectFixture;
 using test::PlacedUnit;
 
-// Every image is a small blank texture of the device.
-class BlankImages : public PlaneSources {
-public:
-    explicit BlankImages(GfxDevice* device) : device(device) {}
-    std::shared_ptr<GfxTexture> ImageTexture(const std::string&) override
-    {
-        std::shared_ptr<GfxTexture> texture;
-        if (device)
-            device->CreateTexture(32, 32, GfxFormat::Argb8888, GfxUsage::Texture, texture);
-        return texture;
-    }
-    RefPtr<SharedPlaneSet> PlaneSetFile(const std::string&) override { return nullptr; }
-
-private:
-    GfxDevice* device;
-};
-
 class PhantomDashTest : public ::testing::Test, public EffectFixture {
 protected:
-    PhantomDashTest() : savedFolder(GameFolder()) { field.time = StartMs; }
-    ~PhantomDashTest() override { SetGameFolder(savedFolder); }
+    PhantomDashTest() { field.time = StartMs; }
 
-    // The character of the game folder with the slots the cache would give it.
     RefPtr<CharaDef> LoadChara(const std::filesystem::path& folder, const std::string& name)
     {
-        SetGameFolder(folder);
-        RefPtr<CharaDef> chara(new CharaDef(actionNames, images));
-        EXPECT_EQ(chara->LoadByName(shown.device, name), S_OK) << name;
-        chara->SetSlot(BlinkBitEffect::DashSlot, "attack");
-        return chara;
+        return charas.Load(folder, name);
     }
-    RefPtr<CharaDef> Fencer() { return LoadChara(std::filesystem::path(VORN2_SOURCE_DIR) / "game", "fencer"); }
+    RefPtr<CharaDef> Fencer() { return charas.Fencer(); }
 
     // The next battle step: 20 ms later.
     bool Step(BlinkBitEffect& phantom)
@@ -61,10 +36,8 @@ protected:
     }
 
     static constexpr double StartMs = 1000.0;
-    std::filesystem::path savedFolder;
-    test::NullDisplay shown;
-    BlankImages images{shown.device};
-    NameRegistry actionNames;
+    test::CharaLoader charas;
+    test::NullDisplay& shown = charas.shown;
 };
 
 TEST_F(PhantomDashTest, AFarTargetIsStruckLaterOnceAtTheHalfOfTheDash)
