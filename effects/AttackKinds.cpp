@@ -45,6 +45,7 @@ constexpr std::array KindWords{
     AttackKindWord{"simple", MakeAttackOf<SimpleAttack>},
     AttackKindWord{"arrow", MakeAttackOf<ArrowAttack>},
     AttackKindWord{"burst", MakeAttackOf<BurstAttack>},
+    AttackKindWord{"chain", MakeAttackOf<ChainAttack>},
     AttackKindWord{"homing", MakeAttackOf<HomingAttack>},
     AttackKindWord{"spread", MakeAttackOf<SpreadAttack>},
     AttackKindWord{"field", MakeAttackOf<FieldAttack>},
@@ -52,8 +53,10 @@ constexpr std::array KindWords{
     AttackKindWord{"liner", MakeAttackOf<LinerAttack>},
     AttackKindWord{"circle", MakeAttackOf<CircleAttack>},
     AttackKindWord{"rndhit", MakeAttackOf<RndHitAttack>},
+    AttackKindWord{"allhit", MakeAttackOf<AllHitAttack>},
     AttackKindWord{"around", MakeAttackOf<AroundAttack>},
     AttackKindWord{"bit", MakeAttackOf<BitAttack>},
+    AttackKindWord{"memhit", MakeAttackOf<MemHitAttack>},
 };
 
 } // namespace
@@ -86,6 +89,13 @@ RefPtr<Effect> AttackObject::MakeFollowUp(EffectManager& manager, const EffectFa
     if (auto* attack = dynamic_cast<AttackObject*>(effect.Get()))
         attack->followUpDepth = followUpDepth + 1;
     return effect;
+}
+
+Vec3 AttackObject::MiddleOf(const BattleUnit& unit)
+{
+    Vec3 middle = unit.Position();
+    middle.z += unit.Height() * 0.5f;
+    return middle;
 }
 
 bool AttackObject::LaunchFollowUp(EffectManager& manager, const RefPtr<Effect>& effect, const SkillLevel& level,
@@ -208,6 +218,28 @@ bool LinerAttack::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
     return true;
 }
 
+PartyAttack::PartyAttack(EffectManager& manager, bool memberOwns) : AttackKindBase(manager), memberOwns(memberOwns)
+{
+}
+
+bool PartyAttack::Setup(AttackDef* def)
+{
+    if (!def)
+        return false;
+    TakeHitValues(*def);
+    // Else the chain's own 200 ms.
+    if (def->shake > 0.0f)
+        interval = elapsed = def->shake;
+    return true;
+}
+
+void PartyAttack::TakeTurn(BattleUnit& member)
+{
+    BattleUnit* enemy = Field().NearestEnemyOf(member);
+    if (enemy)
+        SpawnFollowUpOf(memberOwns ? &member : owner.Get(), member.Position(), enemy->Position());
+}
+
 RndHitAttack::RndHitAttack(EffectManager& manager) : AttackKindBase(manager) { interval = RndHitIntervalBeforeSetup; }
 
 bool RndHitAttack::Setup(AttackDef* def)
@@ -305,6 +337,29 @@ bool BitAttack::Step()
     manager.Add(piece);
     --bitsLeft;
     return bitsLeft > 0;
+}
+
+AllHitAttack::AllHitAttack(EffectManager& manager) : AttackKindBase(manager) { followsOwner = false; }
+
+bool AllHitAttack::Setup(AttackDef* def)
+{
+    if (!def || !def->Next())
+        return false;
+    TakeHitValues(*def);
+    followUpCreator = dynamic_cast<const EffectFactory*>(manager.FindCreator(followUpName));
+    StringList tokens;
+    tokens.Split(def->exText.c_str());
+    ReadAngleToken(tokens, 0, sweepOffset);
+    ReadAngleToken(tokens, 1, sweepEnd);
+    return true;
+}
+
+bool AllHitAttack::SpawnBlow(BattleUnit& enemy)
+{
+    if (!followUpCreator)
+        return false;
+    return LaunchFollowUp(manager, MakeFollowUp(manager, *followUpCreator), levelParam, owner.Get(), pos,
+                          MiddleOf(enemy));
 }
 
 bool AroundAttack::Setup(AttackDef* def)

@@ -13,6 +13,7 @@
 #include "effects/RingRains.h"
 #include "effects/ShotBases.h"
 #include "effects/Shots.h"
+#include "effects/Spawners.h"
 #include "effects/Spirals.h"
 
 #include "battle/BattleUnit.h"
@@ -55,6 +56,8 @@ protected:
     RefPtr<Effect> MakeFollowUp(EffectManager& manager, const EffectFactory& creator) const;
     // Pieces stand as deep in the chain as the attack that made them.
     void PassDepthTo(AttackObject& piece) const { piece.followUpDepth = followUpDepth; }
+    // The unit's position raised by half its height.
+    static Vec3 MiddleOf(const BattleUnit& unit);
     // Gives the follow-up its level, launches and adds it.
     static bool LaunchFollowUp(EffectManager& manager, const RefPtr<Effect>& effect, const SkillLevel& level,
                                BattleUnit* owner, const Vec3& from, const Vec3& to);
@@ -94,22 +97,22 @@ public:
 protected:
     // Launches the follow-up between the points; false (the caller hits)
     // without one or when it does not start.
-    bool SpawnFollowUp(const Vec3& from, const Vec3& to)
+    bool SpawnFollowUp(const Vec3& from, const Vec3& to) { return SpawnFollowUpOf(this->owner.Get(), from, to); }
+    // The same with another unit as the follow-up's owner.
+    bool SpawnFollowUpOf(BattleUnit* by, const Vec3& from, const Vec3& to)
     {
         if (followUpName.empty())
             return false;
         const auto* creator = dynamic_cast<const EffectFactory*>(this->manager.FindCreator(followUpName));
         if (!creator)
             return false;
-        return LaunchFollowUp(this->manager, MakeFollowUp(this->manager, *creator), FollowUpLevel(),
-                              this->owner.Get(), from, to);
+        return LaunchFollowUp(this->manager, MakeFollowUp(this->manager, *creator), FollowUpLevel(), by, from,
+                              to);
     }
     // The follow-up at the unit's middle, or the hit.
     void HitOrFollow(BattleUnit& unit, const Vec3& knock)
     {
-        Vec3 aim = unit.Position();
-        aim.z += unit.Height() * 0.5f;
-        if (!SpawnFollowUp(this->pos, aim))
+        if (!SpawnFollowUp(this->pos, MiddleOf(unit)))
             this->Field().Hit(Hit(), *this->owner, unit, this->power, knock, this->shake);
     }
     void CollectInRange(std::vector<BattleUnit*>& units, float radius)
@@ -261,6 +264,33 @@ private:
     float travel = 0.0f;
 };
 
+// Steps through the owner's party, a member a repeat: a living member with
+// an enemy sends the follow-up at its nearest one. chain lets the member own
+// it (its credit); memhit keeps the attack's owner.
+class PartyAttack : public AttackKindBase<CBurstEffect> {
+public:
+    PartyAttack(EffectManager& manager, bool memberOwns);
+    bool Setup(AttackDef* def) override;
+
+    double Interval() const { return interval; }
+
+protected:
+    void TakeTurn(BattleUnit& member) override;
+
+private:
+    bool memberOwns;
+};
+
+class ChainAttack : public PartyAttack {
+public:
+    explicit ChainAttack(EffectManager& manager) : PartyAttack(manager, true) {}
+};
+
+class MemHitAttack : public PartyAttack {
+public:
+    explicit MemHitAttack(EffectManager& manager) : PartyAttack(manager, false) {}
+};
+
 // Every interval one follow-up at a random enemy in the level's range.
 class RndHitAttack : public AttackKindBase<RepeatEffect> {
 public:
@@ -320,6 +350,21 @@ public:
 
 private:
     RefPtr<AttackDef> def;
+};
+
+// A sweep around where it was launched, sending the follow-up at each enemy
+// in the level's range the first time its direction is passed.
+class AllHitAttack : public AttackKindBase<WBlowEffect> {
+public:
+    explicit AllHitAttack(EffectManager& manager);
+    bool Setup(AttackDef* def) override;
+    bool SpawnBlow(BattleUnit& enemy) override;
+
+    float SweepOffset() const { return sweepOffset; }
+    float SweepEnd() const { return sweepEnd; }
+
+private:
+    const EffectFactory* followUpCreator = nullptr;
 };
 
 // Rings of follow-ups around the owner, HitRange apart, up to the level's

@@ -52,6 +52,7 @@ constexpr std::array BuiltIns{
     BuiltInEffect{"dslash", Make<DSlashEffect>},
     BuiltInEffect{"crimson", Make<CrimsonEffect>},
     BuiltInEffect{"healmist", Make<HealMistEffect>},
+    // ring rains, spirals and orbits
     BuiltInEffect{"a_rain", Make<ARainEffect>},
     BuiltInEffect{"lightning", Make<LightningEffect>},
     BuiltInEffect{"d_rain", Make<DRainEffect>},

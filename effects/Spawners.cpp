@@ -119,12 +119,16 @@ bool PartyChainEffect::Step()
         return false;
     BattleUnit* member = party->GetMember(memberIndex);
     ++memberIndex;
-    if (member && member->Hp() > 0.0f) {
-        const RefPtr<Effect> blast = NewPiece();
-        if (blast->StartAt(member))
-            manager.Add(blast);
-    }
+    if (member && member->Hp() > 0.0f)
+        TakeTurn(*member);
     return static_cast<size_t>(memberIndex) < party->Members().size();
+}
+
+void PartyChainEffect::TakeTurn(BattleUnit& member)
+{
+    const RefPtr<Effect> blast = NewPiece();
+    if (blast->StartAt(&member))
+        manager.Add(blast);
 }
 
 CBurstEffect::CBurstEffect(EffectManager& manager) : PartyChainEffect(manager, CBurstPiece) {}
@@ -146,7 +150,8 @@ bool WBlowEffect::Tick()
     if (!owner || owner->Hp() <= 0.0f)
         return false;
     swept += SweepRate;
-    pos = owner->Position();
+    if (followsOwner)
+        pos = owner->Position();
     std::vector<BattleUnit*> enemies;
     Field().CollectUnitsInRange(enemies, pos, param.range, owner->SideIndexValue(), SideFilter::OtherSides);
     if (!enemies.empty()) {

@@ -129,6 +129,10 @@ public:
     bool Launch(BattleUnit* owner, const Vec3& from, const Vec3& to) override;
     bool Step() override;
 
+protected:
+    // A living member's turn: the spawner's blast at it.
+    virtual void TakeTurn(BattleUnit& member);
+
 private:
     int32_t memberIndex = 0;
     RefPtr<BattlePaty> party;
@@ -162,11 +166,13 @@ public:
     float SweepStart() const { return sweepStart; }
     float Swept() const { return swept; }
 
-private:
+protected:
     float sweepStart = 0.0f;
     float swept = 0.0f;
     float sweepOffset = -1.0f;
     float sweepEnd = 2.0f;
+    // Else the sweep stays where it was launched.
+    bool followsOwner = true;
 };
 
 } // namespace vorn2

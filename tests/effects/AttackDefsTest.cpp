@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vorn2 {
 namespace {
@@ -142,11 +143,16 @@ TEST(AttackDefTest, ResolvesTheChainOnceAndEmptyNamesWithoutAsking)
     EXPECT_EQ(field.soundAsks, 1);
 }
 
-TEST(AttackDefTest, KindWordsAreExact)
+TEST(AttackDefTest, TheFifteenKindWordsAreExact)
 {
-    for (const AttackKindWord& kind : AttackKindWords()) {
-        const char* word = kind.word;
-        const RefPtr<AttackDef> def = ParseText(std::string(R"(<Ex name="x" type=")") + word + R"("/>)");
+    const std::vector<std::string> words{"simple", "arrow", "burst",  "chain",  "homing", "spread", "field", "mow",
+                                         "liner",  "circle", "rndhit", "allhit", "around", "bit",    "memhit"};
+    std::vector<std::string> table;
+    for (const AttackKindWord& kind : AttackKindWords())
+        table.push_back(kind.word);
+    EXPECT_EQ(table, words);
+    for (const std::string& word : words) {
+        const RefPtr<AttackDef> def = ParseText(R"(<Ex name="x" type=")" + word + R"("/>)");
         EXPECT_NE(CreateAttackKind(def), nullptr) << word;
     }
     for (const char* word : {"Simple", "SPREAD", "", "simple ", "blast"}) {
@@ -164,7 +170,7 @@ TEST_F(AttackRegistryTest, ExNamesJoinAndReplaceTheBuiltIns)
 <Ex name="burst" type="spread" mp="3"/>
 <Ex name="twice" type="simple" mp="1"/>
 <Ex name="twice" type="mow" mp="2"/>
-<Ex name="x" type="simple"><Ex name="y" type="spread" mp="6"><Ex name="z" type="Spread"><Ex name="w" type="mow"/></Ex></Ex></Ex>
+<Ex name="x" type="simple"><Ex name="y" type="spread" mp="6"><Ex name="z" type="Spread"><Ex name="zw" type="mow"/></Ex></Ex></Ex>
 <Ex name="" type="simple"/>
 <Ex name="bad" type="blast"><Ex name="after" type="simple"/></Ex>)");
     // A built-in taken by an Ex costs the Ex's own mp.
@@ -177,7 +183,7 @@ TEST_F(AttackRegistryTest, ExNamesJoinAndReplaceTheBuiltIns)
     // Follow-ups are names of their own, up to the first unknown kind word.
     EXPECT_NE(DefOf("x"), nullptr);
     EXPECT_FLOAT_EQ(manager.FindCreator("y")->MpCost(), 6.0f);
-    for (const char* name : {"z", "w", "bad", "after", ""})
+    for (const char* name : {"z", "zw", "bad", "after", ""})
         EXPECT_EQ(manager.FindCreator(name), nullptr) << name;
 
     const RefPtr<Effect> made = manager.Create("y");

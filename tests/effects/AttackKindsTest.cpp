@@ -3,7 +3,9 @@
 
 #include "AttackTestSupport.h"
 
+#include "battle/BattleSides.h"
 #include "effects/AttackKinds.h"
+#include "state/MemberRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -410,6 +412,112 @@ TEST_F(AttackKindsTest, AroundFillsRingsOfFollowUpsAtItsSpacing)
         EXPECT_EQ(field.busy[owner.Id()], c.busy) << c.name;
         EXPECT_FALSE(around->Tick()) << c.name;
         EXPECT_EQ(manager.Live().size(), c.launched) << c.name << " " << c.levelRange;
+    }
+}
+
+TEST_F(AttackKindsTest, ChainAndMemHitSendEachLivingMemberAtItsNearestEnemy)
+{
+    Register(R"(<Obj name="burst" mp="1"/>
+<Ex name="relay" type="chain" shake="100"><Ex name="jab" type="spread" range="10" speed="60"/></Ex>
+<Ex name="order" type="memhit"><Ex name="jab2" type="spread" range="10" speed="60"/></Ex>
+<Ex name="mute" type="chain"/>)");
+    struct Case {
+        const char* name;
+        const char* followUp;
+        std::vector<int> steps; // on which a follow-up leaves
+        int ends;
+        bool memberOwns;
+    };
+    const Case cases[] = {
+        {"relay", "jab", {1, 5, 10}, 15, true},     // every 100 ms, the dead fourth passed over
+        {"order", "jab2", {1, 10, 20}, 30, false},  // the chain's own 200 ms
+        {"mute", nullptr, {}, 30, true},            // nothing to send
+    };
+    // A party of four whose last member is dead, and an enemy facing each.
+    const RefPtr<BattlePaty> party(new BattlePaty(battle));
+    for (int i = 0; i < 4; ++i) {
+        MemberRecord record;
+        record.hp = 100.0f;
+        BattleUnit* member = party->AddMember(record, 0.0f, 0.0f);
+        member->SetPosition({100.0f * static_cast<float>(i), 0, 0});
+        field.units.push_back(member);
+        Place(2, {100.0f * static_cast<float>(i), 50, 0});
+    }
+    party->GetMember(3)->AddHp(-1000.0f);
+    BattleUnit& owner = *party->GetMember(0);
+    for (const Case& c : cases) {
+        manager.Clear();
+        const RefPtr<Effect> chain = Make(c.name, {1.0f, 0.0f, 1});
+        ASSERT_TRUE(chain->StartAt(&owner)) << c.name;
+        std::vector<int> steps;
+        std::vector<const BattleUnit*> owners;
+        int step = 0;
+        for (bool alive = true; alive && step < 100;) {
+            ++step;
+            const size_t before = manager.Live().size();
+            alive = chain->Tick();
+            if (manager.Live().size() > before) {
+                steps.push_back(step);
+                owners.push_back(manager.Live().back()->Owner());
+                EXPECT_EQ(manager.Live().back()->Kind(), c.followUp) << c.name;
+            }
+        }
+        EXPECT_EQ(steps, c.steps) << c.name;
+        EXPECT_EQ(step, c.ends) << c.name;
+        for (size_t i = 0; i < owners.size(); ++i)
+            EXPECT_EQ(owners[i], c.memberOwns ? party->GetMember(static_cast<int>(i)) : &owner) << c.name;
+    }
+    // Members and their party hold each other.
+    manager.Clear();
+    for (int i = 0; i < 4; ++i)
+        party->GetMember(i)->SetPaty(nullptr);
+}
+
+TEST_F(AttackKindsTest, AllHitSweepsFromWhereItWasLaunchedOverItsWindow)
+{
+    Register(R"(<Obj name="burst" mp="1"/>
+<Ex name="half" type="allhit" ex="0/1"><Ex name="slash" type="spread" range="10" speed="60"/></Ex>
+<Ex name="full" type="allhit"><Ex name="slash2" type="spread" range="10" speed="60"/></Ex>
+<Ex name="empty" type="allhit"/>)");
+    struct Case {
+        const char* name;
+        // The step on which the enemy toward direction 0, 0.5, 1 and 1.5
+        // (half-turns) gets its follow-up; 0 for never.
+        std::vector<int> stepByDirection;
+        int steps;
+    };
+    const Case cases[] = {
+        {"half", {1, 9, 17, 0}, 17}, // from the facing through half a turn
+        {"full", {17, 26, 1, 9}, 34}, // from half a turn behind, a full turn and more
+        {"empty", {0, 0, 0, 0}, 34}, // nothing to send, but the sweep runs
+    };
+    PlacedUnit& owner = Place(1, {0, 0, 0});
+    const Vec3 directions[] = {{0, -30, 0}, {30, 0, 0}, {0, 30, 0}, {-30, 0, 0}};
+    for (const Vec3& at : directions)
+        Place(2, at);
+    for (const Case& c : cases) {
+        manager.Clear();
+        owner.SetPosition({0, 0, 0});
+        owner.SetFacing(0.0f);
+        const RefPtr<Effect> sweep = Make(c.name, {1.0f, 60.0f, 1});
+        ASSERT_TRUE(sweep->StartAt(&owner)) << c.name;
+        EXPECT_EQ(field.busy[owner.Id()], 1) << c.name;
+        // The owner walks off; the sweep stays.
+        owner.SetPosition({500, 0, 0});
+        std::vector<int> stepByDirection(4, 0);
+        int step = 0;
+        for (bool alive = true; alive && step < 100;) {
+            ++step;
+            const size_t before = manager.Live().size();
+            alive = sweep->Tick();
+            for (auto it = std::next(manager.Live().begin(), static_cast<long>(before)); it != manager.Live().end();
+                 ++it)
+                for (size_t d = 0; d < 4; ++d)
+                    if ((*it)->Target().x == directions[d].x && (*it)->Target().y == directions[d].y)
+                        stepByDirection[d] = step;
+        }
+        EXPECT_EQ(stepByDirection, c.stepByDirection) << c.name;
+        EXPECT_EQ(step, c.steps) << c.name;
     }
 }
 
