@@ -1,6 +1,7 @@
 // Benchmarks of the effect manager: one battle step and one drawn frame of
 // 300 live effects (100 blasts, 100 shots, 50 repeaters, 50 owner-bound)
-// among 200 units, hits recorded by the tests' fake field.
+// among 200 units, and a storm of spawners launched by name, hits recorded
+// by the tests' fake field.
 
 #include "effects/BlastBases.h"
 #include "effects/Blasts.h"
@@ -9,9 +10,14 @@
 #include "effects/ShotBases.h"
 #include "graphics/D3DObject.h"
 #include "graphics/Display.h"
+#include "platform/DataPath.h"
 #include "support/NullGraphics.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
 
 namespace vorn2 {
 namespace {
@@ -105,6 +111,99 @@ void BM_EffectManagerDraw(benchmark::State& state)
     state.counters["live"] = static_cast<double>(crowd.manager.Live().size());
 }
 BENCHMARK(BM_EffectManagerDraw)->Unit(benchmark::kMicrosecond);
+
+// The sample's attack definitions give the "around" attack its follow-up.
+class SpawnerStorm {
+public:
+    static constexpr int Casters = 30;
+    static constexpr int Enemies = 100;
+
+    SpawnerStorm()
+    {
+        FieldUnit::ResetIdCounterForTests();
+        SetGameFolder(VORN2_SOURCE_DIR "/game");
+        manager.RegisterAll();
+        // The casters stand together; the enemies in a ring of radius 120
+        // around them, inside every spawner's range.
+        for (int i = 0; i < Casters; ++i)
+            Place(1, {static_cast<float>(i % 6) * 8.0f, static_cast<float>(i / 6) * 8.0f, 0.0f});
+        for (int i = 0; i < Enemies; ++i) {
+            Vec3 at{0.0f, -120.0f, 0.0f};
+            at.RotateXY(static_cast<float>(i) * 2.0f / Enemies);
+            Place(2, at);
+        }
+    }
+
+    // Ten of each spawner, each cast by a unit of its own; false when a
+    // name is not registered or a launch fails.
+    bool Launch()
+    {
+        struct Spawner {
+            const char* name;
+            SkillLevel level;
+        };
+        const Spawner spawners[] = {
+            {"lightning", {1.0f, 220.0f, 1}}, {"meteor", {1.0f, 220.0f, 10}}, {"starfall", {1.0f, 220.0f, 1}}};
+        int caster = 0;
+        for (const Spawner& spawner : spawners) {
+            const EffectCreator* creator = manager.FindCreator(spawner.name);
+            if (!creator)
+                return false;
+            for (int i = 0; i < 10; ++i)
+                if (!manager.FireSpecial(*creator, spawner.level, *placed[static_cast<size_t>(caster++)], 0.0f))
+                    return false;
+        }
+        return true;
+    }
+
+    test::EffectBattleHost host;
+    Battle battle{host};
+    test::FakeEffectField field;
+    EffectManager manager{field, AttackObjTable::DefaultPath};
+    std::vector<RefPtr<test::PlacedUnit>> placed;
+
+private:
+    void Place(int side, const Vec3& at)
+    {
+        placed.push_back(RefPtr<test::PlacedUnit>(new test::PlacedUnit(battle, side, at, 1.0e9f)));
+        field.units.push_back(placed.back().Get());
+    }
+};
+
+// One storm from launch until its last effect ends: the peak live count
+// (never above the cap) and the slowest EffectManager::Tick.
+void BM_SpawnerStorm(benchmark::State& state)
+{
+    SpawnerStorm storm;
+    double peakTickMs = 0.0;
+    size_t peakLive = 0;
+    double steps = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        storm.manager.Clear();
+        storm.field.time = 0.0;
+        if (!storm.Launch()) {
+            state.SkipWithError("a spawner is not registered or did not start");
+            return;
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < 5000 && !storm.manager.Live().empty(); ++step) {
+            const auto start = std::chrono::steady_clock::now();
+            storm.manager.Tick(storm.battle);
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            peakTickMs = std::max(peakTickMs, took.count());
+            peakLive = std::max(peakLive, storm.manager.Live().size());
+            storm.field.time += 20.0;
+            steps += 1.0;
+        }
+    }
+    if (peakLive > EffectManager::MaxLiveEffects)
+        state.SkipWithError("more live effects than the cap");
+    state.counters["peak_tick_ms"] = peakTickMs;
+    state.counters["peak_live"] = static_cast<double>(peakLive);
+    state.counters["steps"] = benchmark::Counter(steps, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SpawnerStorm)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vorn2

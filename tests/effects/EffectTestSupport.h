@@ -59,9 +59,9 @@ public:
     }
     void SetHp(float hp) { stats.now[StatHp] = hp; }
     void SetHeight(float value) { height = value; }
-    void SetChara(const RefPtr<CharaDef>& definition) { chara = definition; }
     // A size of 0 makes the reach test the bare radius.
     void SetSize(float value) { size = value; }
+    void SetChara(const RefPtr<CharaDef>& definition) { chara = definition; }
 };
 
 struct RecordedHit {

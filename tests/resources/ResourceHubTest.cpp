@@ -173,7 +173,8 @@ TEST_F(ResourceHubTest, TheSampleGamesTables)
     const SkillTable& skills = hub.Skills();
     const SkillRecord* blaze = skills.Get(skills.Names().Find("blaze"));
     ASSERT_TRUE(blaze);
-    EXPECT_EQ(blaze->effectId, fire) << "a skill drawing another skill's effect";
+    EXPECT_EQ(blaze->effectId, skills.Get(fire)->effectId) << "two skills drawing one effect";
+    EXPECT_NE(blaze->effectId, fire) << "the effect is a name of its own, not the fire skill";
     const SkillRecord* medical = skills.Get(skills.Names().Find("medical"));
     ASSERT_TRUE(medical);
     EXPECT_NE(medical->icon.texture, skills.Get(fire)->icon.texture) << "an icon from the added texture";

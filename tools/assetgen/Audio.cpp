@@ -68,6 +68,33 @@ const SoundRecipe kSounds[] = {
        s.AddTone(0, 380, 0, 0, Waveform::Noise, 0.3, 60);
        s.AddTone(0, 380, 500, 250, Waveform::Sine, 0.3);
      }},
+    {"suka", 120, [](SoundClip& s) {
+       s.AddTone(0, 120, 0, 0, Waveform::Noise, 0.3, 10);
+       s.AddTone(0, 120, 1800, 900, Waveform::Sine, 0.2);
+     }},
+    {"ray", 300, [](SoundClip& s) {
+       s.AddTone(0, 300, 2200, 600, Waveform::Square, 0.2, 5);
+       s.AddTone(0, 300, 1100, 300, Waveform::Sine, 0.3);
+     }},
+    {"ice", 360, [](SoundClip& s) {
+       s.AddTone(0, 360, 2600, 2600, Waveform::Triangle, 0.3);
+       s.AddTone(60, 300, 3300, 3300, Waveform::Sine, 0.25);
+       s.AddTone(0, 80, 0, 0, Waveform::Noise, 0.3, 1);
+     }},
+    {"thunder", 700, [](SoundClip& s) {
+       s.AddTone(0, 120, 0, 0, Waveform::Noise, 0.7, 1);
+       s.AddTone(80, 620, 0, 0, Waveform::Noise, 0.4, 100);
+       s.AddTone(0, 700, 70, 40, Waveform::Square, 0.25);
+     }},
+    {"bomb", 500, [](SoundClip& s) {
+       s.AddTone(0, 500, 0, 0, Waveform::Noise, 0.6, 5);
+       s.AddTone(0, 500, 90, 30, Waveform::Sine, 0.6);
+     }},
+    {"gao", 450, [](SoundClip& s) {
+       s.AddTone(0, 450, 140, 90, Waveform::Square, 0.35, 40);
+       s.AddTone(0, 450, 210, 130, Waveform::Triangle, 0.3, 40);
+       s.AddTone(0, 450, 0, 0, Waveform::Noise, 0.15, 60);
+     }},
     {"trap_dmg", 320, [](SoundClip& s) {
        s.AddTone(0, 320, 0, 0, Waveform::Noise, 0.55, 1);
        s.AddTone(0, 320, 120, 50, Waveform::Sine, 0.5);

@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "battle/Battle.h"
 #include "data/SkillTable.h"
+#include "effects/AttackDefs.h"
 #include "effects/EffectManager.h"
 #include "graphics/Display.h"
 #include "state/GameData.h"
@@ -648,9 +649,29 @@ void WriteEffects(Application& app, JsonWriter& json)
     for (const std::string& name : effects.Names())
         WriteText(json, name);
     json.EndArray();
-    // Names registered by attack definitions of System/AttackObj.xml.
+    // Names registered by attack definitions of System/AttackObj.xml, with
+    // their kind word, cost and follow-up.
     json.Key("defined");
     json.BeginArray();
+    for (const std::string& name : effects.Names()) {
+        const auto* kind = dynamic_cast<const AttackKind*>(effects.FindCreator(name));
+        if (!kind || !kind->Def())
+            continue;
+        const AttackDef& def = *kind->Def();
+        json.BeginObject();
+        json.Key("name");
+        WriteText(json, name);
+        json.Key("kind");
+        WriteText(json, def.kindWord);
+        json.Key("mp");
+        json.Float(kind->MpCost());
+        json.Key("follow_up");
+        if (def.Next())
+            WriteText(json, def.Next()->name);
+        else
+            json.Null();
+        json.EndObject();
+    }
     json.EndArray();
     json.EndObject();
 
