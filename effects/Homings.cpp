@@ -101,16 +101,7 @@ bool FenixEffect::OnReachTarget()
     return true;
 }
 
-bool FenixEffect::BuildMatrix()
-{
-    if (matrixValid)
-        return false;
-    world = Matrix::FromDirection(velocity);
-    world.ScaleUniform(hitRadius);
-    world.Translate(pos.x, pos.y, pos.z);
-    matrixValid = true;
-    return true;
-}
+bool FenixEffect::BuildMatrix() { return BuildScaledMatrix(); }
 
 bool FenixEffect::LoadResources()
 {
