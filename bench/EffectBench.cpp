@@ -178,10 +178,16 @@ void BM_SpawnerStorm(benchmark::State& state)
     double peakTickMs = 0.0;
     size_t peakLive = 0;
     double steps = 0.0;
+    // The first storm grows the fake field's records; the peak is taken
+    // over the storms after it.
+    bool warm = false;
     for (auto _ : state) {
         state.PauseTiming();
         storm.manager.Clear();
         storm.field.time = 0.0;
+        storm.field.hits.clear();
+        storm.field.playedSounds.clear();
+        storm.field.areaOffsets.clear();
         if (!storm.Launch()) {
             state.SkipWithError("a spawner is not registered or did not start");
             return;
@@ -191,11 +197,13 @@ void BM_SpawnerStorm(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             storm.manager.Tick(storm.battle);
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-            peakTickMs = std::max(peakTickMs, took.count());
+            if (warm)
+                peakTickMs = std::max(peakTickMs, took.count());
             peakLive = std::max(peakLive, storm.manager.Live().size());
             storm.field.time += 20.0;
             steps += 1.0;
         }
+        warm = true;
     }
     if (peakLive > EffectManager::MaxLiveEffects)
         state.SkipWithError("more live effects than the cap");
