@@ -29,8 +29,7 @@ BeastShotEffect::BeastShotEffect(EffectManager& manager) : TrailShotEffect(manag
 
 bool BeastShotEffect::LoadResources()
 {
-    soundId = SoundIdByName("gao");
-    SetModel(ModelIdByName("beast"));
+    LoadLook("beast", "gao");
     return true;
 }
 
@@ -57,8 +56,7 @@ HiSpiritEffect::HiSpiritEffect(EffectManager& manager) : TrailShotEffect(manager
 
 bool HiSpiritEffect::LoadResources()
 {
-    soundId = SoundIdByName("gao");
-    SetModel(ModelIdByName("spirit"));
+    LoadLook("spirit", "gao");
     return true;
 }
 
@@ -88,8 +86,7 @@ bool HiSpiritEffect::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
 
 bool IwasiEffect::LoadResources()
 {
-    soundId = SoundIdByName("gao");
-    SetModel(ModelIdByName("iwasi"));
+    LoadLook("iwasi", "gao");
     return true;
 }
 
@@ -99,8 +96,7 @@ WindEffect::WindEffect(EffectManager& manager) : TrailShotEffect(manager) {}
 
 bool WindEffect::LoadResources()
 {
-    soundId = SoundIdByName("fire");
-    SetModel(ModelIdByName("windbit"));
+    LoadLook("windbit", "fire");
     return true;
 }
 
