@@ -90,8 +90,11 @@ bool BattleControl::OnMouse(Display&, MouseEvent& event)
         return false;
     battle.Host().PlaySound("click");
     const bool atEnd = !route.empty() && event.ground.DistanceSqXY(route.back()) <= SameClickSq;
-    if (event.ground.DistanceSqXY(RouteStart()) > SameClickSq)
+    if (event.ground.DistanceSqXY(RouteStart()) > SameClickSq) {
         PlanRoute(event.ground, route);
+        // It ran from the old end; the mouse's next move plans it from the new one.
+        preview.clear();
+    }
     if (event.type == MouseEventType::LeftDblClk || atEnd) {
         unit->Move().FollowRoute(route, true);
         ToggleCommandMode();
@@ -213,10 +216,13 @@ void BattleControl::DrawRouteStrip(Display& display)
     }
     MaterialGuard material(*device);
     device->SetMaterial(display.BillboardMaterial());
+    // The route that will be walked, then the preview on from its end to the mouse.
     Vec3 from = battle.Current()->Position();
-    for (const Vec3& point : preview) {
-        line.DrawBetween(device, from, point);
-        from = point;
+    for (const std::vector<Vec3>* points : {&route, &preview}) {
+        for (const Vec3& point : *points) {
+            line.DrawBetween(device, from, point);
+            from = point;
+        }
     }
 }
 

@@ -159,6 +159,8 @@ public:
     // Draws the unit in that action at that facing and animation time; the
     // action id -1 gives the drawing back to the action state.
     void SetPose(int32_t actionId, float angle, int32_t ms);
+    // The drawing goes back to the action state.
+    void ClearPose() { poseAction = -1; }
     // The frame of the pose set, else of the action state at the facing and
     // the time in the state.
     const CharaTime* Pose() const override;

@@ -2,7 +2,9 @@
 // gauge, its action states, engaging, attacking, retreating, resting,
 // staggering, dying and the special attacks.
 
+#include "base/NameRegistry.h"
 #include "battle/Battle.h"
+#include "battle/BattleHost.h"
 #include "battle/BattleSides.h"
 #include "battle/BattleUnit.h"
 #include "battle/EffectSystem.h"
@@ -27,6 +29,8 @@ constexpr float FleeTooNearSq = 81.0f;
 constexpr float EdgeRadius = 48.0f;
 constexpr int SlotDamage = 4;
 constexpr int SlotDead = 7;
+// The frame a fallen unit shows once its dying animation has played.
+constexpr const char* DeleteAction = "delete";
 
 } // namespace
 
@@ -102,6 +106,7 @@ int32_t BattleUnit::SetState(int32_t state, bool resetTimer)
     ResetCombo();
     if (resetTimer)
         stateTimer = 0;
+    ClearPose();
     return 0;
 }
 
@@ -139,6 +144,7 @@ void BattleUnit::UpdateState()
 
 bool BattleUnit::AdvanceAnimation()
 {
+    ClearPose();
     if (!chara)
         return true;
     stateTimer += StepMs;
@@ -258,14 +264,18 @@ void BattleUnit::UpdateRest()
         if (Heal(h * MaxHp(), h * MaxMp()))
             ToIdle();
     }
-    if (leader && !CheckEngage())
+    // Only tactics that seek a fight call a hurt leader up; a wandering party heals first.
+    if (leader && !CheckEngage() && ai.IsActive())
         DecideTactics();
 }
 
 void BattleUnit::UpdateDown()
 {
-    if (AdvanceAnimation())
-        removed = true;
+    if (!AdvanceAnimation())
+        return;
+    const NameRegistry* actions = Host().ActionNames();
+    SetPose(actions ? actions->Find(DeleteAction) : -1, facing, 0);
+    removed = true;
 }
 
 // --- engaged behaviour -------------------------------------------------------
@@ -313,7 +323,9 @@ void BattleUnit::DefaultBehaviour()
         return;
     }
     if (Hp() <= escapeHp && battleType != Raging) {
+        // The flight is walked, or the rest taken, in the step that chose it.
         Retreat(enemy);
+        UpdateState();
         return;
     }
     if (IsInAction()) {
@@ -519,6 +531,7 @@ bool BattleUnit::TakeDamage(float damage, float staggerMs, const Vec3& knock)
     // NaN damage would make HP NaN, and such a unit could never fall.
     if (std::isnan(damage))
         damage = 0.0f;
+    ClearPose();
     ++changeCount;
     hpBarTimer = HpBarTime;
     stats.now[StatHp] -= damage;

@@ -1,9 +1,9 @@
 // Damage numbers, timed icons and markers: digits, clamping, rows, rising and drawing.
 
 #include "battle/DamageNumbers.h"
+#include "battle/PlaneResources.h"
 
 #include "graphics/Canvas.h"
-#include "graphics/CharaDef.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/View.h"
 
@@ -11,32 +11,10 @@
 
 #include <cmath>
 #include <limits>
-#include <map>
 #include <string>
 
 namespace vorn2 {
 namespace {
-
-// System planes only; every other lookup finds nothing.
-class PlaneResources : public CanvasResources {
-public:
-    TexRect FindSystemPlane(std::string_view name) override
-    {
-        auto found = planes.find(std::string(name));
-        return found == planes.end() ? TexRect() : found->second;
-    }
-    TexRect FindImage(std::string_view) override { return TexRect(); }
-    bool FindSkillPlanes(int, TexRect&, TexRect&) override { return false; }
-    TexRect FindLevelPlane(int) override { return TexRect(); }
-    int MaxSkillLevel() override { return 0; }
-    bool FindCharaDef(const std::string&, RefPtr<CharaDef>& definition) override
-    {
-        definition.Reset();
-        return false;
-    }
-
-    std::map<std::string, TexRect> planes;
-};
 
 // The left and top pixel of a recorded canvas draw on the 640 x 480 back buffer.
 Vec3 TopLeft(const NullGfxDraw& draw)
@@ -92,7 +70,7 @@ protected:
     std::unique_ptr<NullGfxDevice> device = tests::MakeNullDevice();
     std::shared_ptr<GfxTexture> sheet;
     std::shared_ptr<GfxTexture> iconSheet;
-    PlaneResources resources;
+    test::PlaneResources resources;
     View view;
     float previousAdjust = 0.0f;
 };

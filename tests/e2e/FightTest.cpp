@@ -195,21 +195,36 @@ TEST_F(FightTest, ALowUnitDrinksItsPotionsThenRunsFromTheFight)
     RunBattle(DumpSeries("r", Dumps, 5));
     int potions = 0;
     bool ranAfterPotions = false;
+    bool walkedAway = false;
+    bool restedAfterRunning = false;
     float previous = 400.0f;
+    std::string before;
     for (int i = 1; i <= Dumps; ++i) {
         const std::vector<std::string> units = UnitsNamed(Dump("r" + std::to_string(i) + ".json"), "sera");
         ASSERT_EQ(units.size(), 1u) << "dump " << i;
-        const float hp = Number(units[0], "hp");
+        const std::string& unit = units[0];
+        const float hp = Number(unit, "hp");
         // A potion heals up to half the maximum at once; resting heals a
         // thousandth a step.
         if (hp - previous > 20.0f)
             ++potions;
-        if (potions == 2 && Value(units[0], "state") == "3" && Value(units[0], "party_mode") == "3")
+        const bool running = Value(unit, "state") == "3";
+        if (potions == 2 && running && Value(unit, "party_mode") == "3")
             ranAfterPotions = true;
+        // Walking, not knocked (a knock below 1 no longer moves): five steps of
+        // her own away from the slimes, which came from the right.
+        if (ranAfterPotions && running && Value(before, "state") == "3" && Number(unit, "knock") < 1.0f &&
+            Number(before, "x") - Number(unit, "x") > 5.0f)
+            walkedAway = true;
+        if (walkedAway && Value(unit, "state") == "6")
+            restedAfterRunning = true;
         previous = hp;
+        before = unit;
     }
     EXPECT_EQ(potions, 2);
     EXPECT_TRUE(ranAfterPotions);
+    EXPECT_TRUE(walkedAway);
+    EXPECT_TRUE(restedAfterRunning);
 }
 
 // A knock of 10 moves a unit by 10, then 9, 8, ...; against the edge of
