@@ -48,6 +48,9 @@ const char* const Formations = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Paty id="1" x="96" y="0" dir="0.25"/>
     <Paty id="3" x="0" y="96" dir="0"/>
   </Formation>
+  <Formation name="beyond">
+    <Paty id="0" x="-1e38" y="1e38" dir="0"/>
+  </Formation>
   <Formation name="twice">
     <Paty id="0" x="0" y="0" dir="0"/>
     <Paty id="0" x="96" y="0" dir="0"/>
@@ -389,6 +392,22 @@ TEST_F(BattleTest, ASavedPartyPlacedTwiceStandsOnce)
         EXPECT_EQ(UnitsNamed(dump, "leon"), 1) << dump;
         EXPECT_EQ(UnitsNamed(dump, "mira"), 1);
         EXPECT_EQ(Parties(dump), 1);
+    }
+}
+
+// A formation entry far beyond the land puts its party on the land's edge:
+// the field's walk rectangle runs from (24, 24) to (768, 552).
+TEST_F(BattleTest, AFormationEntryFarBeyondTheLandStandsOnIt)
+{
+    folder.Write("game/Event/Beyond.xml", FieldWith(R"(<Paty user="beyond" x="300" y="200"/>)"));
+    RunResult run = Run({"--frames", "30", "--run", "Event/Beyond.xml", "--frames", "1", "--dump", Out("f.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string dump = Dump("f.json");
+    for (const char* name : {"leon", "mira"}) {
+        const size_t unit = UnitAt(dump, name);
+        ASSERT_NE(unit, std::string::npos) << name << "\n" << dump;
+        EXPECT_EQ(ValueAfter(dump, unit, "x"), "24") << name;
+        EXPECT_EQ(ValueAfter(dump, unit, "y"), "552") << name;
     }
 }
 
