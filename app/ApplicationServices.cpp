@@ -35,4 +35,10 @@ bool ApplicationServices::ApplyBattleResult(GameData& game)
     return battle && battle->ApplyResult(game);
 }
 
+void ApplicationServices::DropBattle()
+{
+    if (Battle* battle = GetBattle())
+        battle->Clear();
+}
+
 } // namespace vorn2

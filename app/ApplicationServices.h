@@ -18,6 +18,7 @@ public:
     float CharaSize(const std::string& name) override;
     // Pays the running battle's result once.
     bool ApplyBattleResult(GameData& game) override;
+    void DropBattle() override;
 
 private:
     ResourceHub& resources;

@@ -1,6 +1,7 @@
 #include "base/Geometry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,6 +13,14 @@ constexpr float Pi = 3.14159265f;
 constexpr float InversePi = 0.31830987f;
 
 } // namespace
+
+int TruncateToInt(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp(static_cast<double>(value), static_cast<double>(INT_MIN),
+                                       static_cast<double>(INT_MAX)));
+}
 
 float AngleHalfTurns(float x, float y)
 {

@@ -7,6 +7,10 @@ namespace vorn2 {
 // with z up.
 float AngleHalfTurns(float x, float y);
 
+// int(value) for a coordinate that may lie anywhere: truncated toward zero
+// and held in the int range, NaN as 0.
+int TruncateToInt(float value);
+
 struct Vec2 {
     float x = 0.0f;
     float y = 0.0f;

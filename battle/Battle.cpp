@@ -18,6 +18,8 @@
 #include "xml/XmlNode.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace vorn2 {
 
@@ -63,9 +65,9 @@ Battle::~Battle()
 
 bool Battle::LoadConfig(const XmlNode& element)
 {
-    SetMaxLevel(static_cast<int>(element.GetAttrFloat("maxlev")));
+    SetMaxLevel(TruncateToInt(element.GetAttrFloat("maxlev")));
     config.maxlev = MaxLevel();
-    SetNextExp(static_cast<int>(element.GetAttrFloat("nextexp")));
+    SetNextExp(TruncateToInt(element.GetAttrFloat("nextexp")));
     config.nextexp = NextExp();
     config.combo = element.GetAttrFloat("combo");
     config.soul = element.GetAttrFloat("soul");
@@ -79,6 +81,9 @@ bool Battle::LoadConfig(const XmlNode& element)
     }
     KeepIfPositive(config.minscale, element, "minscale");
     KeepIfPositive(config.maxscale, element, "maxscale");
+    // Bounds given the wrong way round still bound the wheel's zoom.
+    if (config.minscale > config.maxscale)
+        std::swap(config.minscale, config.maxscale);
     control.SetPatyMove(element.GetAttrInt("patymove") != 0);
 
     XmlNode child;
@@ -308,18 +313,18 @@ HRESULT Battle::DrawHpBars(Display& shown, Canvas& canvas)
         if (unit->HpBarTimer() <= 0 || unit->Stats().max[StatHp] <= 0.0f)
             continue;
         const Vec3 at = shown.WorldToScreen(unit->Position());
-        const int x = static_cast<int>(at.x) - frame.w / 2;
-        const int y = static_cast<int>(at.y);
-        if (x + frame.w < 0 || x > static_cast<int>(canvas.Width()) || y + frame.h < 0 ||
-            y > static_cast<int>(canvas.Height()))
+        const float x = std::trunc(at.x) - static_cast<float>(frame.w / 2);
+        const float y = std::trunc(at.y);
+        if (!(x + static_cast<float>(frame.w) >= 0.0f && x <= static_cast<float>(canvas.Width()) &&
+              y + static_cast<float>(frame.h) >= 0.0f && y <= static_cast<float>(canvas.Height())))
             continue;
         int side = std::clamp(unit->SideIndexValue(), 0, 3);
         if (side == 0 && unit->Hp() <= unit->EscapeHp())
             side = 3;
         TexRect fill = resources->FindSystemPlane(Fills[side]);
-        fill.w = static_cast<int>(unit->Hp() / unit->Stats().max[StatHp] * static_cast<float>(fill.w));
-        canvas.DrawTexRect(frame, static_cast<float>(x), static_cast<float>(y));
-        canvas.DrawTexRect(fill, static_cast<float>(x + 1), static_cast<float>(y + 1));
+        fill.w = TruncateToInt(unit->Hp() / unit->Stats().max[StatHp] * static_cast<float>(fill.w));
+        canvas.DrawTexRect(frame, x, y);
+        canvas.DrawTexRect(fill, x + 1.0f, y + 1.0f);
     }
     return S_OK;
 }
@@ -603,8 +608,8 @@ bool Battle::UnitHeadOnScreen(WindowUnit& unit, int& sx, int& sy)
     if (!found || !display)
         return false;
     const Vec3 head = found->HeadPosition(*display);
-    sx = static_cast<int>(head.x);
-    sy = static_cast<int>(head.y);
+    sx = TruncateToInt(head.x);
+    sy = TruncateToInt(head.y);
     return true;
 }
 

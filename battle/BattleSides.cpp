@@ -5,6 +5,8 @@
 #include "battle/Battle.h"
 #include "battle/BattleHost.h"
 #include "base/FixedName.h"
+#include "base/StringHelpers.h"
+#include "base/Value.h"
 #include "platform/Random.h"
 #include "state/FormationPlacer.h"
 #include "state/GameData.h"
@@ -144,26 +146,26 @@ Vec3 BattlePaty::ReadPosition(const XmlNode& element, int side, float& dir)
         dir = static_cast<float>(Random()) * 2.0f / static_cast<float>(RandomMax);
         return spot;
     }
-    float parts[3] = {};
-    size_t start = 0;
-    for (float& part : parts) {
-        if (start > text.size())
-            break;
-        size_t end = text.find('/', start);
-        part = std::strtof(text.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str(),
-                           nullptr);
-        start = end == std::string::npos ? text.size() + 1 : end + 1;
-    }
-    dir = parts[2];
-    return {parts[0], parts[1], 0.0f};
+    // "x/y/dir", each part read as a number attribute is: what is no finite number reads 0.
+    StringList parts;
+    parts.Split(text.c_str());
+    float values[3] = {};
+    for (size_t i = 0; i < 3; ++i)
+        TextToFloat(parts.At(i), values[i]);
+    dir = values[2];
+    return {values[0], values[1], 0.0f};
 }
 
+// Before the leader joins the sum stays open, and the leader's bonus brings
+// it into range; a party that already has its leader (one placed by a
+// formation) keeps it in range at once.
 bool BattlePaty::ReadBattleAttributes(const XmlNode& element)
 {
-    if (element.HasAttr("brave"))
-        brave = element.GetAttrFloat("brave") + brave;
+    const float read = element.HasAttr("brave") ? element.GetAttrFloat("brave") : 50.0f;
+    if (leader)
+        SetBrave(read + brave);
     else
-        brave = brave + 50.0f;
+        brave = read + brave;
     if (element.HasAttr("escape"))
         escapeRatio = element.GetAttrFloat("escape") * 0.01f;
     if (element.HasAttr("money"))
@@ -229,8 +231,10 @@ HRESULT BattlePaty::LoadGameDataPaty(int n, float x, float y, float dir)
     DropMembers();
     sideName = "user";
     sideIndex = 0;
+    // A member already on the field (the same party placed twice) stands
+    // once, so that only one unit writes it back to the roster.
     for (const PatySlot& slot : saved.slots) {
-        if (slot.IsFree())
+        if (slot.IsFree() || battle.FindUnitByName(slot.Name()))
             continue;
         MemberRecord record;
         if (game.GetMember(slot.Name(), record))

@@ -28,6 +28,8 @@ namespace {
 std::atomic<int> unitCounter{0};
 
 constexpr int MaxKills = 999999;
+// The least maximum HP a unit joins with.
+constexpr float MinMaxHp = 1.0f;
 
 } // namespace
 
@@ -146,6 +148,12 @@ HRESULT FieldUnit::JoinPaty(BattlePaty* party, const MemberRecord& record)
     BattleUnit* partyLeader = party ? party->Leader() : nullptr;
     const UnitStats* leaderStats = partyLeader && partyLeader != this ? &partyLeader->Stats() : nullptr;
     stats.Join(record, leaderStats, battle.Tables());
+    // Data that give no maximum HP (negative stats) would make a unit that
+    // never counts, never falls and never leaves.
+    if (!(stats.max[StatHp] >= MinMaxHp)) {
+        stats.max[StatHp] = MinMaxHp;
+        stats.now[StatHp] = MinMaxHp;
+    }
     LoadChara(battle);
     if (stats.info.job) {
         battleType = stats.info.job->battle;
@@ -210,8 +218,8 @@ Rect FieldUnit::ScreenRect(Display& display) const
 {
     const Vec3 a = display.WorldToScreenOffset({-size / 2.0f, -height, 0.0f}, position);
     const Vec3 b = display.WorldToScreenOffset({size / 2.0f, 0.0f, 0.0f}, position);
-    return {static_cast<int>(std::min(a.x, b.x)), static_cast<int>(std::min(a.y, b.y)),
-            static_cast<int>(std::max(a.x, b.x)), static_cast<int>(std::max(a.y, b.y))};
+    return {TruncateToInt(std::min(a.x, b.x)), TruncateToInt(std::min(a.y, b.y)), TruncateToInt(std::max(a.x, b.x)),
+            TruncateToInt(std::max(a.y, b.y))};
 }
 
 void FieldUnit::SetPose(int32_t actionId, float angle, int32_t ms)

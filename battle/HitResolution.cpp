@@ -9,7 +9,6 @@
 #include "platform/Random.h"
 #include "roster/MemberGrowth.h"
 
-#include <climits>
 #include <cmath>
 
 namespace vorn2 {
@@ -17,14 +16,6 @@ namespace vorn2 {
 namespace {
 
 constexpr int LightbitsPerHeal = 5;
-
-// int(x) of the formulas, kept in the int range; NaN gives 0.
-int ToInt(float x)
-{
-    if (std::isnan(x))
-        return 0;
-    return static_cast<int>(std::clamp(static_cast<double>(x), double{INT_MIN}, double{INT_MAX}));
-}
 
 float StatNow(const BattleUnit& unit, int index)
 {
@@ -129,7 +120,7 @@ void HitPair::HitDrain(float power, const Vec3& knockDir, float stagger)
         const float before = target->Mp();
         const float spread = Spread();
         const float raw = target->ComboFactor() * StatNow(*attacker, StatMag) * power - StatNow(*target, StatMag);
-        LoseMp(*target, ToInt(BraveFactor() * spread * raw), -1);
+        LoseMp(*target, TruncateToInt(BraveFactor() * spread * raw), -1);
         attacker->AddMp(before - target->Mp());
     }
     HitPhysical(power, knockDir, stagger);
@@ -160,7 +151,7 @@ int HitPair::ApplyDamage(float damage, float stagger, const Vec3& knockDir)
         attacker->AddKill();
         const float eater = attacker->Passive().mEater;
         if (eater > 0.0f && attacker->Mp() < attacker->MaxMp())
-            HealMpAmount(*attacker, ToInt(target->MaxMp() * eater));
+            HealMpAmount(*attacker, TruncateToInt(target->MaxMp() * eater));
     } else {
         ApplyCurse(damage);
     }
@@ -173,9 +164,9 @@ void HitPair::ApplyCurse(float damage)
     const float curse = target->Passive().curse;
     if (!(curse > 0.0f))
         return;
-    int returned = ToInt(damage * curse);
+    int returned = TruncateToInt(damage * curse);
     if (static_cast<float>(returned) + 1.0f > attacker->Hp())
-        returned = ToInt(attacker->Hp() - 1.0f);
+        returned = TruncateToInt(attacker->Hp() - 1.0f);
     if (returned <= 0)
         return;
     attacker->AddHp(-static_cast<float>(returned));
@@ -200,8 +191,8 @@ void HitPair::HealBoth(float rate)
 {
     if (!TargetLives())
         return;
-    const int hp = ToInt(rate * attacker->MaxHp());
-    const int mp = ToInt(rate * attacker->MaxMp());
+    const int hp = TruncateToInt(rate * attacker->MaxHp());
+    const int mp = TruncateToInt(rate * attacker->MaxMp());
     if (hp <= 0 && mp <= 0)
         return;
     target->AddHp(static_cast<float>(hp));
@@ -214,14 +205,14 @@ void HitPair::HealBoth(float rate)
 
 void HitPair::HealHp(float rate)
 {
-    HealAmount(ToInt(rate * attacker->MaxHp()));
+    HealAmount(TruncateToInt(rate * attacker->MaxHp()));
 }
 
 void HitPair::HealMp(float rate)
 {
     if (!TargetLives())
         return;
-    HealMpAmount(*target, ToInt(rate * attacker->MaxMp()));
+    HealMpAmount(*target, TruncateToInt(rate * attacker->MaxMp()));
 }
 
 void HitPair::HealByMagic(float power)
@@ -229,7 +220,7 @@ void HitPair::HealByMagic(float power)
     if (!TargetLives())
         return;
     const float spread = Spread();
-    HealAmount(ToInt(spread * StatNow(*attacker, StatMag) * power));
+    HealAmount(TruncateToInt(spread * StatNow(*attacker, StatMag) * power));
 }
 
 void HitPair::HealAmount(int amount)
@@ -254,7 +245,7 @@ void HitPair::BurnMp(BattleUnit& unit, float rate)
 {
     if (unit.Hp() <= 0.0f || !(rate > 0.0f))
         return;
-    LoseMp(unit, ToInt(rate * unit.MaxMp()), 0);
+    LoseMp(unit, TruncateToInt(rate * unit.MaxMp()), 0);
 }
 
 int HitPair::LoseMp(BattleUnit& unit, int amount, int32_t row)

@@ -26,8 +26,11 @@ constexpr int MaxPushSteps = 64;
 
 uint64_t pathSearches = 0;
 
+// A facing that is no number at all (an overflowing sum of turns) faces 0.
 float NormalHalfTurns(float angle)
 {
+    if (!std::isfinite(angle))
+        return 0.0f;
     float reduced = std::fmod(angle, 2.0f);
     return reduced < 0.0f ? reduced + 2.0f : reduced;
 }
@@ -51,8 +54,10 @@ uint64_t UnitMove::PathSearches()
     return pathSearches;
 }
 
-bool UnitMove::PlaceInFormation(const Vec3& centre, Vec2 offset, float dir)
+bool UnitMove::PlaceInFormation(const Vec3& given, Vec2 offset, float dir)
 {
+    const LandScape& land = battle.GetBattleLand();
+    const Vec3 centre = land.PlacementPoint(given);
     dir = NormalHalfTurns(dir);
     const StateServices& services = battle.Host().Services();
     SetMoveType(unit.Passive().fly > 0.0f ? std::string("fly") : unit.Record().GetMoveTypeName(services));
@@ -63,7 +68,7 @@ bool UnitMove::PlaceInFormation(const Vec3& centre, Vec2 offset, float dir)
 
     const Vec3 turned = Turned({scaledOffset.x, scaledOffset.y, 0.0f}, dir);
     const Vec3 wanted{centre.x + turned.x, centre.y + turned.y, centre.z};
-    unit.SetPosition(battle.GetBattleLand().SweepTo(wanted, centre, unit.Size()));
+    unit.SetPosition(land.SweepTo(wanted, centre, unit.Size()));
     UpdateGround();
 
     target = {unit.Position().x, unit.Position().y};

@@ -26,7 +26,8 @@ public:
     UnitMove(BattleUnit& unit, Battle& battle) : unit(unit), battle(battle) {}
 
     // Puts the unit at centre + offset (in formation cells) turned by dir
-    // (half-turns), brought back to passable ground from the centre.
+    // (half-turns), brought back to passable ground from the centre; a centre
+    // far beyond the land or not finite is first brought onto it.
     bool PlaceInFormation(const Vec3& centre, Vec2 offset, float dir);
     void SetMoveType(const std::string& name);
     void SetSpeed(float mov);

@@ -273,6 +273,9 @@ HRESULT GameData::Load(std::string_view path)
     if (FAILED(hr))
         return hr;
     RestorePartyRules(loaded, settings_.maxpaty);
+    // The battle goes before the loaded state comes in: its units write
+    // themselves back into the game being left, never over the save's roster.
+    Services().DropBattle();
     ClearTransientFlags();
     saved_ = std::move(loaded);
     MarkChanged();

@@ -87,4 +87,6 @@ bool StateServices::ApplyBattleResult(GameData&)
     return false;
 }
 
+void StateServices::DropBattle() {}
+
 } // namespace vorn2

@@ -7,7 +7,9 @@
 #include "terrain/LandServices.h"
 #include "xml/XmlNode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace vorn2 {
@@ -139,24 +141,54 @@ bool LandScape::IsPassable(const Vec3& point, float objectRadius, float edgeRadi
     return grid.ContainsCircle(point.x, point.y, edgeRadius);
 }
 
+// Every walk ends: passable steps stay on the walk rectangle, so a step that
+// leaves it or no longer moves the point stops a walk toward a target however
+// far; a line without a direction (not finite) stays at its start.
 Vec3 LandScape::SweepTo(const Vec3& target, const Vec3& from, float objectRadius) const
 {
     const Vec3 d = target - from;
     float remaining = d.Length();
     Vec3 result = target;
-    if (remaining > 0.0f) {
-        const Vec3 step = d * (SweepStep / remaining);
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) {
+        result = from;
+    } else if (remaining > 0.0f) {
+        const Vec3 step = std::isfinite(remaining) ? d * (SweepStep / remaining) : SweepStepToward(d);
         Vec3 p = from;
         for (; remaining > 0.0f; remaining -= SweepStep) {
-            if (!IsPassable(p + step, objectRadius, SweepEdgeRadius)) {
+            const Vec3 next = p + step;
+            if (next.Equal(p) || !IsPassable(next, objectRadius, SweepEdgeRadius)) {
                 result = p;
                 break;
             }
-            p = p + step;
+            p = next;
         }
     }
     result.z = HeightAt(result.x, result.y);
     return result;
+}
+
+Vec3 LandScape::PlacementPoint(const Vec3& point) const
+{
+    const RectF& walk = grid.WalkRect();
+    // Without a walk area only the infinities lie beyond it.
+    const bool hasArea = walk.Width() > 0.0f && walk.Height() > 0.0f;
+    const float reach = hasArea ? std::max(walk.Width(), walk.Height()) : std::numeric_limits<float>::max();
+    const auto bring = [reach](float value, float low, float high) {
+        if (std::isnan(value))
+            return (low + high) / 2;
+        if (value < low - reach)
+            return low;
+        return value > high + reach ? high : value;
+    };
+    return {bring(point.x, walk.left, walk.right), bring(point.y, walk.top, walk.bottom), point.z};
+}
+
+// A step of SweepStep along a line whose length overflows a float: measured
+// on the line scaled down by its largest part.
+Vec3 LandScape::SweepStepToward(const Vec3& d)
+{
+    const Vec3 unit = d * (1.0f / std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}));
+    return unit * (SweepStep / unit.Length());
 }
 
 bool LandScape::PlaceObject(const XmlNode& element)

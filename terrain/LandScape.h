@@ -67,6 +67,11 @@ public:
     bool WalkContainsCircle(float x, float y, float radius) const override { return grid.ContainsCircle(x, y, radius); }
     // The farthest point toward the target reachable in steps of 16, on the ground.
     Vec3 SweepTo(const Vec3& target, const Vec3& from, float objectRadius) const;
+    // Where something placed at the point stands: a coordinate that is not
+    // finite, or that lies farther off the walk rectangle than the rectangle
+    // is wide or high, is brought to the rectangle (NaN to its middle); what
+    // stands near the land's edges stays.
+    Vec3 PlacementPoint(const Vec3& point) const;
 
     // The event element "Poly": "type" block, glass, bridge or delete, any
     // other value an ordinary object.
@@ -104,6 +109,8 @@ protected:
     double modificationTime = 0.0;
 
 private:
+    static Vec3 SweepStepToward(const Vec3& d);
+
     LandObjectList blocks;
     LandObjectList glasses;
     LandObjectList others;

@@ -48,6 +48,13 @@ const char* const Formations = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Paty id="1" x="96" y="0" dir="0.25"/>
     <Paty id="3" x="0" y="96" dir="0"/>
   </Formation>
+  <Formation name="beyond">
+    <Paty id="0" x="-1e38" y="1e38" dir="0"/>
+  </Formation>
+  <Formation name="twice">
+    <Paty id="0" x="0" y="0" dir="0"/>
+    <Paty id="0" x="96" y="0" dir="0"/>
+  </Formation>
   <Paty name="wedge">
     <Member x="0" y="0"/>
     <Member x="-1" y="1"/>
@@ -56,11 +63,22 @@ const char* const Formations = R"(<?xml version="1.0" encoding="UTF-8"?>
 </ArmyFormation>
 )";
 
-// The battle on the field land, entered once the game clock is past 500 ms.
-const char* const FieldScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+// The battle on the field land with the parties given, entered once the
+// game clock is past 500 ms.
+std::string FieldWith(const std::string& parties)
+{
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
 <List>
   <Mode mode="battle"/>
   <Land path="Land/Field.lnd"/>
+  )") + parties + "\n</List>\n";
+}
+
+const std::string FieldScript = FieldWith("");
+
+const char* const WorldScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <Mode mode="world"/>
 </List>
 )";
 
@@ -333,6 +351,115 @@ TEST_F(BattleTest, LayoutsPlaceTheFirstMembersAndFormationsTurnTheirEntries)
     EXPECT_EQ(ValueAfter(dump, leon, "y"), "200");
 }
 
+// How many units of that person name stand on the field.
+int UnitsNamed(const std::string& json, const std::string& name)
+{
+    int count = 0;
+    for (size_t at = UnitAt(json, name); at != std::string::npos; at = json.find("\"name\": \"" + name + "\"", at + 1))
+        ++count;
+    return count;
+}
+
+// How many parties the battle holds.
+int Parties(const std::string& json)
+{
+    int count = 0;
+    const size_t units = BattleList(json, "units");
+    for (size_t at = json.find("\"members\": [", BattleList(json, "parties")); at < units;
+         at = json.find("\"members\": [", at + 1))
+        ++count;
+    return count;
+}
+
+// Each member of the saved party 0 (leon and mira) stands once, however
+// often the party is placed; a second placement finds nobody left to place
+// and is dropped.
+TEST_F(BattleTest, ASavedPartyPlacedTwiceStandsOnce)
+{
+    const struct {
+        const char* name;
+        const char* parties;
+    } cases[] = {
+        {"two elements", R"(<Paty no="0" x="300" y="200"/><Paty no="0" x="500" y="200"/>)"},
+        {"a formation listing it twice", R"(<Paty user="twice" x="300" y="200"/>)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("game/Event/Twice.xml", FieldWith(c.parties));
+        RunResult run = Run({"--frames", "30", "--run", "Event/Twice.xml", "--frames", "1", "--dump", Out("t.json")});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const std::string dump = Dump("t.json");
+        EXPECT_EQ(UnitsNamed(dump, "leon"), 1) << dump;
+        EXPECT_EQ(UnitsNamed(dump, "mira"), 1);
+        EXPECT_EQ(Parties(dump), 1);
+    }
+}
+
+// A formation entry far beyond the land puts its party on the land's edge:
+// the field's walk rectangle runs from (24, 24) to (768, 552).
+TEST_F(BattleTest, AFormationEntryFarBeyondTheLandStandsOnIt)
+{
+    folder.Write("game/Event/Beyond.xml", FieldWith(R"(<Paty user="beyond" x="300" y="200"/>)"));
+    RunResult run = Run({"--frames", "30", "--run", "Event/Beyond.xml", "--frames", "1", "--dump", Out("f.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string dump = Dump("f.json");
+    for (const char* name : {"leon", "mira"}) {
+        const size_t unit = UnitAt(dump, name);
+        ASSERT_NE(unit, std::string::npos) << name << "\n" << dump;
+        EXPECT_EQ(ValueAfter(dump, unit, "x"), "24") << name;
+        EXPECT_EQ(ValueAfter(dump, unit, "y"), "552") << name;
+    }
+}
+
+// Brave read for a formation's parties (ids 2 and 3 after the reader of the
+// position), which have their leaders already (with no braveup: 0.01),
+// stays within [0.01, 100].
+TEST_F(BattleTest, TheBraveOfPartiesPlacedByAFormationStaysInRange)
+{
+    const struct {
+        const char* brave;
+        const char* expected;
+    } cases[] = {{"1000", "100"}, {"100", "100"}, {"30", "30.01"}, {"-0.01", "0.01"}, {"-1000", "0.01"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.brave);
+        folder.Write("game/Event/Brave.xml",
+                     FieldWith(std::string(R"(<Paty user="line" x="300" y="200" brave=")") + c.brave + "\"/>"));
+        RunResult run = Run({"--frames", "30", "--run", "Event/Brave.xml", "--frames", "1", "--dump", Out("b.json")});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const std::string dump = Dump("b.json");
+        for (const char* party : {"2", "3"}) {
+            const size_t at = PartyAt(dump, party);
+            ASSERT_NE(at, std::string::npos) << party;
+            EXPECT_EQ(ValueAfter(dump, at, "brave"), c.expected) << party;
+        }
+    }
+}
+
+// A save loaded in the middle of a battle is the game from then on: the
+// abandoned battle's units (leon with a skill learned after the save) do not
+// write themselves over the loaded roster, then or when the battle is left.
+TEST_F(BattleTest, LoadingASaveDuringABattleKeepsTheSavedRoster)
+{
+    folder.Write("game/Event/Learn.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<List><Command com="data/skill/leon/braveup/1"/></List>
+)");
+    folder.Write("game/Event/Fight.xml", FieldWith(R"(<Paty no="0" x="300" y="200"/>)"));
+    folder.Write("game/Event/ToWorld.xml", WorldScript);
+    RunResult run = Run({"--frames", "30", "--save", "Save/File01.Dat", "--run", "Event/Learn.xml", "--run",
+                         "Event/Fight.xml", "--frames", "5", "--dump", Out("fight.json"), "--load", "Save/File01.Dat",
+                         "--frames", "2", "--dump", Out("loaded.json"), "--run", "Event/ToWorld.xml", "--frames", "2",
+                         "--dump", Out("world.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string fight = Dump("fight.json");
+    ASSERT_EQ(UnitsNamed(fight, "leon"), 1) << fight;
+    ASSERT_NE(fight.find("\"braveup\""), std::string::npos);
+    const std::string loaded = Dump("loaded.json");
+    EXPECT_NE(loaded.find("\"units\": []"), std::string::npos) << "the load clears the battle\n" << loaded;
+    EXPECT_EQ(loaded.find("\"braveup\""), std::string::npos) << loaded;
+    const std::string world = Dump("world.json");
+    EXPECT_EQ(world.find("\"braveup\""), std::string::npos) << world;
+}
+
 // The captain leads with military 1.2 over a member; the sturdy unit has
 // hp_up 0.2 and hp_dwn 0.5; the soulful one grows with its four kills.
 const char* const StatsScript = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -385,12 +512,6 @@ const char* const ResultScript = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Result ko="2" medical="3" bonus="500" item="21"/>
   <UserData><Get result="1"/></UserData>
   <UserData><Get result="1"/></UserData>
-</List>
-)";
-
-const char* const WorldScript = R"(<?xml version="1.0" encoding="UTF-8"?>
-<List>
-  <Mode mode="world"/>
 </List>
 )";
 

@@ -304,6 +304,62 @@ TEST_F(LandObjectTest, PassabilityAndSweepStopBeforeObjectsAndEdges)
     EXPECT_EQ(free.y, 130);
 }
 
+// Walks toward targets however far, or in no direction at all, end on the
+// land; on a land of 10 x 10 cells the walk rectangle is (24, 24, 480, 456).
+TEST_F(LandScapeTest, SweepsTowardTargetsBeyondAnyLandEndOnIt)
+{
+    MakeFlat(10, 10);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vec3 from{200, 200, 0};
+    const struct {
+        Vec3 target;
+        float x, y;
+    } cases[] = {
+        {{1e20f, 200, 0}, 424, 200},        // the last step that keeps 48 inside the right edge
+        {{-3e38f, 200, 0}, 72, 200},        // its length overflows a float
+        {{3e38f, 3e38f, 0}, 403.65f, 403.65f},
+        {{inf, 200, 0}, 200, 200},          // no direction: the walk stays at its start
+        {{nan, nan, 0}, 200, 200},
+        {{300, 250, 0}, 300, 250},
+    };
+    for (const auto& c : cases) {
+        const Vec3 swept = land.SweepTo(c.target, from, 5);
+        EXPECT_NEAR(swept.x, c.x, 0.01f) << c.target.x << "," << c.target.y;
+        EXPECT_NEAR(swept.y, c.y, 0.01f) << c.target.x << "," << c.target.y;
+    }
+}
+
+// Placements farther off the land than it is wide or high (456), or at no
+// number, come onto it; those nearer its edges stay. A land without a walk
+// area moves only the infinities and NaN.
+TEST_F(LandScapeTest, PlacementsFarOffTheLandAreBroughtOntoIt)
+{
+    MakeFlat(10, 10);
+    BattleLand none{&services};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const LandScape& on;
+        Vec3 point;
+        float x, y;
+    } cases[] = {
+        {land, {200, 300, 0}, 200, 300},
+        {land, {-432, 912, 0}, -432, 912},
+        {land, {-433, 913, 0}, 24, 456},
+        {land, {1e38f, -1e38f, 0}, 480, 24},
+        {land, {inf, -inf, 0}, 480, 24},
+        {land, {nan, 300, 0}, 252, 300},
+        {none, {200, 1e38f, 0}, 200, 1e38f},
+        {none, {inf, nan, 0}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const Vec3 placed = c.on.PlacementPoint(c.point);
+        EXPECT_EQ(placed.x, c.x) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(placed.y, c.y) << c.point.x << "," << c.point.y;
+    }
+}
+
 // Move types read the land type under a point through the grid.
 TEST_F(LandScapeTest, MoveTypeFactorsFollowThePaintedGround)
 {

@@ -204,8 +204,8 @@ bool LandMap::UnitDot(const MapUnit& unit, const LandMapProjection& projection, 
         return false;
     const float size = std::max(unit.size * scale, 1.0f);
     const Vec2 centre = projection.ToScreen(unit.x, unit.y);
-    dot.SetPosSize(static_cast<int>(centre.x - size / 2.0f), static_cast<int>(centre.y - size / 2.0f),
-                   static_cast<int>(size), static_cast<int>(size));
+    dot.SetPosSize(TruncateToInt(centre.x - size / 2.0f), TruncateToInt(centre.y - size / 2.0f), TruncateToInt(size),
+                   TruncateToInt(size));
     colour = unit.side == 0 ? ownColour : otherColour;
     return true;
 }
@@ -233,8 +233,8 @@ HRESULT LandMap::DrawViewRect(Canvas& canvas, Display& camera, const LandMapProj
     const float h = scale * static_cast<float>(canvas.Height()) / pixels;
     const Vec2 centre = projection.ToScreen(camera.Target().x, camera.Target().y);
     Rect view;
-    view.SetPosSize(static_cast<int>(centre.x - w / 2.0f), static_cast<int>(centre.y - h / 2.0f), static_cast<int>(w),
-                    static_cast<int>(h));
+    view.SetPosSize(TruncateToInt(centre.x - w / 2.0f), TruncateToInt(centre.y - h / 2.0f), TruncateToInt(w),
+                    TruncateToInt(h));
     view.Intersect(Rect{x, y, x + width, y + height});
     if (view.Width() <= 0 || view.Height() <= 0)
         return S_FALSE;
