@@ -2,6 +2,7 @@
 
 #include "battle/logic/Logic.h"
 
+#include "base/Text.h"
 #include "platform/DataPath.h"
 #include "platform/script/ScriptEngine.h"
 #include "xml/XmlNode.h"
@@ -205,7 +206,7 @@ void Logic::ReportTooDeep()
 
 std::string Logic::FileName() const
 {
-    return programName.empty() ? std::string("a behaviour program") : "Logic/" + programName + ".xml";
+    return programName.empty() ? std::string("a behaviour program") : "Logic/" + Cp932ToUtf8(programName) + ".xml";
 }
 
 } // namespace vorn2

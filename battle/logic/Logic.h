@@ -94,7 +94,7 @@ public:
 
 private:
     static bool IsTriggerSlot(int slot) { return slot >= 1 && slot <= LogicTriggerCount; }
-    // The program's file for messages.
+    // The program's file for messages on stderr (UTF-8).
     std::string FileName() const;
 
     ScriptHost script;
