@@ -17,6 +17,9 @@ namespace {
 constexpr size_t ScriptMemoryCap = 16u << 20;
 
 std::chrono::milliseconds timeLimit = ScriptTimeout;
+// Every engine is a battle unit's, and one battle runs at a time: the engines
+// of its units draw from this one pool.
+std::shared_ptr<script::MemoryPool> memoryPool = std::make_shared<script::MemoryPool>(ScriptMemoryTotal);
 
 bool IsJavaScript(std::string_view language)
 {
@@ -36,11 +39,17 @@ void ScriptHost::SetTimeLimit(std::chrono::milliseconds limit)
     timeLimit = limit;
 }
 
+void ScriptHost::SetMemoryTotal(size_t bytes)
+{
+    memoryPool = std::make_shared<script::MemoryPool>(bytes);
+}
+
 HRESULT ScriptHost::Create()
 {
     engine_.reset();
     script::EngineSettings settings;
     settings.memoryCap = ScriptMemoryCap;
+    settings.pool = memoryPool;
     settings.seed = uint64_t{RandomSeed()} << 32 | static_cast<uint32_t>(unitId_);
     settings.timeLimit = timeLimit;
     engine_ = script::CreateScriptEngine(settings);

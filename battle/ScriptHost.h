@@ -20,6 +20,9 @@ class ScriptEngine;
 
 // The longest one call into a script may run.
 constexpr std::chrono::milliseconds ScriptTimeout{2000};
+// The most memory the script engines of all units may hold together; 200
+// units running ordinary scripts hold about 20 MiB.
+constexpr size_t ScriptMemoryTotal = 384u << 20;
 
 // Holds one engine or none; copies share it. The only language offered is
 // JavaScript: "JavaScript", "JScript", "ECMAScript" or "JS", in any case. The
@@ -47,6 +50,8 @@ public:
 
     // Engines made from now on stop each call after this long; tests shorten it.
     static void SetTimeLimit(std::chrono::milliseconds limit);
+    // Engines made from now on share a new pool of this total; tests shrink it.
+    static void SetMemoryTotal(size_t bytes);
 
 private:
     int32_t unitId_;

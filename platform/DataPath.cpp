@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -137,6 +138,23 @@ bool ResolveDataPath(std::string_view cp932Path, fs::path& resolved)
     }
     resolved = std::move(result);
     return true;
+}
+
+bool IsInsideDataFolder(std::string_view folder, std::string_view path)
+{
+    fs::path resolvedFolder;
+    fs::path resolvedPath;
+    if (!ResolveDataPath(folder, resolvedFolder) || !ResolveDataPath(path, resolvedPath))
+        return false;
+    std::error_code error;
+    const fs::path realFolder = fs::canonical(resolvedFolder, error);
+    if (error)
+        return false;
+    const fs::path realPath = fs::canonical(resolvedPath, error);
+    if (error)
+        return false;
+    auto [inFolder, inPath] = std::mismatch(realFolder.begin(), realFolder.end(), realPath.begin(), realPath.end());
+    return inFolder == realFolder.end() && inPath != realPath.end();
 }
 
 bool IsScriptDataPath(std::string_view path)

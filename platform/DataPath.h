@@ -15,6 +15,11 @@ std::filesystem::path GameFolder();
 // spelling. Absolute paths and paths that climb out with ".." are refused.
 bool ResolveDataPath(std::string_view cp932Path, std::filesystem::path& resolved);
 
+// Whether the data path names an existing file or folder that lies inside the
+// data folder `folder` once every symbolic link on the way is followed: a link
+// inside the folder to a file elsewhere, or a linked folder, leaves it.
+bool IsInsideDataFolder(std::string_view folder, std::string_view path);
+
 // A path that scripts or saved variables may name: relative, no drive, no
 // ".." anywhere, "\" or "/" between its parts, a file name last.
 bool IsScriptDataPath(std::string_view path);

@@ -2,12 +2,17 @@
 
 #include "battle/logic/Logic.h"
 
-#include "base/Value.h"
+#include "base/Text.h"
 #include "platform/DataPath.h"
+#include "platform/script/ScriptEngine.h"
 #include "xml/XmlNode.h"
 
+#include <array>
+#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace vorn2 {
 
@@ -16,13 +21,17 @@ namespace {
 constexpr std::array<const char*, LogicTriggerCount + 1> TriggerNames = {
     "", "dead", "levup", "revive", "potion", "avoid", "counter", "antimagic"};
 
-// One "."-separated part of a version as a whole number within [0, limit].
-bool ReadVersionPart(std::string_view text, int32_t limit, int32_t& value)
+// One "."-separated part of a version as a decimal whole number within
+// [0, limit]; blanks around it are allowed, an empty part reads 0.
+bool ReadVersionPart(std::string_view text, uint32_t limit, uint32_t& value)
 {
     value = 0;
-    if (text.empty())
+    const size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos)
         return true;
-    return TextToInt32(text, value) && value >= 0 && value <= limit;
+    text = text.substr(begin, text.find_last_not_of(" \t\r\n") + 1 - begin);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value <= limit;
 }
 
 } // namespace
@@ -30,15 +39,16 @@ bool ReadVersionPart(std::string_view text, int32_t limit, int32_t& value)
 bool LogicVersion::Parse(std::string_view text, LogicVersion& version)
 {
     version = LogicVersion();
+    // The first three parts count; a part after them is not read.
     std::array<std::string_view, 3> parts;
     for (size_t n = 0; n < parts.size() && !text.empty(); ++n) {
-        const size_t dot = n + 1 < parts.size() ? text.find('.') : std::string_view::npos;
+        const size_t dot = text.find('.');
         parts[n] = text.substr(0, dot);
         text = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
     }
-    int32_t major = 0;
-    int32_t minor = 0;
-    int32_t patch = 0;
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    uint32_t patch = 0;
     if (!ReadVersionPart(parts[0], std::numeric_limits<uint8_t>::max(), major) ||
         !ReadVersionPart(parts[1], std::numeric_limits<uint8_t>::max(), minor) ||
         !ReadVersionPart(parts[2], std::numeric_limits<uint16_t>::max(), patch))
@@ -75,11 +85,14 @@ const char* LogicTriggerName(int slot)
 
 bool Logic::LoadFile(LogicContext& context, std::string_view name)
 {
-    // Names come from the data: only files inside Logic/ are programs.
-    if (!IsScriptDataPath(name))
+    programName = name;
+    // Names come from the data: only files inside Logic/ are programs, also
+    // once symbolic links are followed.
+    const std::string path = "Logic/" + std::string(name) + ".xml";
+    if (!IsScriptDataPath(name) || !IsInsideDataFolder("Logic", path))
         return false;
     XmlNode root;
-    if (FAILED(root.Load("Logic/" + std::string(name) + ".xml")))
+    if (FAILED(root.Load(path)))
         return false;
     return LoadRoot(context, root);
 }
@@ -98,6 +111,7 @@ bool Logic::LoadRoot(LogicContext& context, const XmlNode& root)
 void Logic::CopyProgram(const Logic& program)
 {
     script = program.script;
+    programName = program.programName;
     once = program.once;
     jobs = program.jobs;
     triggers = program.triggers;
@@ -164,11 +178,35 @@ bool Logic::AddScript(std::string_view language, std::string_view code)
 {
     if (language.empty() || code.empty())
         return false;
+    if (timedOutCode.contains(code))
+        return false;
     ScriptHost fresh(unitId);
-    if (FAILED(fresh.SetLanguage(language)) || FAILED(fresh.AddCode(code)))
+    if (FAILED(fresh.SetLanguage(language)))
+        return false;
+    const HRESULT added = fresh.AddCode(code);
+    if (added == script::E_SCRIPT_TIMEOUT) {
+        timedOutCode.emplace(code);
+        std::fprintf(stderr, "vorn2: %s: a Script ran past the time limit; unit %d does not run it again\n",
+                     FileName().c_str(), unitId);
+    }
+    if (FAILED(added))
         return false;
     script = fresh;
     return true;
+}
+
+void Logic::ReportTooDeep()
+{
+    if (std::exchange(reportedTooDeep, true))
+        return;
+    std::fprintf(stderr, "vorn2: %s: evaluation nests deeper than %d (elements within script answers); unit %d "
+                 "takes the deeper nodes as false\n",
+                 FileName().c_str(), LogicNode::MaxEvaluationDepth, unitId);
+}
+
+std::string Logic::FileName() const
+{
+    return programName.empty() ? std::string("a behaviour program") : "Logic/" + Cp932ToUtf8(programName) + ".xml";
 }
 
 } // namespace vorn2

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,10 @@ struct LogicVersion {
     uint8_t minor = 0;
     uint16_t patch = 0;
 
-    // The text of a root's "ver": up to three "."-separated whole numbers, a
-    // missing one 0. False when a number is negative or wider than its field
-    // (256.0.0 is refused, not read as 0.0.0).
+    // The text of a root's "ver": "."-separated decimal whole numbers, of
+    // which the first three are read ("1.0.3.5" is 1.0.3) and a missing one
+    // is 0. False when one of those is no decimal whole number ("4e-1", "-1")
+    // or is wider than its field (256.0.0 is refused, not read as 0.0.0).
     static bool Parse(std::string_view text, LogicVersion& version);
     // Programs of this major and minor and below are read; the patch never counts.
     bool IsSupported() const;
@@ -73,9 +75,15 @@ public:
     // The children of the slot's node; false for an empty slot.
     bool Fire(int slot, LogicUnit& unit);
     // A fresh engine with only this code replaces the unit's; false (keeping
-    // the old engine) when the language is refused or the code fails.
+    // the old engine) when the language is refused or the code fails. Code
+    // that ran into the time limit is not run again by this holder: once is
+    // all a battle step can afford of an endless loop.
     bool AddScript(std::string_view language, std::string_view code);
+    // Says once on stderr that an evaluation nested too deep.
+    void ReportTooDeep();
 
+    // The name of the file the program came from; empty for one that came from none.
+    const std::string& Name() const { return programName; }
     bool HasProgram() const { return hasProgram; }
     const LogicVersion& Version() const { return version; }
     size_t OnceCount() const { return once.size(); }
@@ -86,15 +94,21 @@ public:
 
 private:
     static bool IsTriggerSlot(int slot) { return slot >= 1 && slot <= LogicTriggerCount; }
+    // The program's file for messages on stderr (UTF-8).
+    std::string FileName() const;
 
     ScriptHost script;
     int32_t unitId;
+    std::string programName;
     // Lists keep their positions while nodes are appended and removed during a pass.
     std::list<RefPtr<LogicNode>> once;
     std::list<RefPtr<LogicNode>> jobs;
     std::array<RefPtr<LogicNode>, LogicTriggerCount + 1> triggers;
     bool hasProgram = false;
     LogicVersion version;
+    // This holder's own: the codes that timed out, and whether it reported too deep an evaluation.
+    std::set<std::string, std::less<>> timedOutCode;
+    bool reportedTooDeep = false;
 };
 
 } // namespace vorn2

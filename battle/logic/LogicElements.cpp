@@ -56,7 +56,7 @@ std::vector<std::string> SplitWords(const std::string& text)
 // Logic and Once: the children start running from the once-list.
 class OnceNode final : public LogicNode {
 public:
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         for (const RefPtr<LogicNode>& child : children)
             unit.Program().AddOnce(child.Get());
@@ -66,7 +66,7 @@ public:
 
 class JobNode final : public LogicNode {
 public:
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         for (const RefPtr<LogicNode>& child : children)
             unit.Program().AddJob(child.Get());
@@ -81,7 +81,7 @@ public:
         slot = LogicTriggerSlot(element.GetAttr("type"));
         return slot != 0 && LogicNode::Load(context, element);
     }
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         unit.Program().SetTrigger(slot, this);
         return true;
@@ -99,7 +99,7 @@ public:
         code = element.GetText();
         return !language.empty() && !code.empty();
     }
-    bool Evaluate(LogicUnit& unit) override { return unit.Program().AddScript(language, code); }
+    bool EvaluateNode(LogicUnit& unit) override { return unit.Program().AddScript(language, code); }
 
 private:
     std::string language;
@@ -118,7 +118,7 @@ public:
         }
         return LogicNode::Load(context, element);
     }
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         if (state != -1 && state != unit.ActionState())
             return false;
@@ -145,7 +145,7 @@ public:
         reverse = element.GetAttrInt("rev") != 0;
         return LogicNode::Load(context, element);
     }
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         const float maximum = of == Of::Hp ? unit.HpMax() : unit.MpMax();
         if (maximum <= 0.0f)
@@ -163,12 +163,12 @@ private:
 
 class InBattleNode final : public LogicNode {
 public:
-    bool Evaluate(LogicUnit& unit) override { return unit.IsEngaged() && EvaluateChildren(unit); }
+    bool EvaluateNode(LogicUnit& unit) override { return unit.IsEngaged() && EvaluateChildren(unit); }
 };
 
 class ActOkNode final : public LogicNode {
 public:
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         return unit.ActionGauge() >= LogicUnit::GaugeFull && !unit.IsBusy() && EvaluateChildren(unit);
     }
@@ -183,7 +183,7 @@ public:
         hit = element.GetAttrInt("hit") != 0;
         return LogicNode::Load(context, element);
     }
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         if (unit.HpNow() <= 0.0f)
             return true;
@@ -204,7 +204,7 @@ private:
 
 class ChoiceNode final : public LogicNode {
 public:
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         if (children.empty())
             return true;
@@ -218,7 +218,7 @@ public:
 
 class DefaultNode final : public LogicNode {
 public:
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         unit.DefaultBehaviour();
         return true;
@@ -244,7 +244,7 @@ public:
             return false;
         }
     }
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         if (unit.HpNow() <= 0.0f)
             return true;
@@ -291,7 +291,7 @@ public:
         itemId = element.GetAttrInt("wep");
         return itemId > 0 && LogicNode::Load(context, element);
     }
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         if (unit.IsBusy() || !unit.SelectExtra(itemId))
             return false;
@@ -311,7 +311,7 @@ public:
         commands = element;
         return true;
     }
-    bool Evaluate(LogicUnit& unit) override { return unit.RunEventChildren(commands); }
+    bool EvaluateNode(LogicUnit& unit) override { return unit.RunEventChildren(commands); }
 
 private:
     XmlNode commands;
@@ -338,7 +338,7 @@ public:
         expression = element.GetAttr("func");
         return !expression.empty() && LogicNode::Load(context, element);
     }
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         Value answer;
         unit.Program().Script().Eval(expression, answer);
@@ -364,7 +364,7 @@ public:
         }
         return !function.empty() && LogicNode::Load(context, element);
     }
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         std::vector<Value> arguments;
         arguments.reserve(data.size() + variables.size());
@@ -422,7 +422,7 @@ public:
         properties = SplitWords(element.GetAttr("base"));
         return !function.empty() && !properties.empty() && LogicNode::Load(context, element);
     }
-    bool Evaluate(LogicUnit& unit) override
+    bool EvaluateNode(LogicUnit& unit) override
     {
         std::vector<Value> arguments;
         arguments.reserve(properties.size());

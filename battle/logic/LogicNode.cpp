@@ -2,9 +2,26 @@
 
 #include "battle/logic/LogicNode.h"
 
+#include "battle/logic/Logic.h"
+#include "battle/logic/LogicUnit.h"
 #include "xml/XmlNodeList.h"
 
 namespace vorn2 {
+
+namespace {
+
+// Evaluations running inside one another, on the main thread.
+int evaluationDepth = 0;
+
+class DepthGuard {
+public:
+    DepthGuard() { ++evaluationDepth; }
+    ~DepthGuard() { --evaluationDepth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+} // namespace
 
 bool LogicNode::Load(LogicContext& context, const XmlNode& element)
 {
@@ -18,6 +35,16 @@ bool LogicNode::Load(LogicContext& context, const XmlNode& element)
             children.push_back(std::move(child));
     }
     return true;
+}
+
+bool LogicNode::Evaluate(LogicUnit& unit)
+{
+    if (evaluationDepth >= MaxEvaluationDepth) {
+        unit.Program().ReportTooDeep();
+        return false;
+    }
+    DepthGuard guard;
+    return EvaluateNode(unit);
 }
 
 bool LogicNode::EvaluateChildren(LogicUnit& unit)

@@ -33,7 +33,10 @@ public:
     // Reads the attributes and compiles the children; false when the
     // attributes are refused, which leaves the node without children.
     virtual bool Load(LogicContext& context, const XmlNode& element);
-    virtual bool Evaluate(LogicUnit& unit) = 0;
+    // Runs the node for the unit. Evaluations nest, elements within script
+    // answers within answers, and the stack holds only so many: past
+    // MaxEvaluationDepth the node is false and the unit's program reports it.
+    bool Evaluate(LogicUnit& unit);
 
     // True without children; otherwise every child runs, and the result is
     // whether any returned true.
@@ -41,7 +44,13 @@ public:
 
     const std::vector<RefPtr<LogicNode>>& Children() const { return children; }
 
+    // Room for a program nested as deep as compiling allows, with answers.
+    static constexpr int MaxEvaluationDepth = 2 * LogicContext::MaxDepth;
+
 protected:
+    // What the node's kind does.
+    virtual bool EvaluateNode(LogicUnit& unit) = 0;
+
     std::vector<RefPtr<LogicNode>> children;
 };
 

@@ -8,25 +8,9 @@
 
 namespace vorn2 {
 
-namespace {
-
-// Answers that are programs run inside one another: each may call a script
-// that answers with another program.
-int nesting = 0;
-
-class NestingGuard {
-public:
-    NestingGuard() { ++nesting; }
-    ~NestingGuard() { --nesting; }
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-};
-
-} // namespace
-
 bool ScriptLogic::Evaluate(LogicUnit& unit, const std::string& answer)
 {
-    if (answer.empty() || nesting >= MaxNesting)
+    if (answer.empty())
         return true;
     if (!hasText || answer != text) {
         text = answer;
@@ -41,10 +25,7 @@ bool ScriptLogic::Evaluate(LogicUnit& unit, const std::string& answer)
     }
     // Held here: a unit reaching this node again with another answer replaces it.
     const RefPtr<LogicNode> node = compiled;
-    if (!node)
-        return true;
-    NestingGuard guard;
-    return node->Evaluate(unit);
+    return !node || node->Evaluate(unit);
 }
 
 bool ScriptLogic::UseAnswer(LogicNode& node, LogicUnit& unit, const Value& answer)

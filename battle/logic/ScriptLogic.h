@@ -31,9 +31,6 @@ public:
     // How many texts have been compiled.
     int CompileCount() const { return compiles; }
 
-    // Program texts a script returns while another one runs nest no deeper.
-    static constexpr int MaxNesting = 500;
-
 private:
     LogicContext context;
     std::string text;

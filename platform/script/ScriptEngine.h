@@ -5,6 +5,7 @@
 #include "base/Result.h"
 #include "base/Value.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,10 +18,37 @@ namespace vorn2::script {
 // A call ended by its engine's time limit (the value of E_ABORT).
 constexpr HRESULT E_SCRIPT_TIMEOUT = static_cast<HRESULT>(0x80004004u);
 
+// Memory several engines draw from together: an allocation that would take
+// their total past the limit is refused like one past an engine's own cap.
+class MemoryPool {
+public:
+    explicit MemoryPool(size_t limit) : limit_(limit) {}
+
+    // False, taking nothing, when the bytes do not fit.
+    bool Take(size_t bytes)
+    {
+        size_t used = used_.load();
+        do {
+            if (bytes > limit_ - used)
+                return false;
+        } while (!used_.compare_exchange_weak(used, used + bytes));
+        return true;
+    }
+    void Give(size_t bytes) { used_ -= bytes; }
+    size_t Used() const { return used_.load(); }
+
+private:
+    const size_t limit_;
+    std::atomic<size_t> used_{0};
+};
+
 struct EngineSettings {
     // The most memory the engine's heap may hold; a script that wants more
     // gets an error, and the engine stays usable.
     size_t memoryCap = 16u << 20;
+    // Shared with other engines, which together stay within its limit; none
+    // leaves only the engine's own cap.
+    std::shared_ptr<MemoryPool> pool;
     // Seeds Math.random: the same seed gives the same draws.
     uint64_t seed = 0;
     // The longest any one call may run, on a real monotonic clock.

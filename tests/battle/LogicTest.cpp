@@ -5,11 +5,14 @@
 #include "battle/logic/ScriptLogic.h"
 #include "battle/LogicFakeUnit.h"
 #include "support/TempFolder.h"
+#include "platform/Clock.h"
 #include "platform/DataPath.h"
+#include "platform/GameClock.h"
 #include "xml/XmlNode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -42,22 +45,27 @@ TEST(LogicVersionTest, MajorAndMinorUpToOneZeroLoadWholeNumbersOnly)
 {
     const struct {
         const char* ver;
-        bool loads;
+        const char* stored;  // null: refused
     } cases[] = {
-        {"1.0.7", true},   {"1.0.3", true},    {"0.9.9", true},     {"1.0.65535", true}, {nullptr, true},
-        {"1.1", false},    {"2", false},       {"1.1.0", false},    {"256.0.0", false},  {"0.256.0", false},
-        {"1.0.65536", false}, {"-1.0.0", false}, {"257", false},
+        {"1.0.7", "1.0.7"},         {"1.0.3", "1.0.3"},     {"0.9.9", "0.9.9"},       {"1.0.65535", "1.0.65535"},
+        {nullptr, "0.0.0"},         {"1.1", nullptr},       {"2", nullptr},           {"1.1.0", nullptr},
+        {"256.0.0", nullptr},       {"0.256.0", nullptr},   {"1.0.65536", nullptr},   {"-1.0.0", nullptr},
+        {"257", nullptr},
+        // Each part is a decimal whole number, and parts after the third are not read.
+        {"1.0.3.5", "1.0.3"},       {"0.0.65535.5", "0.0.65535"}, {"1.4e-1", nullptr}, {"1e0", nullptr},
+        {"1.0x", nullptr},          {" 1 . 0 . 2 ", "1.0.2"},
     };
     for (const auto& test : cases) {
         const std::string ver = test.ver ? std::string(" ver=\"") + test.ver + "\"" : "";
+        const bool loads = test.stored != nullptr;
         LogicFakeUnit unit;
-        EXPECT_EQ(Load(unit, "<Logic" + ver + "><Default/></Logic>"), test.loads) << ver;
-        EXPECT_EQ(unit.program.HasProgram(), test.loads) << ver;
-        EXPECT_EQ(unit.program.OnceCount(), test.loads ? 1u : 0u) << ver;
+        EXPECT_EQ(Load(unit, "<Logic" + ver + "><Default/></Logic>"), loads) << ver;
+        EXPECT_EQ(unit.program.HasProgram(), loads) << ver;
+        EXPECT_EQ(unit.program.OnceCount(), loads ? 1u : 0u) << ver;
+        if (loads) {
+            EXPECT_EQ(unit.program.Version().ToText(), test.stored) << ver;
+        }
     }
-    LogicFakeUnit unit;
-    ASSERT_TRUE(Load(unit, R"(<Logic ver="1.0.3"/>)"));
-    EXPECT_EQ(unit.program.Version().ToText(), "1.0.3");
 }
 
 TEST(LogicCompileTest, UnknownAndMisspelledElementsDropTheirSubtree)
@@ -404,14 +412,53 @@ TEST_F(LogicScriptTest, ARefusedLanguageKeepsTryingAndKeepsTheOldEngine)
     EXPECT_EQ(v.AsDouble(), 1.0);
 }
 
-TEST_F(LogicScriptTest, AScriptAnsweringItselfForeverEndsAtTheNestingLimit)
+TEST_F(LogicScriptTest, AScriptAnsweringItselfForeverEndsAtTheDepthLimit)
 {
     LoadWithScript("var calls = 0; function again() { ++calls; return '<Function name=\"again\"/>'; }",
-                   R"(<Function name="again"/>)");
+                   R"(<Function name="again"><Event tag="never"/></Function>)");
+    testing::internal::CaptureStderr();
     unit.program.Run(unit);
+    unit.program.Run(unit);
+    const std::string said = testing::internal::GetCapturedStderr();
+    // Each answer is one level deeper; the one past the limit is false, and
+    // so is every answer around it.
     Value calls;
     ASSERT_EQ(unit.program.Script().Eval("calls", calls), S_OK);
-    EXPECT_EQ(calls.AsDouble(), ScriptLogic::MaxNesting + 1.0);
+    EXPECT_EQ(calls.AsDouble(), 2.0 * LogicNode::MaxEvaluationDepth);
+    EXPECT_TRUE(unit.acts.empty());
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("deeper than"), std::string::npos) << said;
+}
+
+// Each answer nests elements of its own, so the depths multiply: elements
+// and answers count together against one limit.
+TEST_F(LogicScriptTest, AnswersNestingElementsAroundTheirCallerEndAtTheDepthLimit)
+{
+    const struct {
+        const char* name;
+        const char* attributes;
+        int count;
+    } wrappers[] = {{"Function", R"( name="yes")", 100}, {"Choice", "", 250}};
+    for (const auto& wrapper : wrappers) {
+        std::string answer;
+        for (int n = 0; n < wrapper.count; ++n)
+            answer += std::string("<") + wrapper.name + wrapper.attributes + ">";
+        answer += R"x(<Eval func="again()"/>)x";
+        for (int n = 0; n < wrapper.count; ++n)
+            answer += std::string("</") + wrapper.name + ">";
+        unit.program = Logic(7);
+        LoadWithScript("var calls = 0; function yes() { return true; } function again() { ++calls; return '" + answer +
+                           "'; }",
+                       R"x(<Eval func="again()"><Event tag="never"/></Eval>)x");
+        testing::internal::CaptureStderr();
+        unit.program.Run(unit);
+        const std::string said = testing::internal::GetCapturedStderr();
+        Value calls;
+        ASSERT_EQ(unit.program.Script().Eval("calls", calls), S_OK);
+        EXPECT_EQ(calls.AsInt32(), (LogicNode::MaxEvaluationDepth - 1) / (wrapper.count + 1) + 1) << wrapper.name;
+        EXPECT_TRUE(unit.acts.empty()) << wrapper.name;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 TEST_F(LogicScriptTest, ARunawayScriptEndsAtTheLimitAndItsChildrenRun)
@@ -422,6 +469,51 @@ TEST_F(LogicScriptTest, ARunawayScriptEndsAtTheLimitAndItsChildrenRun)
     unit.program.Run(unit);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     EXPECT_EQ(unit.acts, (std::vector<std::string>{"event after"}));
+}
+
+uint32_t fakeNow = 0;
+
+// Top-level code that times out would cost the time limit at every step: the
+// unit's engine runs it once; code that fails otherwise is tried again.
+TEST_F(LogicScriptTest, TopLevelCodeThatTimedOutIsNotRunAgain)
+{
+    const struct {
+        const char* firstStep;
+        bool runsAgain;
+    } cases[] = {
+        {"while (true) {}", false},
+        {"throw new Error('not yet');", true},
+        {"missing();", true},
+    };
+    ScriptHost::SetTimeLimit(50ms);
+    SetTimerSource([] { return fakeNow; });
+    for (const auto& test : cases) {
+        // Date.now() reads the game clock: 0 in the first step, then later.
+        fakeNow = 0;
+        GameClock clock;
+        clock.Start();
+        GameClock::SetCurrent(&clock);
+        unit.program = Logic(7);
+        unit.acts.clear();
+        LoadWithScript(std::string("if (Date.now() == 0) { ") + test.firstStep + " } var ready = true;",
+                       R"(<Eval func="ready"><Event tag="job"/></Eval>)");
+        testing::internal::CaptureStderr();
+        unit.program.Run(unit);
+        fakeNow = 1000;
+        clock.Advance();
+        unit.program.Run(unit);
+        unit.program.Run(unit);
+        const std::string said = testing::internal::GetCapturedStderr();
+        GameClock::SetCurrent(nullptr);
+        // The other elements go on either way.
+        EXPECT_EQ(unit.acts, (std::vector<std::string>(3, "event job"))) << test.firstStep;
+        EXPECT_EQ(unit.program.Script().HasEngine(), test.runsAgain) << test.firstStep;
+        EXPECT_EQ(unit.program.OnceCount(), test.runsAgain ? 0u : 1u) << test.firstStep;
+        const bool told = said.find("time limit") != std::string::npos;
+        EXPECT_EQ(told, !test.runsAgain) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), told ? 1 : 0) << said;
+    }
+    SetTimerSource(nullptr);
 }
 
 class LogicCacheTest : public ::testing::Test {
@@ -453,6 +545,21 @@ TEST_F(LogicCacheTest, NamesResolveInsideLogicOnlyAndCaseInsensitively)
     // A failed name is tried again.
     folder.Write("Logic/missing.xml", R"(<Logic/>)");
     EXPECT_TRUE(cache.Get("missing"));
+}
+
+TEST_F(LogicCacheTest, LinksLeadingOutOfLogicAreRefused)
+{
+    tests::TempFolder outside;
+    const std::filesystem::path program = outside.Write("stolen.xml", R"(<Logic><Default/></Logic>)");
+    namespace fs = std::filesystem;
+    fs::create_symlink(program, folder.Path() / "Logic/file-link.xml");
+    fs::create_directory_symlink(outside.Path(), folder.Path() / "Logic/folder-link");
+    fs::create_symlink(folder.Path() / "System/System.xml", folder.Path() / "Logic/system-link.xml");
+    fs::create_symlink(folder.Path() / "Logic/Archer.xml", folder.Path() / "Logic/inside-link.xml");
+    for (const char* refused : {"file-link", "folder-link/stolen", "system-link"})
+        EXPECT_FALSE(cache.Get(refused)) << refused;
+    // A link that stays inside Logic/ is followed.
+    EXPECT_TRUE(cache.Get("inside-link"));
 }
 
 } // namespace

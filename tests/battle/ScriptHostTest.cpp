@@ -16,7 +16,11 @@ using namespace std::chrono_literals;
 
 class ScriptHostTest : public ::testing::Test {
 protected:
-    void TearDown() override { ScriptHost::SetTimeLimit(ScriptTimeout); }
+    void TearDown() override
+    {
+        ScriptHost::SetTimeLimit(ScriptTimeout);
+        ScriptHost::SetMemoryTotal(ScriptMemoryTotal);
+    }
 };
 
 TEST_F(ScriptHostTest, OffersJavaScriptUnderItsNamesInAnyCase)
@@ -98,6 +102,27 @@ TEST_F(ScriptHostTest, TheTimeLimitEndsRunawayCodeAndTheEngineStillAnswers)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     EXPECT_EQ(host.Eval("1+2", result), S_OK);
     EXPECT_EQ(result.AsInt32(), 3);
+}
+
+TEST_F(ScriptHostTest, TheEnginesOfAllUnitsShareOneMemoryTotal)
+{
+    ScriptHost::SetMemoryTotal(6u << 20);
+    std::vector<ScriptHost> units(3);
+    size_t held = 0;
+    for (ScriptHost& unit : units) {
+        ASSERT_EQ(unit.SetLanguage("JavaScript"), S_OK);
+        Value result;
+        EXPECT_EQ(unit.Eval("var s = []; for (;;) s.push('x' + s.length);", result), E_OUTOFMEMORY);
+        held += unit.MemoryUsed();
+    }
+    // The first unit's script filled the total long before its engine's own cap.
+    EXPECT_LE(held, 6u << 20);
+    EXPECT_GT(units[0].MemoryUsed(), 3u << 20);
+    // A unit whose engine is replaced gives its memory back.
+    ASSERT_EQ(units[0].Create(), S_OK);
+    Value result;
+    EXPECT_EQ(units[1].Eval("s = null; s = new Array(100000).join('x'); s.length", result), S_OK);
+    EXPECT_EQ(result.AsInt32(), 99999);
 }
 
 TEST_F(ScriptHostTest, MathRandomFollowsTheGameSeedAndTheUnitWithoutTouchingTheBattleStream)

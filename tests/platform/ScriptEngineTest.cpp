@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,49 @@ TEST(ScriptEngine, RunawayCodeEndsAtTheTimeLimit)
     }
 }
 
+// A built-in that walks a length runs inside one instruction, over up to
+// 2^32-1 indices of an object that only claims that length: it steps under
+// the time limit like the code around it.
+TEST(ScriptEngine, BuiltInsWalkingALengthEndAtTheTimeLimit)
+{
+    const char* calls[] = {
+        "Array.prototype.reverse.call({length: 4294967295})",
+        "Array.prototype.join.call({length: 4294967295})",
+        "Array.prototype.lastIndexOf.call({length: 2147483647}, 1)",
+        "Array.prototype.sort.call({length: 2147483647})",
+        "Array.prototype.indexOf.call({length: 2147483647}, 1)",
+        "Array.prototype.splice.call({length: 2147483647}, 0, 1)",
+        "Array.prototype.toLocaleString.call({length: 4294967295})",
+        "Array.prototype.every.call({length: 4294967295}, function () { return true; })",
+        "Array.prototype.some.call({length: 4294967295}, function () { return false; })",
+        "Array.prototype.forEach.call({length: 4294967295}, function () {})",
+        "Array.prototype.map.call({length: 4294967295}, function () {})",
+        "Array.prototype.filter.call({length: 4294967295}, function () {})",
+        "Array.prototype.reduce.call({length: 4294967295, 0: 0}, function (a) { return a; })",
+        "Array.prototype.reduceRight.call({length: 4294967295, 0: 0}, function (a) { return a; })",
+        "Array.prototype.shift.call({length: 4294967295})",
+        "Array.prototype.unshift.call({length: 4294967294}, 1)",
+        "Array.prototype.slice.call({length: 2147483647})",
+        "var a = []; a.length = 4294967295; [].concat(a)",
+        "var a = []; a.length = 4294967295; JSON.stringify(a)",
+        "var a = []; a.length = 4294967295; CBOR.encode(a)",
+        // Catching the time-out does not buy another walk.
+        "for (;;) { try { Array.prototype.lastIndexOf.call({length: 2147483647}, 1); } catch (e) {} }",
+    };
+    EngineSettings settings;
+    settings.timeLimit = 200ms;
+    for (const char* call : calls) {
+        auto engine = MakeEngine(settings);
+        Value result(true);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(engine->Eval(call, result), E_SCRIPT_TIMEOUT) << call;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, settings.timeLimit + 1000ms) << call;
+        EXPECT_TRUE(result.IsEmpty()) << call;
+        EXPECT_EQ(engine->Eval("[3, 1, 2].sort().join()", result), S_OK) << call;
+        EXPECT_EQ(result.AsText(), "1,2,3") << call;
+    }
+}
+
 TEST(ScriptEngine, MemoryCapRefusesAndTheEngineSurvives)
 {
     EngineSettings settings;
@@ -188,6 +233,31 @@ TEST(ScriptEngine, MemoryCapRefusesAndTheEngineSurvives)
     // A cap too small for the heap itself makes no engine.
     settings.memoryCap = 4096;
     EXPECT_EQ(CreateScriptEngine(settings), nullptr);
+}
+
+TEST(ScriptEngine, EnginesSharingAPoolStayWithinItsLimitTogether)
+{
+    EngineSettings settings;
+    settings.pool = std::make_shared<MemoryPool>(4u << 20);
+    auto first = MakeEngine(settings);
+    auto second = MakeEngine(settings);
+    const char* greedy = "var s = []; for (;;) s.push('x' + s.length);";
+    Value result;
+    EXPECT_EQ(first->Eval(greedy, result), E_OUTOFMEMORY);
+    // The first took most of the pool, far below its own cap; the second
+    // fails as soon as the pool is spent.
+    EXPECT_GT(first->MemoryUsed(), 2u << 20);
+    EXPECT_EQ(second->Eval(greedy, result), E_OUTOFMEMORY);
+    EXPECT_LE(first->MemoryUsed() + second->MemoryUsed(), 4u << 20);
+    EXPECT_EQ(settings.pool->Used(), first->MemoryUsed() + second->MemoryUsed());
+    // What an engine frees, or holds when it goes, returns to the pool.
+    EXPECT_EQ(first->Eval("s = null; 1+2", result), S_OK);
+    first.reset();
+    EXPECT_EQ(settings.pool->Used(), second->MemoryUsed());
+    EXPECT_EQ(second->Eval("s = null; s = new Array(1000).join('xy'); s.length", result), S_OK);
+    EXPECT_EQ(result.AsInt32(), 1998);
+    second.reset();
+    EXPECT_EQ(settings.pool->Used(), 0u);
 }
 
 TEST(ScriptEngine, NothingOutsideTheLanguageIsReachable)

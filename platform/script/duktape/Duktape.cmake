@@ -20,19 +20,41 @@ string(REPLACE "${duktape_marker}" "${overrides}" duktape_config "${duktape_conf
 # stamp and does not rebuild the engine.
 file(WRITE ${duktape_build}/duk_config.h.new "${duktape_config}")
 configure_file(${duktape_build}/duk_config.h.new ${duktape_build}/duk_config.h COPYONLY)
-# One change to the source: the regular expression matcher runs inside one
-# bytecode instruction, up to a billion steps, so it also asks the time limit
-# every 65536 steps; a pattern that backtracks without end then ends with the
-# call instead of blocking the game for minutes.
+# Our changes to the source, each at a text that must be found as often as
+# expected: a Duktape that moved one stops the configuration instead of
+# quietly losing the change.
 file(READ ${DUKTAPE_SOURCE_DIR}/duktape.c duktape_source)
-set(step_check "if (re_ctx->steps_count >= re_ctx->steps_limit) {")
-string(FIND "${duktape_source}" "${step_check}" step_check_at)
-if(step_check_at EQUAL -1)
-  message(FATAL_ERROR "${DUKTAPE_SOURCE_DIR}/duktape.c: the regular expression step check was not found")
-endif()
-string(REPLACE "${step_check}"
-       "if (re_ctx->steps_count >= re_ctx->steps_limit || ((re_ctx->steps_count & 0xFFFFU) == 0U && DUK_USE_EXEC_TIMEOUT_CHECK(re_ctx->thr->heap->heap_udata))) {"
-       duktape_source "${duktape_source}")
+function(duktape_patch anchor replacement expected)
+  string(LENGTH "${anchor}" anchor_length)
+  string(LENGTH "${duktape_source}" length_with)
+  string(REPLACE "${anchor}" "" without "${duktape_source}")
+  string(LENGTH "${without}" length_without)
+  math(EXPR found "(${length_with} - ${length_without}) / ${anchor_length}")
+  if(NOT found EQUAL expected)
+    message(FATAL_ERROR "${DUKTAPE_SOURCE_DIR}/duktape.c: \"${anchor}\" found ${found} times, not ${expected}")
+  endif()
+  string(REPLACE "${anchor}" "${replacement}" patched "${duktape_source}")
+  set(duktape_source "${patched}" PARENT_SCOPE)
+endfunction()
+# The regular expression matcher runs inside one bytecode instruction, up to a
+# billion steps, so it also asks the time limit every 65536 steps; a pattern
+# that backtracks without end then ends with the call instead of blocking the
+# game for minutes.
+duktape_patch("if (re_ctx->steps_count >= re_ctx->steps_limit) {"
+              "if (re_ctx->steps_count >= re_ctx->steps_limit || ((re_ctx->steps_count & 0xFFFFU) == 0U && DUK_USE_EXEC_TIMEOUT_CHECK(re_ctx->thr->heap->heap_udata))) {"
+              1)
+# Built-ins that walk a length run inside one instruction too, over up to
+# 2^32-1 indices of an array-like object: the index searches, sort, splice,
+# reverse, join, toLocaleString, the iterations, shift, unshift, concat, slice
+# and CBOR go through the four index accessors (get, put, delete, has), and
+# JSON's array walk has its own loop. Each index step asks the time limit
+# (VORN2_DUK_STEP_CHECK in DuktapeConfig.in).
+duktape_patch("obj_idx = duk_require_normalize_index(thr, obj_idx);\n\tduk_push_uarridx(thr, arr_idx);"
+              "VORN2_DUK_STEP_CHECK(thr);\n\tobj_idx = duk_require_normalize_index(thr, obj_idx);\n\tduk_push_uarridx(thr, arr_idx);"
+              4)
+duktape_patch("(void) duk_push_uint_to_hstring(thr, (duk_uint_t) i); /* -> [ ... key ] */"
+              "VORN2_DUK_STEP_CHECK(thr);\n\t\t(void) duk_push_uint_to_hstring(thr, (duk_uint_t) i);"
+              1)
 # duktape.c includes "duktape.h" and that "duk_config.h" from its own folder
 # first: both stand beside our configuration.
 file(WRITE ${duktape_build}/duktape.c.new "${duktape_source}")

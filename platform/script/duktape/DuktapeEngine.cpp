@@ -21,12 +21,15 @@ using Clock = std::chrono::steady_clock;
 struct HeapState {
     size_t memoryCap = 0;
     size_t memoryUsed = 0;
+    std::shared_ptr<MemoryPool> pool;
     // An allocation was refused during the current call.
     bool memoryRefused = false;
 
     std::chrono::milliseconds timeLimit{0};
     Clock::time_point deadline = Clock::time_point::max();
     bool timedOut = false;
+    // Index steps of built-ins since the clock was last read.
+    uint32_t steps = 0;
 
     uint64_t randomState = 0;
 
@@ -51,18 +54,35 @@ BlockHeader* HeaderOf(void* block)
     return static_cast<BlockHeader*>(block) - 1;
 }
 
+// Counts bytes against the engine's cap and its pool's limit.
+bool Reserve(HeapState& state, size_t bytes)
+{
+    if (bytes > state.memoryCap - state.memoryUsed || (state.pool && !state.pool->Take(bytes))) {
+        state.memoryRefused = true;
+        return false;
+    }
+    state.memoryUsed += bytes;
+    return true;
+}
+
+void Release(HeapState& state, size_t bytes)
+{
+    state.memoryUsed -= bytes;
+    if (state.pool)
+        state.pool->Give(bytes);
+}
+
 void* AllocateBlock(void* userData, duk_size_t size)
 {
     HeapState& state = StateOf(userData);
-    if (size > state.memoryCap - state.memoryUsed) {
-        state.memoryRefused = true;
+    if (!Reserve(state, size))
+        return nullptr;
+    auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+    if (!header) {
+        Release(state, size);
         return nullptr;
     }
-    auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
-    if (!header)
-        return nullptr;
     header->size = size;
-    state.memoryUsed += size;
     return header + 1;
 }
 
@@ -71,7 +91,7 @@ void FreeBlock(void* userData, void* block)
     if (!block)
         return;
     BlockHeader* header = HeaderOf(block);
-    StateOf(userData).memoryUsed -= header->size;
+    Release(StateOf(userData), header->size);
     std::free(header);
 }
 
@@ -81,16 +101,18 @@ void* ReallocateBlock(void* userData, void* block, duk_size_t size)
         return AllocateBlock(userData, size);
     HeapState& state = StateOf(userData);
     BlockHeader* header = HeaderOf(block);
-    size_t oldSize = header->size;
-    if (size > oldSize && size - oldSize > state.memoryCap - state.memoryUsed) {
-        state.memoryRefused = true;
+    const size_t oldSize = header->size;
+    const size_t growth = size > oldSize ? size - oldSize : 0;
+    if (growth > 0 && !Reserve(state, growth))
+        return nullptr;
+    auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + size));
+    if (!moved) {
+        Release(state, growth);
         return nullptr;
     }
-    auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + size));
-    if (!moved)
-        return nullptr;
     moved->size = size;
-    state.memoryUsed = state.memoryUsed - oldSize + size;
+    if (size < oldSize)
+        Release(state, oldSize - size);
     return moved + 1;
 }
 
@@ -101,6 +123,19 @@ int CheckDeadline(HeapState& state)
     if (!state.timedOut && Clock::now() >= state.deadline)
         state.timedOut = true;
     return state.timedOut ? 1 : 0;
+}
+
+// Asked at every index a built-in steps through; the clock is read every
+// 1024 steps, and once the deadline has passed every step says so.
+int CheckDeadlineAtStep(HeapState& state)
+{
+    if (state.deadline == Clock::time_point::max())
+        return 0;
+    if (state.timedOut)
+        return 1;
+    if ((++state.steps & 1023u) != 0)
+        return 0;
+    return CheckDeadline(state);
 }
 
 // SplitMix64; the top 53 bits make a double in [0, 1).
@@ -229,6 +264,7 @@ public:
     explicit DuktapeEngine(const EngineSettings& settings)
     {
         state.memoryCap = settings.memoryCap;
+        state.pool = settings.pool;
         state.timeLimit = settings.timeLimit;
         state.randomState = settings.seed;
     }
@@ -372,6 +408,11 @@ std::unique_ptr<ScriptEngine> CreateScriptEngine(const EngineSettings& settings)
 extern "C" int vorn2_script_timed_out(void* userData)
 {
     return vorn2::script::CheckDeadline(vorn2::script::StateOf(userData));
+}
+
+extern "C" int vorn2_script_step_timed_out(void* userData)
+{
+    return vorn2::script::CheckDeadlineAtStep(vorn2::script::StateOf(userData));
 }
 
 extern "C" double vorn2_script_random(void* userData)
