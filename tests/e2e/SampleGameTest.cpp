@@ -286,7 +286,9 @@ TEST_F(SampleGameTest, TheMageHealsAHurtAllyThroughItsProgram)
 {
     const std::vector<std::string> ready = BattleReady();
     Play(Then(ready, {"--dump", Out("ready.json")}));
-    const std::string leon = UnitsNamed(Dump("ready.json"), "leon").front();
+    const std::vector<std::string> leons = UnitsNamed(Dump("ready.json"), "leon");
+    ASSERT_EQ(leons.size(), 1u);
+    const std::string& leon = leons.front();
     folder.Write("game/Event/Hurt.xml", "<Tres pos=\"" + Value(leon, "x") + "/" + Value(leon, "y") +
                                             "/0\" poly=\"crystal\" per=\"100\" traps=\"dmg\"/>");
     Play(Then(ready, {"--run", "Event/Hurt.xml", "--frames", "1", "--dump", Out("hurt.json"), "--frames", "50",
