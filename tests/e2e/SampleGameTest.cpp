@@ -302,6 +302,32 @@ TEST_F(SampleGameTest, TheMageHealsAHurtAllyThroughItsProgram)
     EXPECT_EQ(Numbers(mira, "specials_used").size(), 1u) << "heal, once";
 }
 
+// Two traps under leon take three quarters of the HP of each member of his
+// party each: leon and mira fall. The slimes then flee, so the battle pays
+// its bonus and, for the fallen, the medical cost: each of the player's
+// units was worth 300, times "monlev" 1.
+TEST_F(SampleGameTest, TheFallenCostThePlayerTheirMedicalFee)
+{
+    const std::vector<std::string> ready = BattleReady();
+    Play(Then(ready, {"--dump", Out("ready.json")}));
+    const std::vector<std::string> leons = UnitsNamed(Dump("ready.json"), "leon");
+    ASSERT_EQ(leons.size(), 1u);
+    folder.Write("game/Event/Hurt.xml", "<Tres pos=\"" + Value(leons[0], "x") + "/" + Value(leons[0], "y") +
+                                            "/0\" poly=\"crystal\" per=\"100\" traps=\"dmg\"/>");
+    folder.Write("game/Event/Flee.xml", "<Bat name=\"slime\" escape=\"army\"/>");
+    const std::vector<std::string> won =
+        Then(ready, {"--run", "Event/Hurt.xml", "--frames", "2", "--run", "Event/Hurt.xml", "--frames", "2", "--dump",
+                     Out("fallen.json"), "--run", "Event/Flee.xml", "--frames", "5", "--dump", Out("won.json")});
+    Play(won);
+    ASSERT_EQ(Value(SideOf(Dump("fallen.json"), "user"), "defeated"), "2") << Dump("fallen.json");
+    const std::optional<Part> message = WindowRect(Dump("won.json"), "SelectMsg");
+    ASSERT_TRUE(message) << "the victory message";
+    Play(Then(won, {"--input", Input("close.txt", Click(*message, 20)), "--frames", "30", "--dump", Out("back.json")}));
+    const std::string back = Dump("back.json");
+    EXPECT_NE(back.find("\"mode\": 0"), std::string::npos);
+    EXPECT_EQ(Money(back), Money(Dump("won.json")) + 300 - 2 * 300);
+}
+
 const char* const ChangeScript = R"(<?xml version="1.0" encoding="UTF-8"?>
 <List>
   <UserData money="77" stage="changed"/>
