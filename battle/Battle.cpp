@@ -512,6 +512,9 @@ void Battle::PlacePlayerPatys(const std::string& name, const XmlNode& element)
         if (FAILED(paty->LoadGameDataPaty(entry.id, place.x, place.y, place.dir)))
             continue;
         paty->ReadBattleAttributes(element);
+        // The members joined under the saved tactics: the leader takes the
+        // element's too.
+        paty->SetTactics(paty->Tactics());
         RegisterPaty(paty);
     }
 }

@@ -135,10 +135,12 @@ TEST_F(BattleLogicTest, TheMageGetsAScriptEngineOfItsOwn)
     ASSERT_TRUE(mage && other);
     Step();
     EXPECT_TRUE(mage->Program().Script().HasEngine());
-    Value last;
-    ASSERT_EQ(mage->Program().Script().Eval("lastHeal = 1; lastHeal", last), S_OK);
-    ASSERT_EQ(other->Program().Script().Eval("lastHeal", last), S_OK);
-    EXPECT_EQ(last.AsDouble(), -5000.0);
+    // One mage's engine drops the script's function; the other keeps it.
+    Value kind;
+    ASSERT_EQ(mage->Program().Script().Eval("heal = 0; typeof heal", kind), S_OK);
+    EXPECT_EQ(kind.AsText(), "number");
+    ASSERT_EQ(other->Program().Script().Eval("typeof heal", kind), S_OK);
+    EXPECT_EQ(kind.AsText(), "function");
 }
 
 TEST_F(BattleLogicTest, RefusedProgramsLeaveTheBuiltInBehaviour)

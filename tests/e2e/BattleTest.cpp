@@ -304,7 +304,7 @@ const char* const LayoutScript = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Member pason="slime" job="slime" lev="1"/>
     <Member pason="slime" job="slime" lev="1"/>
   </Paty>
-  <Paty user="line" x="600" y="200" dir="0.5"/>
+  <Paty user="line" x="600" y="200" dir="0.5" tactics="help"/>
 </List>
 )";
 
@@ -349,6 +349,9 @@ TEST_F(BattleTest, LayoutsPlaceTheFirstMembersAndFormationsTurnTheirEntries)
     const size_t leon = UnitAt(dump, "leon");
     EXPECT_EQ(ValueAfter(dump, leon, "x"), "600");
     EXPECT_EQ(ValueAfter(dump, leon, "y"), "200");
+    // The formation's tactics replace the saved ones, for the leaders too.
+    for (size_t leader : {leon, sera})
+        EXPECT_EQ(ValueAfter(dump, dump.find("\"ai\": {", leader), "kind"), "3");
 }
 
 // How many units of that person name stand on the field.

@@ -13,7 +13,10 @@
 namespace vorn2 {
 namespace {
 
+using tests::FindPart;
+using tests::Part;
 using tests::RunResult;
+using tests::WindowParts;
 
 // The battle on the field land with the four battle windows open before the
 // player's parties and one enemy come.
@@ -40,40 +43,6 @@ const char* const QuietScript = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Paty user="line" x="300" y="300" dir="0.5"/>
 </List>
 )";
-
-struct Part {
-    std::string name;
-    std::string label;
-    int x = 0, y = 0, w = 0, h = 0;
-    int CentreX() const { return x + w / 2; }
-    int CentreY() const { return y + h / 2; }
-};
-
-// The parts of the open window of that kind, as the dump lists them.
-std::vector<Part> WindowParts(const std::string& json, const std::string& kind)
-{
-    std::vector<Part> parts;
-    const size_t at = json.find("\"kind\": \"" + kind + "\"");
-    if (at == std::string::npos)
-        return parts;
-    const size_t from = json.find("\"parts\": [", at);
-    const size_t end = json.find("\"kind\": ", from);
-    const std::string section = json.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    static const std::regex part(R"rx("name": "([^"]*)",\s*"label": "([^"]*)",\s*"rect": \[\s*(-?\d+),\s*)rx"
-                                 R"rx((-?\d+),\s*(-?\d+),\s*(-?\d+)\s*\])rx");
-    for (std::sregex_iterator it(section.begin(), section.end(), part), stop; it != stop; ++it)
-        parts.push_back({(*it)[1], (*it)[2], std::stoi((*it)[3]), std::stoi((*it)[4]), std::stoi((*it)[5]),
-                         std::stoi((*it)[6])});
-    return parts;
-}
-
-std::optional<Part> FindPart(const std::vector<Part>& parts, const std::string& name)
-{
-    for (const Part& part : parts)
-        if (part.name == name)
-            return part;
-    return std::nullopt;
-}
 
 class BattleWindowsTest : public tests::HarnessRun {
 protected:

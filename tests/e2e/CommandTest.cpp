@@ -16,30 +16,6 @@ namespace {
 
 using namespace tests;
 
-// The numbers of the array of that key in the object, nested arrays flattened.
-std::vector<float> Numbers(const std::string& object, const std::string& key)
-{
-    std::vector<float> numbers;
-    const size_t at = object.find("\"" + key + "\": [");
-    if (at == std::string::npos)
-        return numbers;
-    int depth = 0;
-    for (size_t i = object.find('[', at); i < object.size(); ++i) {
-        const char c = object[i];
-        if (c == '[') {
-            ++depth;
-        } else if (c == ']') {
-            if (--depth == 0)
-                break;
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            char* next = nullptr;
-            numbers.push_back(std::strtof(object.c_str() + i, &next));
-            i = static_cast<size_t>(next - object.c_str()) - 1;
-        }
-    }
-    return numbers;
-}
-
 // The "control" object of the battle section.
 std::string Control(const std::string& json)
 {
@@ -68,16 +44,6 @@ protected:
         return {static_cast<int>(screen[0] + screen[2] / 2), static_cast<int>(screen[1] + screen[3] / 2)};
     }
 };
-
-std::string Mouse(int frame, int type, int x, int y)
-{
-    return std::to_string(frame) + " mouse " + std::to_string(type) + " " + std::to_string(x) + " " +
-           std::to_string(y) + "\n";
-}
-
-constexpr int LeftDown = 1;
-constexpr int LeftDblClk = 6;
-constexpr int RightDblClk = 7;
 
 TEST_F(CommandTest, ADoubleClickEntersTwoGroundClicksMakeARouteAndItsEndSendsTheUnit)
 {

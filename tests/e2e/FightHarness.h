@@ -74,6 +74,40 @@ inline std::string SideOf(const std::string& json, const std::string& name)
     return "";
 }
 
+// The numbers of the array of that key in the object, nested arrays flattened.
+inline std::vector<float> Numbers(const std::string& object, const std::string& key)
+{
+    std::vector<float> numbers;
+    const size_t at = object.find("\"" + key + "\": [");
+    if (at == std::string::npos)
+        return numbers;
+    int depth = 0;
+    for (size_t i = object.find('[', at); i < object.size(); ++i) {
+        const char c = object[i];
+        if (c == '[') {
+            ++depth;
+        } else if (c == ']') {
+            if (--depth == 0)
+                break;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            char* next = nullptr;
+            numbers.push_back(std::strtof(object.c_str() + i, &next));
+            i = static_cast<size_t>(next - object.c_str()) - 1;
+        }
+    }
+    return numbers;
+}
+
+inline std::string Mouse(int frame, int type, int x, int y)
+{
+    return std::to_string(frame) + " mouse " + std::to_string(type) + " " + std::to_string(x) + " " +
+           std::to_string(y) + "\n";
+}
+
+inline constexpr int LeftDown = 1;
+inline constexpr int LeftDblClk = 6;
+inline constexpr int RightDblClk = 7;
+
 // A sword with power, a robe that strikes as a weapon, and
 // jobs that fight with them; a special attack whose effect nobody made.
 inline const char* const Items = R"(  <Item id="60" type="sword" str="blade"><Data pow="3" len="24"/></Item>

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +49,48 @@ inline std::string ValueAfter(const std::string& json, size_t from, const std::s
     at += quoted.size();
     const size_t end = json.find_first_of(",\n", at);
     return json.substr(at, end - at);
+}
+
+inline int CountOf(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+struct Part {
+    std::string name;
+    std::string label;
+    int x = 0, y = 0, w = 0, h = 0;
+    int CentreX() const { return x + w / 2; }
+    int CentreY() const { return y + h / 2; }
+};
+
+// The parts of the first open window of that kind, as the dump lists them.
+inline std::vector<Part> WindowParts(const std::string& json, const std::string& kind)
+{
+    std::vector<Part> parts;
+    const size_t at = json.find("\"kind\": \"" + kind + "\"");
+    if (at == std::string::npos)
+        return parts;
+    const size_t from = json.find("\"parts\": [", at);
+    const size_t end = json.find("\"kind\": ", from);
+    const std::string section = json.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    static const std::regex part(R"rx("name": "([^"]*)",\s*"label": "([^"]*)",\s*"rect": \[\s*(-?\d+),\s*)rx"
+                                 R"rx((-?\d+),\s*(-?\d+),\s*(-?\d+)\s*\])rx");
+    for (std::sregex_iterator it(section.begin(), section.end(), part), stop; it != stop; ++it)
+        parts.push_back({(*it)[1], (*it)[2], std::stoi((*it)[3]), std::stoi((*it)[4]), std::stoi((*it)[5]),
+                         std::stoi((*it)[6])});
+    return parts;
+}
+
+inline std::optional<Part> FindPart(const std::vector<Part>& parts, const std::string& name)
+{
+    for (const Part& part : parts)
+        if (part.name == name)
+            return part;
+    return std::nullopt;
 }
 
 struct RunResult {

@@ -10,6 +10,7 @@
 namespace vorn2 {
 namespace {
 
+using tests::CountOf;
 using tests::ReadFile;
 using tests::RunResult;
 
@@ -24,14 +25,6 @@ int IntIn(const std::string& json, const std::string& section, const std::string
     if (at == std::string::npos || at > end)
         return -1;
     return std::stoi(json.substr(at + key.size() + 4));
-}
-
-int CountOf(const std::string& json, const std::string& text)
-{
-    int count = 0;
-    for (size_t at = json.find(text); at != std::string::npos; at = json.find(text, at + 1))
-        ++count;
-    return count;
 }
 
 // A battle on the field land with nobody on it.
@@ -56,6 +49,8 @@ protected:
         folder.Write("game/Event/Start.xml", BattleStart);
         folder.Write("early.txt", "10 mouse 1 320 240\n50 mouse 1 320 240\n96 mouse 1 320 240\n");
         folder.Write("late.txt", "2 mouse 1 320 240\n");
+        // The sample battle's three balloons that tell the controls.
+        folder.Write("balloons.txt", "20 mouse 1 320 240\n40 mouse 1 320 240\n60 mouse 1 320 240\n");
     }
 
     std::string Dump(const std::string& name) { return ReadFile(Out(name)); }
@@ -111,12 +106,12 @@ TEST_F(WaitingCommandsRun, TheSampleBattleIsReachedFromTheWorldMapAndEndsOnce)
     // The rectangle is left, top, width and height.
     folder.Write("fight.txt", "0 mouse 1 " + std::to_string(corners[0] + corners[2] / 2) + " " +
                                   std::to_string(corners[1] + corners[3] / 2) + "\n");
-    folder.Write("close.txt", "0 mouse 1 320 240\n");
+    folder.Write("close.txt", "20 mouse 1 320 240\n");
 
     run = Run({"--frames", "30", "--run", "Event/ToFord.xml", "--frames", "300", "--input", Out("fight.txt"), "--frames",
-               "5", "--dump", Out("battle.json"), "--run", "Event/Flee.xml", "--frames", "5", "--dump", Out("won.json"),
-               "--input", Out("close.txt"), "--frames", "5", "--dump", Out("back.json"), "--frames", "50", "--dump",
-               Out("later.json")});
+               "5", "--input", Out("balloons.txt"), "--frames", "80", "--dump", Out("battle.json"), "--run",
+               "Event/Flee.xml", "--frames", "5", "--dump", Out("won.json"), "--input", Out("close.txt"), "--frames",
+               "25", "--dump", Out("back.json"), "--frames", "50", "--dump", Out("later.json")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string battle = Dump("battle.json");
     EXPECT_NE(battle.find("\"mode\": 1"), std::string::npos);
@@ -154,12 +149,15 @@ int RosterProgress(const std::string& json)
     return sum;
 }
 
-// The sample's slimes fight the player's parties until none stands; the
-// victory is then paid once: bonus, KO money and medical cost, and the
-// fighters' experience in the roster.
+// The player's parties, sent at the sample's slimes by their tactics, fight
+// until no slime stands; the victory is then paid once: bonus, KO money and
+// medical cost, and the fighters' experience in the roster.
 TEST_F(WaitingCommandsRun, TheSampleVictoryPaysItsResultOnce)
 {
-    RunResult run = Run({"--frames", "30", "--dump", Out("start.json"), "--run", "Event/Battle.xml", "--frames", "1500",
+    folder.Write("game/Event/Charge.xml", "<List><Bat name=\"leon\" tactics=\"attack\"/>"
+                                          "<Bat name=\"sera\" tactics=\"attack\"/></List>");
+    RunResult run = Run({"--frames", "30", "--dump", Out("start.json"), "--run", "Event/Battle.xml", "--input",
+                         Out("balloons.txt"), "--frames", "80", "--run", "Event/Charge.xml", "--frames", "1500",
                          "--dump", Out("won.json"), "--input", Out("late.txt"), "--frames", "5", "--dump",
                          Out("back.json"), "--frames", "50", "--dump", Out("later.json")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;

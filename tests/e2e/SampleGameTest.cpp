@@ -1,0 +1,428 @@
+// The sample game as a player meets it, played through the harness by mouse:
+// the Ford battle from the world map and back, the battle windows, saving and
+// loading from the camp menu, the mage's heal and the tables' effect names.
+
+#include "e2e/FightHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vorn2 {
+namespace {
+
+using namespace tests;
+
+constexpr int ScreenWidth = 640;
+constexpr int ScreenHeight = 480;
+
+// The rectangle of the first open window of that kind.
+std::optional<Part> WindowRect(const std::string& json, const std::string& kind)
+{
+    static const std::regex window(R"rx("kind": "([^"]*)",\s*"name": "[^"]*",\s*"layer": -?\d+,\s*)rx"
+                                   R"rx("rect": \[\s*(-?\d+),\s*(-?\d+),\s*(-?\d+),\s*(-?\d+)\s*\])rx");
+    for (std::sregex_iterator it(json.begin(), json.end(), window), stop; it != stop; ++it) {
+        if ((*it)[1] == kind)
+            return Part{kind, "", std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]), std::stoi((*it)[5])};
+    }
+    return std::nullopt;
+}
+
+std::optional<Part> FindLabel(const std::vector<Part>& parts, const std::string& label)
+{
+    for (const Part& part : parts)
+        if (part.label == label)
+            return part;
+    return std::nullopt;
+}
+
+bool Overlap(const Part& a, const Part& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+std::string Click(const Part& part, int frame = 0)
+{
+    return Mouse(frame, LeftDown, part.CentreX(), part.CentreY());
+}
+
+// The centre of a unit's screen rectangle.
+std::pair<int, int> ScreenCentre(const std::string& unit)
+{
+    const std::vector<float> screen = Numbers(unit, "screen");
+    if (screen.size() < 4)
+        return {-1, -1};
+    return {static_cast<int>(screen[0] + screen[2] / 2), static_cast<int>(screen[1] + screen[3] / 2)};
+}
+
+int Money(const std::string& json) { return std::stoi(ValueAfter(json, 0, "money")); }
+
+class SampleGameTest : public HarnessRun {
+protected:
+    void SetUp() override
+    {
+        HarnessRun::SetUp();
+        folder.Write("game/Event/ToFord.xml", "<Command com=\"world/move/Ford\"/>");
+    }
+
+    std::string Dump(const std::string& name) { return ReadFile(Out(name)); }
+    std::string Input(const std::string& name, const std::string& lines)
+    {
+        folder.Write(name, lines);
+        return Out(name);
+    }
+
+    // Runs the harness from the start of the game through the steps.
+    void Play(const std::vector<std::string>& steps)
+    {
+        std::vector<std::string> arguments = {"--frames", "30"};
+        arguments.insert(arguments.end(), steps.begin(), steps.end());
+        const RunResult run = Run(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+    }
+
+    // Clicks that close the battle's opening balloons, one after the other,
+    // at the first balloon's place in the dump.
+    std::string CloseBalloons(const std::string& json)
+    {
+        const std::optional<Part> balloon = WindowRect(json, "Tutorial");
+        EXPECT_TRUE(balloon) << "the controls are told when the battle opens";
+        if (!balloon)
+            return "";
+        return Input("balloons.txt", Click(*balloon, 20) + Click(*balloon, 40) + Click(*balloon, 60));
+    }
+
+    // The sample battle started directly, its balloons closed: the steps up
+    // to there.
+    std::vector<std::string> BattleReady()
+    {
+        Play({"--run", "Event/Battle.xml", "--frames", "5", "--dump", Out("opened.json")});
+        return {"--run", "Event/Battle.xml", "--frames", "5", "--input", CloseBalloons(Dump("opened.json")),
+                "--frames", "80"};
+    }
+};
+
+std::vector<std::string> Then(std::vector<std::string> steps, const std::vector<std::string>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+// From the world map into the Ford battle, steered by mouse only, to the
+// result and back. The payment is checked by the battle result's rule: the
+// bonus, plus what the defeated enemies were worth times the KO rate, minus
+// what the player's fallen were worth times "monlev" (the medical cost).
+TEST_F(SampleGameTest, TheFordBattleIsSteeredByMouseAndPaysItsResultByTheRule)
+{
+    std::vector<std::string> steps = {"--run", "Event/ToFord.xml", "--frames", "300", "--dump", Out("ford.json")};
+    Play(steps);
+    const std::optional<Part> fight = FindPart(WindowParts(Dump("ford.json"), "SelectMsg"), "choice0");
+    ASSERT_TRUE(fight) << Dump("ford.json");
+    steps = Then(steps, {"--input", Input("fight.txt", Click(*fight)), "--frames", "5", "--dump", Out("opened.json")});
+    Play(steps);
+    const std::string opened = Dump("opened.json");
+    ASSERT_NE(opened.find("\"mode\": 1"), std::string::npos);
+    steps = Then(steps, {"--input", CloseBalloons(opened), "--frames", "80", "--dump", Out("ready.json")});
+    Play(steps);
+
+    // Leon's party is sent most of the way to the slimes: a double click on
+    // leon, a click on the ground, a click on the route's end.
+    const std::string ready = Dump("ready.json");
+    EXPECT_FALSE(WindowRect(ready, "Tutorial")) << "the balloons are closed";
+    const std::vector<std::string> slimes = UnitsNamed(ready, "slime");
+    const std::vector<std::string> leons = UnitsNamed(ready, "leon");
+    ASSERT_EQ(slimes.size(), 4u);
+    ASSERT_EQ(leons.size(), 1u);
+    const auto [leonX, leonY] = ScreenCentre(leons[0]);
+    const auto [slimeX, slimeY] = ScreenCentre(slimes[0]);
+    const int goalX = leonX + (slimeX - leonX) * 4 / 5;
+    const int goalY = leonY + (slimeY - leonY) * 4 / 5;
+    const std::string steer = Mouse(0, LeftDblClk, leonX, leonY) + Mouse(10, LeftDown, goalX, goalY) +
+                              Mouse(20, LeftDown, goalX, goalY);
+    steps = Then(steps, {"--input", Input("steer.txt", steer), "--frames", "25", "--dump", Out("sent.json"),
+                         "--frames", "3000", "--dump", Out("won.json")});
+    Play(steps);
+    const std::string sent = Dump("sent.json");
+    EXPECT_EQ(ValueAfter(sent, sent.find("\"battle\""), "command_mode"), "false");
+    EXPECT_EQ(Value(UnitsNamed(sent, "leon")[0], "party_mode"), "1") << "the party walks its route";
+
+    const std::string won = Dump("won.json");
+    ASSERT_EQ(Value(SideOf(won, "enemy"), "alive"), "0") << won;
+    const std::optional<Part> message = WindowRect(won, "SelectMsg");
+    ASSERT_TRUE(message) << "the victory message";
+    steps = Then(steps, {"--input", Input("close.txt", Click(*message)), "--frames", "10", "--dump", Out("back.json")});
+    Play(steps);
+
+    // System.xml: an enemy is worth 100, a player's unit 300; GameStart: monlev 1.
+    const int defeatedEnemies = std::stoi(Value(SideOf(won, "enemy"), "defeated"));
+    const int fallenMembers = std::stoi(Value(SideOf(won, "user"), "defeated"));
+    EXPECT_EQ(defeatedEnemies, 4);
+    const int bonus = 300;
+    const int koMoney = static_cast<int>(defeatedEnemies * 100 * 1.0 * 1);
+    const int medicalCost = static_cast<int>(fallenMembers * 300 * -1.0);
+    const std::string back = Dump("back.json");
+    EXPECT_NE(back.find("\"mode\": 0"), std::string::npos);
+    EXPECT_EQ(Money(back), Money(won) + bonus + koMoney + medicalCost)
+        << fallenMembers << " fell, " << defeatedEnemies << " slimes were beaten";
+
+    // The money display is back in its corner of the world map.
+    const std::optional<Part> money = WindowRect(back, "Money");
+    ASSERT_TRUE(money) << back;
+    EXPECT_EQ(money->x, 0);
+    EXPECT_EQ(money->y + money->h, ScreenHeight);
+}
+
+// The four battle windows with a level-20 mage selected, whose seven
+// specials are the longest list: every row on the screen, no window over
+// another's buttons, and the command bar's speed button takes its click.
+TEST_F(SampleGameTest, TheBattleWindowsShareTheScreenForTheLongestSpecialList)
+{
+    std::string start = ReadFile(game / "Event/GameStart.xml");
+    const std::string mage = "pason=\"mira\" job=\"mage\" lev=\"";
+    const size_t level = start.find(mage);
+    ASSERT_NE(level, std::string::npos);
+    start.replace(level + mage.size(), start.find('"', level + mage.size()) - level - mage.size(), "20");
+    folder.Write("game/Event/GameStart.xml", start);
+
+    const std::vector<std::string> ready = BattleReady();
+    Play(Then(ready, {"--dump", Out("ready.json")}));
+    const std::string first = Dump("ready.json");
+    int rows = 0;
+    for (const Part& part : WindowParts(first, "PatyHp"))
+        rows += part.name.rfind("row ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(rows, 2) << "a row for each of the player's parties";
+    const std::vector<std::string> miras = UnitsNamed(first, "mira");
+    ASSERT_EQ(miras.size(), 1u);
+    const auto [miraX, miraY] = ScreenCentre(miras[0]);
+
+    const std::vector<std::string> selected =
+        Then(ready, {"--input", Input("select.txt", Mouse(0, LeftDown, miraX, miraY)), "--frames", "2"});
+    Play(Then(selected, {"--dump", Out("selected.json")}));
+    const std::string json = Dump("selected.json");
+    EXPECT_EQ(WindowParts(json, "SpecialAttack").size(), 7u) << json;
+
+    const char* const kinds[] = {"SelectCharactor", "SpecialAttack", "BattleCommand", "PatyHp"};
+    for (const char* kind : kinds) {
+        const std::optional<Part> rect = WindowRect(json, kind);
+        ASSERT_TRUE(rect) << kind;
+        EXPECT_GE(rect->x, 0) << kind;
+        EXPECT_GE(rect->y, 0) << kind;
+        EXPECT_LE(rect->x + rect->w, ScreenWidth) << kind;
+        EXPECT_LE(rect->y + rect->h, ScreenHeight) << kind;
+        for (const char* other : kinds) {
+            if (other == kind)
+                continue;
+            for (const Part& part : WindowParts(json, other))
+                EXPECT_FALSE(Overlap(*rect, part)) << kind << " covers " << other << " " << part.name;
+        }
+    }
+
+    const std::optional<Part> speed = FindPart(WindowParts(json, "BattleCommand"), "speed");
+    ASSERT_TRUE(speed);
+    Play(Then(selected, {"--input", Input("speed.txt", Click(*speed)), "--frames", "2", "--dump", Out("fast.json")}));
+    const std::string fast = Dump("fast.json");
+    EXPECT_EQ(ValueAfter(fast, fast.find("\"battle\": {"), "fast"), "true");
+}
+
+// Until the player gives an order the sides stand apart on the field: out
+// of engaging reach, under tactics that wait for a fight, and nobody moves.
+TEST_F(SampleGameTest, TheSidesStartApartAndWaitForThePlayer)
+{
+    const std::vector<std::string> ready = BattleReady();
+    const std::string opened = Dump("opened.json");
+    EXPECT_EQ(CountOf(opened, "\"blocking\": true"), 1) << "the first balloon holds the battle";
+    Play(Then(ready, {"--dump", Out("ready.json"), "--frames", "1000", "--dump", Out("later.json")}));
+    const std::string json = Dump("ready.json");
+    const std::string later = Dump("later.json");
+    // The land's columns are its triangles, two to a cell.
+    const size_t land = json.find("\"land\": {");
+    const std::vector<float> cell = Numbers(json.substr(land), "cell");
+    ASSERT_EQ(cell.size(), 2u);
+    const float fieldWidth = std::stof(ValueAfter(json, land, "cols")) / 2 * cell[0];
+    const float fieldHeight = std::stof(ValueAfter(json, land, "rows")) * cell[1];
+
+    const std::vector<std::string> units = BattleObjects(json, "units");
+    const std::vector<std::string> unitsLater = BattleObjects(later, "units");
+    ASSERT_EQ(units.size(), 7u);
+    ASSERT_EQ(unitsLater.size(), units.size());
+    float nearest = 1e9f;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const float x = Number(units[i], "x");
+        const float y = Number(units[i], "y");
+        EXPECT_GT(x, 0.0f);
+        EXPECT_GT(y, 0.0f);
+        EXPECT_LT(x, fieldWidth);
+        EXPECT_LT(y, fieldHeight);
+        for (const std::string& other : units) {
+            if (Value(other, "side") != Value(units[i], "side"))
+                nearest = std::min(nearest, std::hypot(Number(other, "x") - x, Number(other, "y") - y));
+        }
+        EXPECT_EQ(Value(unitsLater[i], "x"), Value(units[i], "x")) << "nobody walks by itself";
+        EXPECT_EQ(Value(unitsLater[i], "y"), Value(units[i], "y")) << "nobody walks by itself";
+        if (Value(units[i], "player") == "true" && Value(units[i], "leader") == "true") {
+            EXPECT_EQ(ValueAfter(units[i], units[i].find("\"ai\""), "kind"), "2") << "the leader waits for a fight";
+        }
+    }
+    EXPECT_GT(nearest, 308.0f) << "out of the reach that keeps a fight going";
+    for (const std::string& party : BattleObjects(later, "parties")) {
+        EXPECT_EQ(Value(party, "mode"), "0") << "no fight began";
+        if (Value(party, "side") == "\"user\"") {
+            EXPECT_EQ(Value(party, "tactics"), "2");
+        }
+    }
+}
+
+// A trap takes three quarters of the HP of leon's party: the mage, below
+// half, casts heal through its program, and leon's HP rises by the heal's
+// fifth of it at once.
+TEST_F(SampleGameTest, TheMageHealsAHurtAllyThroughItsProgram)
+{
+    const std::vector<std::string> ready = BattleReady();
+    Play(Then(ready, {"--dump", Out("ready.json")}));
+    const std::vector<std::string> leons = UnitsNamed(Dump("ready.json"), "leon");
+    ASSERT_EQ(leons.size(), 1u);
+    const std::string& leon = leons.front();
+    folder.Write("game/Event/Hurt.xml", "<Tres pos=\"" + Value(leon, "x") + "/" + Value(leon, "y") +
+                                            "/0\" poly=\"crystal\" per=\"100\" traps=\"dmg\"/>");
+    Play(Then(ready, {"--run", "Event/Hurt.xml", "--frames", "1", "--dump", Out("hurt.json"), "--frames", "50",
+                      "--dump", Out("healed.json")}));
+    const std::string hurt = UnitsNamed(Dump("hurt.json"), "leon").front();
+    const std::string healed = UnitsNamed(Dump("healed.json"), "leon").front();
+    const float maxHp = Number(hurt.substr(hurt.find("\"max\": {")), "hp");
+    ASSERT_LT(Number(hurt, "hp"), 0.3f * maxHp) << "the trap hurt leon";
+    EXPECT_GE(Number(healed, "hp") - Number(hurt, "hp"), std::floor(0.2f * maxHp)) << "heal mends a fifth of it";
+    const std::string mira = UnitsNamed(Dump("healed.json"), "mira").front();
+    EXPECT_EQ(Numbers(mira, "specials_used").size(), 1u) << "heal, once";
+}
+
+// Two traps under leon take three quarters of the HP of each member of his
+// party each: leon and mira fall. The slimes then flee, so the battle pays
+// its bonus and, for the fallen, the medical cost: each of the player's
+// units was worth 300, times "monlev" 1.
+TEST_F(SampleGameTest, TheFallenCostThePlayerTheirMedicalFee)
+{
+    const std::vector<std::string> ready = BattleReady();
+    Play(Then(ready, {"--dump", Out("ready.json")}));
+    const std::vector<std::string> leons = UnitsNamed(Dump("ready.json"), "leon");
+    ASSERT_EQ(leons.size(), 1u);
+    folder.Write("game/Event/Hurt.xml", "<Tres pos=\"" + Value(leons[0], "x") + "/" + Value(leons[0], "y") +
+                                            "/0\" poly=\"crystal\" per=\"100\" traps=\"dmg\"/>");
+    folder.Write("game/Event/Flee.xml", "<Bat name=\"slime\" escape=\"army\"/>");
+    const std::vector<std::string> won =
+        Then(ready, {"--run", "Event/Hurt.xml", "--frames", "2", "--run", "Event/Hurt.xml", "--frames", "2", "--dump",
+                     Out("fallen.json"), "--run", "Event/Flee.xml", "--frames", "5", "--dump", Out("won.json")});
+    Play(won);
+    ASSERT_EQ(Value(SideOf(Dump("fallen.json"), "user"), "defeated"), "2") << Dump("fallen.json");
+    const std::optional<Part> message = WindowRect(Dump("won.json"), "SelectMsg");
+    ASSERT_TRUE(message) << "the victory message";
+    Play(Then(won, {"--input", Input("close.txt", Click(*message, 20)), "--frames", "30", "--dump", Out("back.json")}));
+    const std::string back = Dump("back.json");
+    EXPECT_NE(back.find("\"mode\": 0"), std::string::npos);
+    EXPECT_EQ(Money(back), Money(Dump("won.json")) + 300 - 2 * 300);
+}
+
+const char* const ChangeScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+<List>
+  <UserData money="77" stage="changed"/>
+  <Param name="chapter" com="" val="2"/>
+  <Command com="world/move/Keep"/>
+</List>
+)";
+
+// What a save keeps of the game in a dump, and where the world map's marker
+// stands and what waits on the map.
+std::vector<std::string> SavedState(const std::string& json)
+{
+    std::vector<std::string> state;
+    for (const char* key : {"money", "stage", "nowpos", "chapter", "house"})
+        state.push_back(ValueAfter(json, 0, key));
+    const size_t marker = json.find("\"marker\": [");
+    state.push_back(json.substr(marker, json.find(']', marker) - marker));
+    state.push_back(ValueAfter(json, 0, "House"));
+    const size_t roster = json.find("\"roster\": [");
+    state.push_back(json.substr(roster, json.find("\"hidden\"", roster) - roster));
+    return state;
+}
+
+// The camp menu's save entry writes slot 0; the game then changes (money,
+// a variable, the marker's house) and the menu's load entry brings back
+// what was saved, the world map with it.
+TEST_F(SampleGameTest, AGameSavedFromTheCampMenuComesBackByALoadFromIt)
+{
+    folder.Write("game/Event/Change.xml", ChangeScript);
+    Play({"--frames", "2", "--dump", Out("start.json")});
+    const std::vector<Part> bar = WindowParts(Dump("start.json"), "CampBar");
+    ASSERT_FALSE(bar.empty());
+    const std::string openMenu = Input("menu.txt", Click(bar.front()));
+    Play({"--input", openMenu, "--frames", "5", "--dump", Out("menu.json")});
+    const std::vector<Part> menu = WindowParts(Dump("menu.json"), "CampMenu");
+    const std::optional<Part> save = FindLabel(menu, "セーブ");
+    const std::optional<Part> load = FindLabel(menu, "ロード");
+    ASSERT_TRUE(save && load) << Dump("menu.json");
+
+    const std::vector<std::string> listed = {"--input", openMenu, "--frames", "5", "--input",
+                                             Input("save.txt", Click(*save)), "--frames", "5"};
+    Play(Then(listed, {"--dump", Out("list.json")}));
+    const std::optional<Part> slot = FindPart(WindowParts(Dump("list.json"), "Save"), "row 0");
+    ASSERT_TRUE(slot) << Dump("list.json");
+    const std::string pick = Input("pick.txt", Click(*slot));
+    Play(Then(listed, {"--input", pick, "--frames", "10", "--dump", Out("saved.json"), "--run", "Event/Change.xml",
+                       "--frames", "400", "--dump", Out("changed.json"), "--input", Input("load.txt", Click(*load)),
+                       "--frames", "5", "--input", pick, "--frames", "10", "--dump", Out("loaded.json")}));
+    EXPECT_TRUE(fs::exists(game / "Save/File00.Dat"));
+    const std::vector<std::string> saved = SavedState(Dump("saved.json"));
+    const std::vector<std::string> changed = SavedState(Dump("changed.json"));
+    const std::vector<std::string> loaded = SavedState(Dump("loaded.json"));
+    for (size_t i = 0; i < saved.size(); ++i) {
+        if (i < 6) {
+            EXPECT_NE(changed[i], saved[i]) << "the change reached item " << i;
+        }
+        EXPECT_EQ(loaded[i], saved[i]) << "item " << i;
+    }
+    EXPECT_FALSE(WindowRect(Dump("loaded.json"), "Load")) << "the list closed after loading";
+}
+
+// Every effect name that the sample's skills of kind "a" and its weapons
+// give is one the battle's registry knows.
+TEST_F(SampleGameTest, EveryEffectNameOfTheSampleTablesIsRegistered)
+{
+    std::set<std::string> names;
+    const std::regex attribute(R"rx(\b(\w+)="([^"]*)")rx");
+    const auto attributes = [&attribute](const std::string& tag) {
+        std::map<std::string, std::string> found;
+        for (std::sregex_iterator it(tag.begin(), tag.end(), attribute), stop; it != stop; ++it)
+            found[(*it)[1]] = (*it)[2];
+        return found;
+    };
+    const std::string skills = ReadFile(game / "Data/Skill.xml");
+    const std::regex skillTag(R"rx(<Skill [^>]*>)rx");
+    for (std::sregex_iterator it(skills.begin(), skills.end(), skillTag), stop; it != stop; ++it) {
+        std::map<std::string, std::string> skill = attributes(it->str());
+        if (skill["type"] == "a")
+            names.insert(skill["effect"].empty() ? skill["name"] : skill["effect"]);
+    }
+    const std::string items = ReadFile(game / "Data/Item.xml");
+    const std::regex magic(R"rx(\bmtype="([^"]+)")rx");
+    for (std::sregex_iterator it(items.begin(), items.end(), magic), stop; it != stop; ++it)
+        names.insert((*it)[1]);
+    ASSERT_GT(names.size(), 5u);
+
+    folder.Write("game/Event/Field.xml", "<Mode mode=\"battle\"/>");
+    Play({"--run", "Event/Field.xml", "--frames", "1", "--dump", Out("field.json")});
+    const std::string json = Dump("field.json");
+    const size_t registry = json.find("\"names\": [", json.find("\"battle\": {"));
+    ASSERT_NE(registry, std::string::npos);
+    const std::string listed = json.substr(registry, json.find(']', json.find("\"defined\": [", registry)) - registry);
+    for (const std::string& name : names)
+        EXPECT_NE(listed.find("\"" + name + "\""), std::string::npos) << name << " is no registered effect";
+}
+
+} // namespace
+} // namespace vorn2
