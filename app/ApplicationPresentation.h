@@ -6,8 +6,9 @@ namespace vorn2 {
 
 class Application;
 
-// The application as the presentation commands see it. Battle units do not
-// exist until the battle is built: focusing one answers false.
+// The application as the presentation commands see it. Focusing a unit asks
+// the battle for the unit of that name or id, so it answers false when the
+// battle holds no such unit (outside a battle, or after the unit left).
 class ApplicationPresentation : public PresentationServices {
 public:
     explicit ApplicationPresentation(Application& app) : app(app) {}

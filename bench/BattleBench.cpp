@@ -131,7 +131,8 @@ public:
     }
 
     NullGfxDevice& Device() { return *static_cast<NullGfxDevice*>(FieldDisplay().Device()); }
-    // The device's record of calls grows with every frame drawn.
+    // The device keeps what was drawn since the last present; the draw
+    // benchmark presents nothing, so it forgets each frame's calls itself.
     void ForgetDrawnCalls() { Device().ClearRecords(); }
 
     Display& FieldDisplay() { return game.app->GetDisplayObject(); }

@@ -415,7 +415,7 @@ bool WorldMap::OnMouse(Display& display, MouseEvent& event)
         if (event.dragging && event.dragStartType == MouseEventType::RightDown)
             cameraFollow = false;
         else if (!house.name.empty())
-            host->ShowHelpText(house.help, house.str, house.screen);
+            host->ShowHelpText(house.str, house.help, house.screen); // help names the house, str tells of it
         break;
     case MouseEventType::WheelUp:
         StepZoom(1.0f);

@@ -141,6 +141,11 @@ struct Window::State {
     uint32_t userEvent = 0;
     bool leftHeld = false;
     bool rightHeld = false;
+    // Where the latest mouse event put the cursor, in client pixels. SDL's
+    // global mouse state is no substitute: on X11 it is refreshed only by
+    // raw input events, which need not come with a pointer's motion.
+    int cursorX = 0;
+    int cursorY = 0;
     DropFilter drops;
 
     // Whether the window manager has the window maximised, as its last
@@ -161,8 +166,8 @@ void Window::State::SetMouse(WindowEvent& out, WindowMouseMessage message, int x
     out.mouse = message;
     out.leftHeld = leftHeld;
     out.rightHeld = rightHeld;
-    out.x = x;
-    out.y = y;
+    out.x = cursorX = x;
+    out.y = cursorY = y;
 }
 
 bool Window::State::TranslateWindowEvent(const SDL_WindowEvent& event, WindowEvent& out)
@@ -238,10 +243,7 @@ bool Window::State::Translate(const SDL_Event& event, WindowEvent& out)
         int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         if (notches == 0)
             return false;
-        int x = 0;
-        int y = 0;
-        SDL_GetMouseState(&x, &y);
-        SetMouse(out, WindowMouseMessage::Wheel, x, y);
+        SetMouse(out, WindowMouseMessage::Wheel, cursorX, cursorY);
         out.wheelDelta = notches * 120;
         return true;
     }
@@ -267,12 +269,11 @@ bool Window::State::Translate(const SDL_Event& event, WindowEvent& out)
     }
     default:
         if (event.type == userEvent) {
-            int x = 0;
-            int y = 0;
-            SDL_GetMouseState(&x, &y);
             switch (event.user.code) {
-            case UserRefresh: SetMouse(out, WindowMouseMessage::Refresh, x, y); return true;
-            case UserRightDoubleClick: SetMouse(out, WindowMouseMessage::RightDoubleClick, x, y); return true;
+            case UserRefresh: SetMouse(out, WindowMouseMessage::Refresh, cursorX, cursorY); return true;
+            case UserRightDoubleClick:
+                SetMouse(out, WindowMouseMessage::RightDoubleClick, cursorX, cursorY);
+                return true;
             case UserClose: out.kind = WindowEventKind::Close; return true;
             default: return false;
             }
@@ -430,14 +431,8 @@ void Window::RaiseToFront()
 
 void Window::GetCursorPosition(int& x, int& y) const
 {
-    int globalX = 0;
-    int globalY = 0;
-    SDL_GetGlobalMouseState(&globalX, &globalY);
-    int windowX = 0;
-    int windowY = 0;
-    SDL_GetWindowPosition(state->window, &windowX, &windowY);
-    x = globalX - windowX;
-    y = globalY - windowY;
+    x = state->cursorX;
+    y = state->cursorY;
 }
 
 namespace {

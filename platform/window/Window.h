@@ -133,7 +133,9 @@ public:
     void GetOuterRect(int& x, int& y, int& width, int& height) const;
     void GetClientSize(int& width, int& height) const;
     void RaiseToFront();
-    // The cursor position in client pixels now.
+    // The cursor position in client pixels, as the latest mouse event that
+    // WaitEvent returned reported it (outside the client area while the
+    // mouse is captured).
     void GetCursorPosition(int& x, int& y) const;
     // Queue a Refresh or a RightDoubleClick mouse message for the next WaitEvent.
     void PostRefresh();

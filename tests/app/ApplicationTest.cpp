@@ -655,7 +655,7 @@ TEST_F(ApplicationTest, AClickOnAHouseReachesTheWorldMapThroughTheFieldWindow)
     EXPECT_TRUE(service.IsTravelling()) << "windows see the marker on its way";
 }
 
-TEST_F(ApplicationTest, AHousesHelpShowsItsNameAboveItsHelpText)
+TEST_F(ApplicationTest, AHousesHelpNamesItAboveItsTextUntilTheCursorLeavesItForASecond)
 {
     app->SetMode(0);
     WorldMap& world = *GetWorldMap();
@@ -668,8 +668,18 @@ TEST_F(ApplicationTest, AHousesHelpShowsItsNameAboveItsHelpText)
     app->OnMouse(WindowMouseMessage::Move, false, false, 0);
     const Help* help = GetWindowManager()->GetHelpWindow();
     EXPECT_FALSE(help->hidden);
-    EXPECT_EQ(help->title, "Beeford") << "the house's name is the heading";
+    EXPECT_EQ(help->title, "Beeford") << "the house's help is the heading";
     EXPECT_EQ(help->text, "A town of bees");
+
+    window.cursorX = house.right + 40;
+    window.cursorY = house.bottom + 40;
+    app->OnMouse(WindowMouseMessage::Move, false, false, 0);
+    fakeNow += 1000;
+    app->Tick();
+    EXPECT_FALSE(help->hidden) << "a second has not yet passed since the cursor left";
+    fakeNow += 40;
+    app->Tick();
+    EXPECT_TRUE(help->hidden);
 }
 
 TEST_F(ApplicationTest, EventsBeforeInitAreNotHandled)

@@ -251,5 +251,32 @@ TEST(Font, ItalicLeansAndBoldWidens)
     EXPECT_EQ(bold->Measure("abc", {}, TextCalcRect).Width(), plain->Measure("abc", {}, TextCalcRect).Width() + 3);
 }
 
+// Bold as Windows simulates it: the plain glyph drawn twice, one pixel
+// apart. The narrow gaps of small glyphs stay as open as the plain glyph's
+// neighbouring pixels leave them, so a 12-pixel "M" is no block.
+TEST(Font, BoldStrikesThePlainGlyphTwiceAPixelApart)
+{
+    for (int cell : {12, 16}) {
+        std::unique_ptr<Font> plain = OpenGothic(cell);
+        std::unique_ptr<Font> bold = OpenGothic(cell, 700);
+        ASSERT_TRUE(plain && bold);
+        for (const char* text : {"M", "W", "m", "#"}) {
+            SCOPED_TRACE(std::to_string(cell) + " px " + text);
+            const FontRect area = {0, 0, cell * 2, cell};
+            const TextImage thin = DrawInto(*plain, text, area, 0, area);
+            const TextImage thick = DrawInto(*bold, text, area, 0, area);
+            int differences = 0;
+            for (int y = area.top; y < area.bottom; ++y) {
+                for (int x = area.left; x < area.right; ++x) {
+                    const uint8_t own = thin.PixelAt(x, y)[3];
+                    const uint8_t left = x > area.left ? thin.PixelAt(x - 1, y)[3] : 0;
+                    differences += thick.PixelAt(x, y)[3] != std::max(own, left);
+                }
+            }
+            EXPECT_EQ(differences, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace vorn2

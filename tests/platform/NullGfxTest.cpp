@@ -164,6 +164,48 @@ TEST(NullGfx, ScenesPairAndDrawsAreRecordedWithTheirState)
     EXPECT_EQ(null->Draws()[1].indices, (std::vector<uint16_t>{2, 1, 0}));
 }
 
+TEST(NullGfx, RecordsHoldTheLastFrameOnly)
+{
+    NullGfxSystem system;
+    auto device = MakeDevice(system);
+    auto* null = system.LastDevice();
+    const GfxVertexPosUv quad[4] = {{0, 0, 0, 0, 0}, {4, 0, 0, 1, 0}, {4, 2, 0, 1, 1}, {0, 2, 0, 0, 1}};
+    auto draw = [&] { device->DrawPrimitiveUp(GfxPrimitive::TriangleFan, GfxVertexLayout::PosUv, quad, 2); };
+    // As the application draws a frame, with a render-target pass that
+    // closes and reopens the scene in its middle.
+    auto frame = [&](uint32_t colour, int draws) {
+        device->Clear(GfxClearTarget, colour, 1.0f, 0);
+        device->BeginScene();
+        for (int i = 0; i < draws; ++i)
+            draw();
+        device->EndScene();
+        device->BeginScene();
+        draw();
+        device->EndScene();
+        device->Present();
+    };
+    draw(); // before any frame: kept until a frame after a present begins
+    frame(0xFF000001, 1);
+    EXPECT_EQ(null->Draws().size(), 3u);
+    for (int i = 0; i < 1000; ++i)
+        frame(0xFF000002, 3);
+    frame(0xFF000003, 2);
+
+    EXPECT_EQ(null->PresentCount(), 1002);
+    EXPECT_EQ(null->Draws().size(), 3u);
+    ASSERT_EQ(null->Clears().size(), 1u);
+    EXPECT_EQ(null->Clears()[0].argb, 0xFF000003u);
+    const std::vector<std::string> calls = null->Calls();
+    EXPECT_EQ(calls.front(), "Clear");
+    EXPECT_EQ(calls.back(), "Present");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "BeginScene"), 2);
+    // Between frames the presented frame stays readable; the next one replaces it.
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(null->Draws().size(), 3u);
+    frame(0xFF000004, 0);
+    EXPECT_EQ(null->Draws().size(), 1u);
+}
+
 TEST(NullGfx, DeviceCreationTriesOnlyCreatablePairs)
 {
     NullGfxSystem system;

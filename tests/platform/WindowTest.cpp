@@ -41,6 +41,41 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     }
 
+    // A mouse event as SDL sends it for the window.
+    static void PushMouse(const Window& window, uint32_t type, int x, int y)
+    {
+        SDL_Event event{};
+        event.type = type;
+        const uint32_t id = SDL_GetWindowID(static_cast<SDL_Window*>(window.NativeHandle()));
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.windowID = id;
+            event.motion.x = x;
+            event.motion.y = y;
+        } else if (type == SDL_MOUSEWHEEL) {
+            event.wheel.windowID = id;
+            event.wheel.y = -1;
+        } else {
+            event.button.windowID = id;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.clicks = 1;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
+    static bool NextMouseEvent(Window& window, WindowEvent& mouse)
+    {
+        WindowEvent event;
+        while (window.WaitEvent(event, 50)) {
+            if (event.kind == WindowEventKind::Mouse) {
+                mouse = event;
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The last size event waiting, after everything else the window has said.
     static bool LastSizeEvent(Window& window, WindowEvent& size)
     {
@@ -115,6 +150,59 @@ TEST_F(WindowTest, MaximisedByTheWindowManagerIsStillAWindowOfItsDrawableSize)
     Push(*window, SDL_WINDOWEVENT_SIZE_CHANGED);
     ASSERT_TRUE(LastSizeEvent(*window, size));
     EXPECT_EQ(size.size, WindowSizeKind::Restored);
+}
+
+// The game reads the cursor when it handles a mouse message. On X11, SDL's
+// global pointer state is refreshed only by raw input events, which may
+// come late or not at all (a warped pointer): the cursor the game reads is
+// the one its mouse events carried.
+TEST_F(WindowTest, TheCursorIsWhereTheLatestMouseEventPutIt)
+{
+    std::unique_ptr<Window> window = Open(640, 480);
+    ASSERT_TRUE(window);
+    WindowEvent ignored;
+    while (window->WaitEvent(ignored, 50)) {
+    }
+    SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window->NativeHandle()), 10, 10);
+    while (window->WaitEvent(ignored, 50)) {
+    }
+
+    struct Step {
+        uint32_t sdlEvent;
+        int x; // where the event says the pointer is (motion and buttons only)
+        int y;
+        WindowMouseMessage message;
+        int cursorX;
+        int cursorY;
+    };
+    const Step steps[] = {
+        {SDL_MOUSEMOTION, 355, 350, WindowMouseMessage::Move, 355, 350},
+        {SDL_MOUSEMOTION, 437, 266, WindowMouseMessage::Move, 437, 266},
+        {SDL_MOUSEWHEEL, 0, 0, WindowMouseMessage::Wheel, 437, 266},
+        {SDL_MOUSEBUTTONDOWN, 580, 178, WindowMouseMessage::LeftDown, 580, 178},
+        {SDL_MOUSEMOTION, -20, 500, WindowMouseMessage::Move, -20, 500}, // captured outside the window
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sdlEvent);
+        PushMouse(*window, step.sdlEvent, step.x, step.y);
+        WindowEvent mouse;
+        ASSERT_TRUE(NextMouseEvent(*window, mouse));
+        EXPECT_EQ(mouse.mouse, step.message);
+        int x = 0;
+        int y = 0;
+        window->GetCursorPosition(x, y);
+        EXPECT_EQ(x, step.cursorX);
+        EXPECT_EQ(y, step.cursorY);
+        EXPECT_EQ(mouse.x, step.cursorX);
+        EXPECT_EQ(mouse.y, step.cursorY);
+    }
+    // A posted refresh reaches the game where the cursor last was.
+    window->PostRefresh();
+    WindowEvent refresh;
+    ASSERT_TRUE(NextMouseEvent(*window, refresh));
+    EXPECT_EQ(refresh.mouse, WindowMouseMessage::Refresh);
+    EXPECT_EQ(refresh.x, -20);
+    EXPECT_EQ(refresh.y, 500);
 }
 
 } // namespace

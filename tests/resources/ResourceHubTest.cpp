@@ -1,6 +1,7 @@
 #include "resources/ResourceHub.h"
 
 #include "base/Text.h"
+#include "graphics/ImageLoader.h"
 #include "roster/ItemManager.h"
 #include "tests/support/FakeImages.h"
 #include "tests/support/StartupData.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -261,6 +263,54 @@ TEST_F(ResourceHubTest, NamesThatClimbOutOfTheGameFolderLoadNothing)
     EXPECT_FALSE(hub.GetCharaDef("../../../x", chara));
     EXPECT_FALSE(hub.Polys().GetByName("../../Poly/x"));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Poly" / "x.poly"));
+}
+
+// The sample's system planes that the game stretches far beyond their size:
+// the route strip of command mode along its length, the hover highlight
+// across whole rows. A texel that differs from its neighbours in the
+// stretched direction grows into a streak or a cap, and filtering reads the
+// texels just outside the plane at its ends, so those must continue it.
+TEST_F(ResourceHubTest, TheSampleGamesStretchedPlanesAreEvenAlongTheirStretch)
+{
+    SetGameFolder(VORN2_SOURCE_DIR "/game");
+    ResourceHub hub;
+    hub.Images().SetLoader(images.Loader());
+    ASSERT_EQ(hub.Load(device.get()), S_OK);
+    GfxImage picture;
+    ASSERT_EQ(LoadImageFile("Tex/System/System.png", picture), S_OK);
+    auto texel = [&](int x, int y) {
+        uint32_t rgba = 0;
+        if (x >= 0 && y >= 0 && x < static_cast<int>(picture.width) && y < static_cast<int>(picture.height))
+            std::memcpy(&rgba, &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4], sizeof rgba);
+        return rgba;
+    };
+    struct Case {
+        const char* plane;
+        bool alongY; // stretched from top to bottom (the strip's length), else from side to side
+    };
+    for (const Case c : {Case{"line", true}, Case{"cursor", false}}) {
+        SCOPED_TRACE(c.plane);
+        TexRect rect;
+        hub.SystemPlanes().Find(rect, c.plane);
+        ASSERT_GT(rect.w, 0);
+        ASSERT_GT(rect.h, 0);
+        const int length = c.alongY ? rect.h : rect.w;
+        const int across = c.alongY ? rect.w : rect.h;
+        int uneven = 0;
+        for (int step = -1; step <= length; ++step) {
+            for (int i = 0; i < across; ++i) {
+                const uint32_t first = c.alongY ? texel(rect.x + i, rect.y) : texel(rect.x, rect.y + i);
+                const uint32_t here = c.alongY ? texel(rect.x + i, rect.y + step) : texel(rect.x + step, rect.y + i);
+                uneven += here != first;
+            }
+        }
+        EXPECT_EQ(uneven, 0);
+    }
+    // The strip is a line, not a band: a few units wide with an opaque core.
+    TexRect line;
+    hub.SystemPlanes().Find(line, "line");
+    EXPECT_LE(line.w, 12);
+    EXPECT_EQ(texel(line.x + line.w / 2, line.y) >> 24, 0xFFu);
 }
 
 TEST_F(ResourceHubTest, TheSampleGamesModelsAndCharacters)

@@ -63,7 +63,7 @@ inline void WriteWorldData(TempFolder& folder)
                                             "<Plane name='town' w='32' h='32'/><Plane name='line' w='8' h='8'/>"
                                             "</File></HouseTexture>");
     folder.Write("Data/AllHouse.xml", "<AllHouse worldpath='Land/World.lnd'><House name='A' type='town' x='50' y='50'/>"
-                                      "<House name='B' type='town' x='200' y='100' str='Beeford' help='A town of bees'/>"
+                                      "<House name='B' type='town' x='200' y='100' help='Beeford' str='A town of bees'/>"
                                       "</AllHouse>");
     const std::filesystem::path previous = GameFolder();
     SetGameFolder(folder.Path());

@@ -1,10 +1,14 @@
 #include "support/WindowTestSupport.h"
 
+#include "base/Text.h"
 #include "events/SlashCommand.h"
+#include "platform/DataPath.h"
 #include "ui/CommandWindow.h"
 #include "ui/WindowCommands.h"
+#include "xml/XmlNodeList.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +127,38 @@ TEST_F(CommandWindowTest, LabelSizesAndNegativeWidths)
     EXPECT_EQ(back.left, 50);
     EXPECT_EQ(back.right, 90) << "40 pixels to the right of x";
     EXPECT_EQ(back.bottom, 112);
+}
+
+// In the sample's menus every label button has its own rectangle, so that
+// all labels are centred alike; a label sized to its text would stand at
+// its button's left edge, out of line with the others.
+TEST_F(CommandWindowTest, TheSampleMenusGiveEveryLabelButtonItsRectangle)
+{
+    const std::filesystem::path before = GameFolder();
+    SetGameFolder(VORN2_SOURCE_DIR "/game");
+    XmlNode root;
+    const HRESULT loaded = root.Load("System/WindowDefine.xml");
+    SetGameFolder(before);
+    ASSERT_EQ(loaded, S_OK);
+    XmlNodeList windows;
+    ASSERT_EQ(windows.Select(root, "Window"), S_OK);
+    int labels = 0;
+    for (int w = 0; w < windows.Count(); ++w) {
+        XmlNodeList planes;
+        if (FAILED(planes.Select(windows.Item(w), "Plane")))
+            continue;
+        for (int p = 0; p < planes.Count(); ++p) {
+            const XmlNode plane = planes.Item(p);
+            const bool button = plane.HasAttr("com") || plane.HasAttr("event");
+            if (!button || plane.GetAttr("name").empty() || plane.HasAttr("tex"))
+                continue;
+            SCOPED_TRACE(windows.Item(w).GetAttr("name") + " " + Cp932ToUtf8(plane.GetAttr("name")));
+            EXPECT_NE(plane.GetAttrInt("w"), 0);
+            EXPECT_NE(plane.GetAttrInt("h"), 0);
+            ++labels;
+        }
+    }
+    EXPECT_GE(labels, 5);
 }
 
 TEST_F(CommandWindowTest, ClicksRunTheFirstEnabledButtonsCommandAndEvent)

@@ -333,9 +333,13 @@ void DrawSkinFrame(Image& image, Rgba body, Rgba rim) {
 
 bool WriteSystemPlanes(const std::filesystem::path& out) {
   Image image(256, 256);
-  // cursor, break, formbox
+  // cursor, break, formbox. The cursor is stretched across whole rows, so it
+  // changes only from top to bottom (a side edge would grow into a cap over
+  // the row's first letter); its plane starts a texel inside, so that
+  // filtering at its ends reads the band and not the neighbour.
   image.FillRect(0, 0, 32, 32, MakeRgba(255, 230, 120, 70));
-  image.FrameRect(0, 0, 32, 32, MakeRgba(255, 220, 90, 220), 2);
+  image.FillRect(0, 0, 32, 2, MakeRgba(255, 220, 90, 200));
+  image.FillRect(0, 30, 32, 2, MakeRgba(255, 220, 90, 200));
   image.FillRect(32, 0, 32, 32, MakeRgba(40, 40, 40, 140));
   image.Line(34, 2, 61, 29, MakeRgba(200, 60, 60, 200), 2);
   image.Line(61, 2, 34, 29, MakeRgba(200, 60, 60, 200), 2);
@@ -417,12 +421,11 @@ bool WriteSystemPlanes(const std::filesystem::path& out) {
   // level up: a plate over a unit that gained a level
   Plate(image, 128, 136, 48, 16, MakeRgba(240, 180, 40));
   image.DrawText(132, 141, "LV UP", kWhite, 1);
-  // the command mode's route strip: a pale band with chevrons along its length
-  image.VerticalGradient(0, 224, 64, 16, MakeRgba(120, 200, 255, 60), MakeRgba(120, 200, 255, 140));
-  for (int x = 4; x < 64; x += 16) {
-    image.Line(x, 227, x + 8, 232, MakeRgba(240, 250, 255, 230), 2);
-    image.Line(x + 8, 232, x, 237, MakeRgba(240, 250, 255, 230), 2);
-  }
+  // the command mode's route strip, stretched along its length: a bright core
+  // between dark edges, the same on every row and on the rows just above and
+  // below the plane, so that the ends of each stretch read the same texels
+  image.FillRect(1, 222, 6, 20, MakeRgba(20, 30, 70));
+  image.FillRect(2, 222, 4, 20, MakeRgba(255, 255, 255));
   return Save(image, out, "Tex/System/System.png");
 }
 

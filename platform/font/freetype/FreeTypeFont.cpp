@@ -277,16 +277,9 @@ private:
             return glyph;
         FT_GlyphSlot slot = face->glyph;
         glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-            if (bold) { // one pixel wider to the right, as Windows makes bold
-                FT_Outline_EmboldenXY(&slot->outline, 64, 0);
-                FT_Outline_Translate(&slot->outline, 32, 0);
-                glyph.advance += 1;
-            }
-            if (italic) {
-                FT_Matrix shear = {0x10000, 0x0366A, 0, 0x10000};
-                FT_Outline_Transform(&slot->outline, &shear);
-            }
+        if (italic && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            FT_Matrix shear = {0x10000, 0x0366A, 0, 0x10000};
+            FT_Outline_Transform(&slot->outline, &shear);
         }
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
             return glyph;
@@ -300,7 +293,32 @@ private:
             const uint8_t* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
             std::copy(row, row + glyph.width, glyph.coverage.begin() + static_cast<ptrdiff_t>(y) * glyph.width);
         }
+        if (bold) {
+            Overstrike(glyph);
+            glyph.advance += 1;
+        }
         return glyph;
+    }
+
+    // Bold as Windows simulates it: the glyph drawn twice, one pixel apart.
+    // Thickening the outline instead fills the narrow gaps of small glyphs
+    // ("M" at 12 pixels becomes a block).
+    static void Overstrike(Glyph& glyph)
+    {
+        if (glyph.width == 0)
+            return;
+        const int width = glyph.width + 1;
+        std::vector<uint8_t> struck(static_cast<size_t>(width) * glyph.height);
+        for (int y = 0; y < glyph.height; ++y) {
+            const uint8_t* row = glyph.coverage.data() + static_cast<ptrdiff_t>(y) * glyph.width;
+            for (int x = 0; x < width; ++x) {
+                const uint8_t own = x < glyph.width ? row[x] : 0;
+                const uint8_t left = x > 0 ? row[x - 1] : 0;
+                struck[static_cast<size_t>(y) * width + x] = std::max(own, left);
+            }
+        }
+        glyph.coverage = std::move(struck);
+        glyph.width = width;
     }
 
     int WidthOf(const std::u32string& text, size_t begin, size_t end)

@@ -32,6 +32,8 @@ public:
     uint32_t Height() const override { return height; }
     GfxFormat Format() const override { return format; }
     GfxUsage Usage() const override { return usage; }
+    // What ReadPixels gives for a render target.
+    uint32_t clearColour = 0;
     bool Lock(GfxLockedRect& locked) override
     {
         if (usage != GfxUsage::Texture)
@@ -140,6 +142,17 @@ std::vector<std::string> NullGfxDevice::Calls() const
     return calls;
 }
 
+void NullGfxDevice::StartFrameRecords()
+{
+    if (!frameEnded)
+        return;
+    frameEnded = false;
+    std::lock_guard lock(recordLock);
+    calls.clear();
+    draws.clear();
+    clears.clear();
+}
+
 void NullGfxDevice::ClearRecords()
 {
     std::lock_guard lock(recordLock);
@@ -147,6 +160,7 @@ void NullGfxDevice::ClearRecords()
     draws.clear();
     clears.clear();
     presents = 0;
+    frameEnded = false;
 }
 
 void NullGfxDevice::FailResets(int count, GfxStatus status)
@@ -201,15 +215,17 @@ void NullGfxDevice::DiscardManagedResources()
 
 GfxStatus NullGfxDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil)
 {
+    StartFrameRecords();
     Record("Clear");
     if ((flags & GfxClearTarget) != 0)
-        clearColours[renderTarget.get()] = argb;
+        (renderTarget ? static_cast<NullTexture&>(*renderTarget).clearColour : backBufferColour) = argb;
     clears.push_back(NullGfxClear{flags, argb, z, stencil, renderTarget});
     return GfxStatus::Ok;
 }
 
 GfxStatus NullGfxDevice::BeginScene()
 {
+    StartFrameRecords();
     Record("BeginScene");
     if (inScene)
         return GfxStatus::InvalidCall;
@@ -232,6 +248,7 @@ GfxStatus NullGfxDevice::Present()
     if (deviceState != GfxDeviceState::Ok)
         return GfxStatus::DeviceLost;
     ++presents;
+    frameEnded = true;
     return GfxStatus::Ok;
 }
 
@@ -475,8 +492,7 @@ GfxStatus NullGfxDevice::ReadPixels(const std::shared_ptr<GfxTexture>& target, G
     image.width = target ? target->Width() : (presentParams.backBufferWidth ? presentParams.backBufferWidth : 640);
     image.height =
         target ? target->Height() : (presentParams.backBufferHeight ? presentParams.backBufferHeight : 480);
-    auto found = clearColours.find(target.get());
-    uint32_t argb = found == clearColours.end() ? 0 : found->second;
+    const uint32_t argb = target ? static_cast<const NullTexture&>(*target).clearColour : backBufferColour;
     const uint8_t pixel[4] = {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
     image.rgba.resize(size_t(image.width) * image.height * 4);
     for (size_t offset = 0; offset < image.rgba.size(); offset += 4)

@@ -11,8 +11,8 @@
 
 // A graphics backend without hardware: it keeps every state it is given so
 // that tests read it back through the same interface, records the calls and
-// draws, and fails on request. It rasterises nothing: reading a target gives
-// the colour it was last cleared to.
+// draws of the current frame, and fails on request. It rasterises nothing:
+// reading a target gives the colour it was last cleared to.
 namespace vorn2 {
 
 // One draw as the device saw it.
@@ -56,6 +56,10 @@ public:
     // "EnableLight 0", "SetMaterial", "SetTexture 0", "SetRenderTarget",
     // "CreateTexture", "CreateVertexBuffer", "CreateIndexBuffer",
     // "DrawPrimitive", "DrawIndexedPrimitive", "DrawPrimitiveUp", "ReadPixels".
+    //
+    // The records hold one frame, so that a device presenting for ever keeps
+    // a bounded record: the first Clear or BeginScene after a Present drops
+    // everything recorded before it. After a frame they show that frame.
     std::vector<std::string> Calls() const;
     void ClearRecords();
     const std::vector<NullGfxDraw>& Draws() const { return draws; }
@@ -129,12 +133,15 @@ private:
     bool TakeFailure(std::pair<int, GfxStatus>& failure, GfxStatus& status);
     NullGfxDraw MakeDraw(GfxPrimitive primitive, GfxVertexLayout layout, uint32_t primitiveCount) const;
     void ResizeViewportToTarget();
+    // Called where a frame may begin; only the main thread gets there.
+    void StartFrameRecords();
 
     mutable std::mutex recordLock; // creation may come from loader threads
     std::vector<std::string> calls;
     std::vector<NullGfxDraw> draws;
     std::vector<NullGfxClear> clears;
-    std::map<const GfxTexture*, uint32_t> clearColours; // null key: the back buffer
+    bool frameEnded = false; // presented since the records began
+    uint32_t backBufferColour = 0;
 
     GfxPresentParams presentParams;
     GfxDisplayMode displayMode;
