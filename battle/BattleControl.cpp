@@ -214,8 +214,10 @@ void BattleControl::DrawRouteStrip(Display& display)
         lineLoaded = true;
         line.LoadSystemPlane("line");
     }
-    MaterialGuard material(*device);
+    // Lying on the ground, the strip would sink into the land's slopes: drawn over it, as the cursor is.
+    MaterialStateGuard states(*device, GfxRenderState::ZEnable);
     device->SetMaterial(display.BillboardMaterial());
+    states.state.Set(0);
     // The route that will be walked, then the preview on from its end to the mouse.
     Vec3 from = battle.Current()->Position();
     for (const std::vector<Vec3>* points : {&route, &preview}) {
