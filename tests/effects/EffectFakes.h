@@ -9,6 +9,7 @@
 #include "battle/BattleUnit.h"
 #include "data/SkillTable.h"
 #include "effects/EffectField.h"
+#include "graphics/CharaDef.h"
 #include "state/GameData.h"
 #include "state/StateServices.h"
 

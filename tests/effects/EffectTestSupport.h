@@ -5,7 +5,6 @@
 
 #include "EffectFakes.h"
 
-#include "graphics/CharaDef.h"
 #include "effects/EffectManager.h"
 #include "effects/PhantomDash.h"
 #include "graphics/PlaneSet.h"

@@ -82,9 +82,6 @@ void RunAttack(World& world, EffectManager& manager, const std::string& name)
     manager.Add(attack);
     for (int step = 0; step < StepsPerAttack && !manager.Live().empty(); ++step)
         manager.Step();
-    manager.Clear();
-    for (const auto& [unit, busy] : world.field.busy)
-        fuzz::Check(busy == 0, "an owner left busy after its effects were cleared");
 }
 
 } // namespace
@@ -105,7 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Check(!name.empty(), "a cost stored for no name");
 
     const std::vector<std::string> names = DefinedNames(table);
-    for (size_t i = 0; i < names.size() && i < MaxAttacksTried; ++i)
+    for (size_t i = 0; i < names.size() && i < MaxAttacksTried; ++i) {
         RunAttack(world, manager, names[i]);
+        manager.Clear();
+        for (const auto& [unit, busy] : world.field.busy)
+            fuzz::Check(busy == 0, "an owner left busy after its effects were cleared");
+    }
     return 0;
 }
