@@ -40,6 +40,7 @@ struct World {
         field.hits.clear();
         field.busy.clear();
         field.playedSounds.clear();
+        field.areaOffsets.clear();
         owner->SetHp(100.0f);
         enemy->SetHp(100.0f);
     }
