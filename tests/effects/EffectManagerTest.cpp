@@ -315,8 +315,9 @@ TEST_F(EffectRegistryTest, EveryLiveEffectIsNamedByItsRegistryNameOrItsFamily)
             }
             manager.Step();
         }
-        if (c.piece)
+        if (c.piece) {
             EXPECT_TRUE(seen.contains(c.piece)) << c.launched << " shows no " << c.piece;
+        }
     }
 }
 
