@@ -179,6 +179,17 @@ bool TextToInt32(std::string_view text, int32_t& value)
     return true;
 }
 
+int32_t CountFromReal(double value)
+{
+    constexpr double Largest = std::numeric_limits<int32_t>::max();
+    constexpr double Smallest = std::numeric_limits<int32_t>::min() + 1;
+    if (!(value < Largest))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= Smallest)
+        return std::numeric_limits<int32_t>::min() + 1;
+    return static_cast<int32_t>(value);
+}
+
 std::string NumberToText(float value)
 {
     return FormatShortest(value, 7);

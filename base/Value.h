@@ -15,6 +15,12 @@ bool TextToInt32(std::string_view text, int32_t& value);
 bool TextToFloat(std::string_view text, float& value);
 bool TextToDouble(std::string_view text, double& value);
 
+// The integer part of a count computed in floating point, brought into range
+// first: a count too large to hold, and NaN, which cannot be counted, become
+// the largest count there is; one too small the smallest but one, so that
+// counting it down once more stays in range.
+int32_t CountFromReal(double value);
+
 // Shortest text that reads back as the same number; whole numbers carry no
 // decimal point, very large or small ones an exponent ("1E+20").
 std::string NumberToText(float value);

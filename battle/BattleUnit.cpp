@@ -241,7 +241,11 @@ EffectSystem& FieldUnit::Effects() const
 
 bool FieldUnit::SpendMp(float cost)
 {
-    const float paid = cost * Leads().magForce;
+    float paid = cost * Leads().magForce;
+    // A cost below nothing (or none at all) is charged as nothing: spending
+    // never gives MP.
+    if (!(paid > 0.0f))
+        paid = 0.0f;
     if (paid > stats.now[StatMp])
         return false;
     stats.now[StatMp] -= paid;

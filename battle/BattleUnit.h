@@ -134,7 +134,8 @@ public:
     HRESULT Reload();
     bool Kill();
     bool InReach(const Vec3& point, float range) const;
-    // The leader abilities' "mag_force" applies; false when MP falls short.
+    // The leader abilities' "mag_force" applies; a cost below nothing is
+    // charged as nothing. False when MP falls short.
     bool SpendMp(float cost);
     float ComboFactor() const;
     int32_t ComboCount() const { return comboCount; }

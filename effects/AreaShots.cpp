@@ -25,10 +25,9 @@ constexpr float FeatherSideShare = 0.25f;
 constexpr float ThunderShake = 1200.0f;
 constexpr float RandomMax = 32767.0f;
 
-// The follow-up blast of a landing: named, loaded, with the shot's power.
-void PrepareBlast(BlastEffect& blast, const char* blastName, float power, float radius)
+// The follow-up blast of a landing: loaded, with the shot's power.
+void PrepareBlast(BlastEffect& blast, float power, float radius)
 {
-    blast.SetNames(blastName, "");
     blast.LoadResources();
     blast.SetParam(SkillLevel{power, radius, 0});
 }
@@ -98,7 +97,7 @@ void CometEffect::Draw(Display& display)
 void CometEffect::OnEnd()
 {
     const RefPtr<HeatBlastEffect> blast(new HeatBlastEffect(manager));
-    PrepareBlast(*blast, "heat", power, BlastRadius);
+    PrepareBlast(*blast, power, BlastRadius);
     blast->SetAllSides(false);
     if (blast->Launch(owner.Get(), target, target))
         manager.Add(blast);
@@ -157,7 +156,8 @@ bool FeatherEffect::Tick()
 void FeatherEffect::OnEnd()
 {
     const RefPtr<WNoiseEffect> blast(new WNoiseEffect(manager));
-    PrepareBlast(*blast, "wnoise", power, BlastRadius);
+    blast->SetNames("wnoise", "");
+    PrepareBlast(*blast, power, BlastRadius);
     if (blast->Launch(owner.Get(), target, target))
         manager.Add(blast);
 }

@@ -211,7 +211,7 @@ bool LinerAttack::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
     Vec3 direction = to - from;
     direction.Normalize();
     velocity = direction * speed;
-    life = static_cast<int32_t>(travel / speed) + 1;
+    life = StepsToCover(travel, speed);
     matrixValid = false;
     unit->SetFacing(from.AngleTo(to));
     PlaySoundAt(soundId, pos);
@@ -284,6 +284,7 @@ RefPtr<BlazeShotEffect> CircleAttack::MakePiece()
     if (!def)
         return nullptr;
     const RefPtr<CircleAttackShot> piece(new CircleAttackShot(manager));
+    piece->SetNames(def->name, "");
     piece->Setup(def.Get());
     PassDepthTo(*piece);
     return piece;
@@ -299,7 +300,7 @@ bool BitAttackShot::Setup(AttackDef* def)
     if (tokens.At(0) == "time") {
         int32_t milliseconds = 0;
         TextToInt32(tokens.At(1), milliseconds);
-        seconds = (milliseconds + HalfSecondMs) / SecondMs;
+        seconds = static_cast<int32_t>((int64_t{milliseconds} + HalfSecondMs) / SecondMs);
     }
     return true;
 }
@@ -329,6 +330,8 @@ bool BitAttack::SetParam(const SkillLevel& level)
 bool BitAttack::Step()
 {
     const RefPtr<BitAttackShot> piece(new BitAttackShot(manager));
+    if (def)
+        piece->SetNames(def->name, "");
     piece->SetParam(levelParam);
     piece->Setup(def.Get());
     PassDepthTo(*piece);

@@ -66,7 +66,7 @@ bool BlastEffect::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
     pos = from;
     target = to;
     radius = 0.0f;
-    life = static_cast<int32_t>(maxRadius / growth) + 1;
+    life = StepsToCover(maxRadius, growth);
     PlaySoundAt(soundId, pos);
     return true;
 }

@@ -75,7 +75,10 @@ BurstEffect::BurstEffect(EffectManager& manager) : BurstBlastEffect(manager, Bur
 BWaveEffect::BWaveEffect(EffectManager& manager) : BurstBlastEffect(manager, BWaveLook) {}
 BEdgeEffect::BEdgeEffect(EffectManager& manager) : BurstBlastEffect(manager, BEdgeLook) {}
 ShockWaveEffect::ShockWaveEffect(EffectManager& manager) : BurstBlastEffect(manager, ShockWaveLook) {}
-SelfBombEffect::SelfBombEffect(EffectManager& manager) : BurstBlastEffect(manager, SelfBombLook) {}
+SelfBombEffect::SelfBombEffect(EffectManager& manager) : BurstBlastEffect(manager, SelfBombLook)
+{
+    SetNames("selfbomb", "");
+}
 DSlashEffect::DSlashEffect(EffectManager& manager) : BurstBlastEffect(manager, DSlashLook, HitKind::Ratio) {}
 
 HalfMoonEffect::HalfMoonEffect(EffectManager& manager) : BurstBlastEffect(manager, HalfMoonLook) {}
@@ -115,11 +118,22 @@ FlareBlastEffect::FlareBlastEffect(EffectManager& manager) : BlastEffect(manager
 FlareBlastEffect::FlareBlastEffect(EffectManager& manager, const BlastLook& look) : BlastEffect(manager, look) {}
 BFlareEffect::BFlareEffect(EffectManager& manager) : FlareBlastEffect(manager, BFlareLook) {}
 WNoiseEffect::WNoiseEffect(EffectManager& manager) : FlareBlastEffect(manager, WNoiseLook) {}
-HeatBlastEffect::HeatBlastEffect(EffectManager& manager) : BlastEffect(manager, HeatBlastLook) {}
-NoahSplashEffect::NoahSplashEffect(EffectManager& manager) : BlastEffect(manager, NoahSplashLook) {}
+HeatBlastEffect::HeatBlastEffect(EffectManager& manager) : BlastEffect(manager, HeatBlastLook)
+{
+    SetNames("heatblast", "");
+}
+
+NoahSplashEffect::NoahSplashEffect(EffectManager& manager) : BlastEffect(manager, NoahSplashLook)
+{
+    SetNames("noahsplash", "");
+}
+
 SplashEffect::SplashEffect(EffectManager& manager) : BlastEffect(manager, SplashLook) {}
 
-WaterBlastEffect::WaterBlastEffect(EffectManager& manager) : BlastEffect(manager, WaterBlastLook) {}
+WaterBlastEffect::WaterBlastEffect(EffectManager& manager) : BlastEffect(manager, WaterBlastLook)
+{
+    SetNames("waterblast", "");
+}
 
 void WaterBlastEffect::Configure(const Vec3& direction, float maximum, float knock)
 {
@@ -135,7 +149,7 @@ bool WaterBlastEffect::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to
         return false;
     const float distance = pos.Distance(target);
     radius = maxRadius - distance;
-    life = static_cast<int32_t>(distance / growth) + 1;
+    life = StepsToCover(distance, growth);
     return true;
 }
 

@@ -77,6 +77,7 @@ bool BallEffect::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
 RefPtr<Effect> BallEffect::MakeChild()
 {
     RefPtr<Effect> flare(new BFlareEffect(manager));
+    flare->SetNames("b_flare", "");
     flare->LoadResources();
     flare->SetParam({power, spread, 0});
     return Launched(flare, owner.Get(), pos, target);

@@ -2,11 +2,14 @@
 
 #include "effects/Effect.h"
 
+#include "base/Value.h"
 #include "battle/BattleUnit.h"
 #include "effects/EffectManager.h"
 #include "graphics/Display.h"
 #include "graphics/PolyModel.h"
 #include "graphics/StateGuards.h"
+
+#include <cmath>
 
 namespace vorn2 {
 namespace {
@@ -34,6 +37,11 @@ bool Effect::Tick()
         return true;
     OnEnd();
     return false;
+}
+
+int32_t Effect::StepsToCover(float distance, float perStep)
+{
+    return CountFromReal(std::trunc(distance / perStep) + 1.0);
 }
 
 void Effect::Draw(Display&) {}

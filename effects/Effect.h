@@ -63,6 +63,10 @@ public:
     bool MarkHit(const BattleUnit* unit);
 
 protected:
+    // The life of a movement of perStep over the distance: the integer part
+    // of distance / perStep steps, and the last one. A movement too slow to
+    // count lasts the longest life there is.
+    static int32_t StepsToCover(float distance, float perStep);
     // False for an id of 0 or less or one without a model.
     bool SetModel(int32_t id);
     int32_t ModelIdByName(const std::string& name);

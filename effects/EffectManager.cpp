@@ -219,7 +219,6 @@ bool EffectManager::SpawnSelfBomb(BattleUnit& unit, float power, float range)
     if (!(power > 0.0f && range > 0.0f))
         return false;
     const RefPtr<SelfBombEffect> bomb(new SelfBombEffect(*this));
-    bomb->SetNames("selfbomb", "");
     bomb->LoadResources();
     bomb->SetParam(SkillLevel{power, range, 0});
     return StartAndAdd(bomb, bomb->StartAt(&unit));

@@ -2,6 +2,7 @@
 
 #include "effects/OwnerBoundBlasts.h"
 
+#include "base/Value.h"
 #include "battle/BattleUnit.h"
 #include "effects/Blasts.h"
 #include "effects/EffectManager.h"
@@ -108,7 +109,7 @@ bool CrimsonEffect::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
 {
     if (!IntervalBlast::Launch(unit, from, to))
         return false;
-    life = static_cast<int32_t>(intervalCount * interval * StepsPerMs);
+    life = CountFromReal(intervalCount * interval * StepsPerMs);
     startTime = Field().Time();
     return true;
 }
@@ -142,7 +143,7 @@ bool HealMistEffect::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
 {
     if (!IntervalBlast::Launch(unit, from, to))
         return false;
-    life = static_cast<int32_t>(intervalCount * interval * StepsPerMs + 1.0);
+    life = CountFromReal(intervalCount * interval * StepsPerMs + 1.0);
     return true;
 }
 

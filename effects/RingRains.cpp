@@ -83,7 +83,12 @@ bool ARainEffect::SpawnPieceAt(const Vec3& from, const Vec3& to)
     return manager.Add(piece);
 }
 
-RefPtr<Effect> DRainEffect::MakePiece() { return RefPtr<Effect>(new DShotEffect(manager)); }
+RefPtr<Effect> DRainEffect::MakePiece()
+{
+    RefPtr<Effect> piece(new DShotEffect(manager));
+    piece->SetNames("dshot", "");
+    return piece;
+}
 
 LightningEffect::LightningEffect(EffectManager& manager) : ARainEffect(manager)
 {
@@ -111,6 +116,11 @@ bool LightningEffect::Step()
     return RepeatEffect::Step();
 }
 
-RefPtr<Effect> LightningEffect::MakePiece() { return RefPtr<Effect>(new ThunderEffect(manager)); }
+RefPtr<Effect> LightningEffect::MakePiece()
+{
+    RefPtr<Effect> bolt(new ThunderEffect(manager));
+    bolt->SetNames("t", "");
+    return bolt;
+}
 
 } // namespace vorn2

@@ -31,7 +31,7 @@ void ShotEffect::LoadLook(const char* modelName, const char* soundName)
 void ShotEffect::Aim()
 {
     velocity = target - pos;
-    life = static_cast<int32_t>(velocity.Length() / speed) + 1;
+    life = StepsToCover(velocity.Length(), speed);
     if (velocity.LengthSq() > 0.0f)
         velocity.SetLength(speed);
     matrixValid = false;

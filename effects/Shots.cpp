@@ -61,6 +61,7 @@ void ArrowEffect::HitAround(HitKind hitKind, SideFilter filter)
 
 RainArrowEffect::RainArrowEffect(EffectManager& manager) : ArrowEffect(manager)
 {
+    SetNames("rainarrow", "");
     speed *= RainSpeedFactor;
     shake = 1200.0f;
 }
@@ -75,6 +76,7 @@ bool DShotEffect::LoadResources()
 
 DrainShotEffect::DrainShotEffect(EffectManager& manager) : DShotEffect(manager)
 {
+    SetNames("drainshot", "");
     speed *= DrainSpeedFactor;
     shake = 200.0f;
 }

@@ -34,6 +34,7 @@ Vec3 AroundPoint(const Vec3& centre, float distance, float direction)
 
 BlazeShotEffect::BlazeShotEffect(EffectManager& manager) : AreaShotEffect(manager)
 {
+    SetNames("blazeshot", "");
     allSides = false;
     hitRadius = BlazeHitRadius;
     shake = BlazeShake;
@@ -89,7 +90,11 @@ Vec3 BlazeShotEffect::KnockVector(const Vec3&, const BattleUnit&) const
 
 bool BlazeShotEffect::BuildMatrix() { return BuildScaledMatrix(); }
 
-HellShotEffect::HellShotEffect(EffectManager& manager) : BlazeShotEffect(manager) { allSides = true; }
+HellShotEffect::HellShotEffect(EffectManager& manager) : BlazeShotEffect(manager)
+{
+    SetNames("hellshot", "");
+    allSides = true;
+}
 
 bool HellShotEffect::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
 {
@@ -101,7 +106,11 @@ bool HellShotEffect::Launch(BattleUnit* unit, const Vec3& from, const Vec3& to)
 
 void HellShotEffect::OnEnd() { StrikeAround(HitKind::Physical); }
 
-DBlazeShotEffect::DBlazeShotEffect(EffectManager& manager) : HellShotEffect(manager) { allSides = false; }
+DBlazeShotEffect::DBlazeShotEffect(EffectManager& manager) : HellShotEffect(manager)
+{
+    SetNames("dblazeshot", "");
+    allSides = false;
+}
 
 bool DBlazeShotEffect::LoadResources()
 {
@@ -153,7 +162,11 @@ RefPtr<BlazeShotEffect> DBlazeEffect::MakePiece() { return RefPtr<BlazeShotEffec
 
 RefPtr<BlazeShotEffect> HellFireEffect::MakePiece() { return RefPtr<BlazeShotEffect>(new HellShotEffect(manager)); }
 
-WaterBitShotEffect::WaterBitShotEffect(EffectManager& manager) : AreaShotEffect(manager) { allSides = false; }
+WaterBitShotEffect::WaterBitShotEffect(EffectManager& manager) : AreaShotEffect(manager)
+{
+    SetNames("waterbitshot", "");
+    allSides = false;
+}
 
 bool WaterBitShotEffect::LoadResources()
 {

@@ -66,21 +66,66 @@ bool IsPlainName(const char* xpath)
 
 void IgnoreXPathError(void*, xmlErrorPtr) {}
 
+// A parser error as one line: its message, with the depth limit said in this
+// program's words, and the line of the document it stopped at.
+std::string ReasonOf(const xmlError* error)
+{
+    if (!error || !error->message)
+        return "not well-formed";
+    std::string reason = error->message;
+    while (!reason.empty() && IsXmlBlank(static_cast<xmlChar>(reason.back())))
+        reason.pop_back();
+    if (reason.rfind("Excessive depth in document", 0) == 0)
+        reason = "elements nest more than " + std::to_string(MaxXmlNesting) + " deep";
+    if (error->line > 0)
+        reason += " (line " + std::to_string(error->line) + ")";
+    return reason;
+}
+
+// Keeps the first error of a parse in the text the context points to: the
+// parser goes on past it, and what it says later follows from the first.
+void KeepFirstError(void* userData, xmlErrorPtr error)
+{
+    auto* context = static_cast<xmlParserCtxtPtr>(userData);
+    auto* first = static_cast<std::string*>(context->_private);
+    if (first && first->empty() && error && error->level >= XML_ERR_ERROR)
+        *first = ReasonOf(error);
+}
+
 } // namespace
 
-std::shared_ptr<XmlDocument> XmlDocument::Parse(std::string_view bytes, const char* encoding)
+std::shared_ptr<XmlDocument> XmlDocument::Parse(std::string_view bytes, const char* encoding, std::string* refusal)
 {
     // No XML_PARSE_NOENT, DTDLOAD or DTDATTR: external entities and DTDs stay
     // unread. No dictionary: threads may evaluate XPath on one document at once.
     constexpr int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    if (bytes.size() > static_cast<size_t>(INT32_MAX))
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        if (refusal)
+            *refusal = "larger than 2 GiB";
         return nullptr;
-    xmlDocPtr document = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, options);
+    }
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context) {
+        if (refusal)
+            *refusal = "out of memory";
+        return nullptr;
+    }
+    std::string firstError;
+    context->_private = &firstError;
+    context->sax->serror = KeepFirstError;
+    xmlDocPtr document =
+        xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, options);
+    if (!document && refusal)
+        *refusal = firstError.empty() ? ReasonOf(xmlCtxtGetLastError(context)) : firstError;
+    xmlFreeParserCtxt(context);
     if (!document)
         return nullptr;
     auto holder = std::make_shared<XmlDocument>(document);
-    if (!holder->Root())
+    if (!holder->Root()) {
+        if (refusal)
+            *refusal = "no root element";
         return nullptr;
+    }
     DropBlankText(reinterpret_cast<xmlNodePtr>(document), false);
     return holder;
 }

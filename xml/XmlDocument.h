@@ -6,6 +6,7 @@
 #include <libxml/tree.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,10 @@ public:
 
     // Parses without network access, DTD loading or entity substitution, and
     // drops whitespace-only text nodes outside xml:space="preserve". A null
-    // encoding follows the document's declaration. Null when it does not parse.
-    static std::shared_ptr<XmlDocument> Parse(std::string_view bytes, const char* encoding);
+    // encoding follows the document's declaration. Null when it does not
+    // parse; refusal then holds the reader's reason and the line it stopped at.
+    static std::shared_ptr<XmlDocument> Parse(std::string_view bytes, const char* encoding,
+                                              std::string* refusal = nullptr);
 
     xmlNodePtr Root() const { return xmlDocGetRootElement(document); }
 

@@ -8,9 +8,11 @@
 
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -124,6 +126,8 @@ void InitXml()
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
+        // The library counts nesting from 0: this is MaxXmlNesting elements.
+        xmlParserMaxDepth = MaxXmlNesting - 1;
         // The data files declare Shift_JIS but are written in code page 932,
         // which adds the NEC and IBM characters and keeps "\" and "~" ASCII.
         xmlAddEncodingAlias("CP932", "Shift_JIS");
@@ -166,7 +170,13 @@ HRESULT XmlNode::Load(std::string_view path)
         Clear();
         return E_FAIL;
     }
-    return TakeRoot(XmlDocument::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nullptr));
+    std::string refusal;
+    std::shared_ptr<XmlDocument> parsed =
+        XmlDocument::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nullptr, &refusal);
+    if (!parsed)
+        std::fprintf(stderr, "vorn2: %.*s: refused by the XML reader: %s\n", static_cast<int>(path.size()), path.data(),
+                     refusal.c_str());
+    return TakeRoot(std::move(parsed));
 }
 
 HRESULT XmlNode::LoadXml(std::string_view xmlText)

@@ -13,9 +13,14 @@ namespace vorn2 {
 
 class XmlDocument;
 
-// Prepares the XML library once: parser globals and "Shift_JIS" read as code
-// page 932. Call on the main thread before any loader thread starts; loading
-// calls it too.
+// Documents whose elements nest deeper than this are refused by the reader.
+// It lies above every nesting limit of the readers of this program (500 for
+// behaviour programs and event scripts), so those are met first.
+constexpr int MaxXmlNesting = 1024;
+
+// Prepares the XML library once: parser globals, the nesting limit and
+// "Shift_JIS" read as code page 932. Call on the main thread before any
+// loader thread starts; loading calls it too.
 void InitXml();
 
 // One node of a loaded document: the only way the program reads XML. Names,
@@ -35,7 +40,8 @@ public:
 
     // Loads a data file (resolved with ResolveDataPath) and holds its root
     // element. E_FAIL for a missing, refused or malformed file, which leaves
-    // the node empty.
+    // the node empty; a file that the XML reader refuses is named on stderr
+    // with the reader's reason.
     HRESULT Load(std::string_view path);
     // The same for a UTF-8 text; its encoding declaration is ignored.
     HRESULT LoadXml(std::string_view xmlText);

@@ -562,6 +562,34 @@ TEST_F(LogicCacheTest, LinksLeadingOutOfLogicAreRefused)
     EXPECT_TRUE(cache.Get("inside-link"));
 }
 
+// Programs nest up to the language's own limit before the XML reader's; a file
+// past the reader's is refused with its name on stderr.
+TEST_F(LogicCacheTest, ProgramsNestToTheirOwnLimitBeforeTheReadersAndARefusalIsSaid)
+{
+    struct Case {
+        const char* name;
+        int depth; // elements, the root included
+        bool loads;
+    };
+    const Case cases[] = {{"deep", 300, true}, {"deepest", LogicContext::MaxDepth + 1, true},
+                          {"toodeep", MaxXmlNesting + 1, false}};
+    for (const Case& c : cases) {
+        std::string text = R"(<Logic ver="1.0.0">)";
+        for (int n = 0; n < c.depth - 2; ++n)
+            text += "<Choice>";
+        text += "<Default/>";
+        for (int n = 0; n < c.depth - 2; ++n)
+            text += "</Choice>";
+        folder.Write("Logic/" + std::string(c.name) + ".xml", text + "</Logic>");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(cache.Get(c.name) != nullptr, c.loads) << c.name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("Logic/" + std::string(c.name) + ".xml: refused by the XML reader") != std::string::npos,
+                  !c.loads)
+            << said;
+    }
+}
+
 } // namespace
 } // namespace vorn2
 

@@ -133,5 +133,33 @@ TEST_F(UnitWeaponsTest, NanDamageCostsNothingAndTheUnitCanStillFall)
     EXPECT_EQ(unit->ActionState(), StateDown);
 }
 
+// A cost below nothing, such as a negative mp of an attack's data, is
+// charged as nothing.
+TEST_F(UnitWeaponsTest, SpendingChargesNoCostBelowNothingAndNeverRaisesMp)
+{
+    BattleUnit* unit = Join(1, 0);
+    ASSERT_NE(unit, nullptr);
+    const float full = unit->MaxMp();
+    ASSERT_GT(full, 0.0f);
+    struct Case {
+        float cost;
+        bool paid;
+        float left;
+    };
+    const Case cases[] = {
+        {-8.0f, true, full},
+        {-std::numeric_limits<float>::infinity(), true, full},
+        {std::numeric_limits<float>::quiet_NaN(), true, full},
+        {0.0f, true, full},
+        {full * 0.25f, true, full * 0.75f},
+        {full * 2.0f, false, full},
+    };
+    for (const Case& c : cases) {
+        unit->AddMp(full);
+        EXPECT_EQ(unit->SpendMp(c.cost), c.paid) << c.cost;
+        EXPECT_FLOAT_EQ(unit->Mp(), c.left) << c.cost;
+    }
+}
+
 } // namespace
 } // namespace vorn2

@@ -205,19 +205,45 @@ TEST_F(AttackRegistryTest, AFileWithoutObjKeepsNoExAndSaysSo)
         << reported;
 }
 
+// Chains past the limit of 16 are cut with a word, also far past it: the
+// reader's own limit lies beyond, and a file past that is refused with its
+// name and the reader's reason.
 TEST_F(AttackRegistryTest, ADefinitionNestedTooDeepIsReported)
 {
-    std::string body = R"(<Obj name="burst" mp="1"/>)";
-    for (int i = 0; i <= AttackDef::MaxNesting; ++i)
-        body += "<Ex name=\"n" + std::to_string(i) + "\" type=\"simple\">";
-    for (int i = 0; i <= AttackDef::MaxNesting; ++i)
-        body += "</Ex>";
-    testing::internal::CaptureStderr();
-    Register(body);
-    const std::string reported = testing::internal::GetCapturedStderr();
-    EXPECT_NE(reported.find("Ex \"n0\" nests more than 16 deep"), std::string::npos) << reported;
-    EXPECT_NE(manager.FindCreator("n15"), nullptr);
-    EXPECT_EQ(manager.FindCreator("n16"), nullptr);
+    struct Case {
+        int depth;
+        bool read;
+        const char* said;
+    };
+    const Case cases[] = {
+        {AttackDef::MaxNesting + 1, true, nullptr},
+        {AttackDef::MaxNesting + 2, true, "Ex \"n0\" nests more than 16 deep"},
+        {300, true, "Ex \"n0\" nests more than 16 deep"},
+        {MaxXmlNesting, true, "Ex \"n0\" nests more than 16 deep"},
+        {MaxXmlNesting + 1, false, "System/AttackObj.xml: refused by the XML reader: elements nest more than 1024 deep"},
+    };
+    for (const Case& c : cases) {
+        std::string body = R"(<Obj name="burst" mp="1"/>)";
+        // The root holds the chain: the outermost Ex is the second level.
+        for (int i = 0; i < c.depth - 1; ++i)
+            body += "<Ex name=\"n" + std::to_string(i) + "\" type=\"simple\">";
+        for (int i = 0; i < c.depth - 1; ++i)
+            body += "</Ex>";
+        EffectManager fresh(field, AttackObjTable::DefaultPath);
+        std::filesystem::create_directories(folder.Path() / "System");
+        std::ofstream(folder.Path() / "System" / "AttackObj.xml") << "<AttackObj>" << body << "</AttackObj>";
+        testing::internal::CaptureStderr();
+        fresh.RegisterAll();
+        const std::string reported = testing::internal::GetCapturedStderr();
+        if (c.said)
+            EXPECT_NE(reported.find(c.said), std::string::npos) << c.depth << ": " << reported;
+        else
+            EXPECT_EQ(reported, "") << c.depth;
+        EXPECT_FLOAT_EQ(fresh.FindCreator("burst")->MpCost(), c.read ? 1.0f : 0.0f) << c.depth;
+        EXPECT_EQ(fresh.FindCreator("n0") != nullptr, c.read) << c.depth;
+        EXPECT_EQ(fresh.FindCreator("n15") != nullptr, c.read && c.depth > 16) << c.depth;
+        EXPECT_EQ(fresh.FindCreator("n16"), nullptr) << c.depth;
+    }
 }
 
 } // namespace

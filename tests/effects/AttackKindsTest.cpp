@@ -296,7 +296,8 @@ TEST_F(AttackKindsTest, ALinerCutsAlongTheLevelsRangeWithoutKnock)
 TEST_F(AttackKindsTest, BitReleasesItsPiecesEvenlyOverASecond)
 {
     Register(R"(<Obj name="burst" mp="1"/><Ex name="b5" type="bit" ex="count/5"/><Ex name="blevel" type="bit"/>
-<Ex name="bnone" type="bit" ex="count"/><Ex name="btime" type="bit" ex="time/2400"/>)");
+<Ex name="bnone" type="bit" ex="count"/><Ex name="btime" type="bit" ex="time/2400"/>
+<Ex name="bmax" type="bit" ex="time/2147483647"/>)");
     struct Case {
         const char* name;
         int levelCount;
@@ -309,6 +310,7 @@ TEST_F(AttackKindsTest, BitReleasesItsPiecesEvenlyOverASecond)
         {"blevel", 2, {1, 25}, 2},         // 500 ms apart
         {"bnone", 4, {1, 17, 34}, 4},      // a missing number gives 3
         {"btime", 4, {1, 13, 25, 38}, 2},  // (2400 + 500) / 1000
+        {"bmax", 1, {1}, 2147484},         // the half second added past the 32-bit range
     };
     PlacedUnit& owner = Place(1, {0, 0, 0});
     for (const Case& c : cases) {
@@ -337,6 +339,44 @@ TEST_F(AttackKindsTest, BitReleasesItsPiecesEvenlyOverASecond)
     bit->Tick();
     ASSERT_EQ(manager.Live().size(), 1u);
     EXPECT_EQ(test::EffectFixture::RunToEnd(*manager.Live().front()), 101);
+}
+
+// A life computed past the 32-bit range is the longest there is: the effect
+// grows and flies as on any other step, and strikes nothing early.
+TEST_F(AttackKindsTest, LivesTooLongToCountLastTheLongestCount)
+{
+    Register(R"(<Obj name="burst" mp="1"/><Ex name="slow" type="simple" speed="1e-30"/>
+<Ex name="shot" type="simple" speed="100"/><Ex name="creep" type="spread" speed="1e-30" range="48"/>
+<Ex name="drift" type="liner" speed="1e-30"/>)");
+    constexpr int32_t Longest = 2147483647;
+    struct Case {
+        const char* name;
+        int32_t count;
+        int32_t life;       // after the launch
+        float firstRadius;  // after the first step
+    };
+    const Case cases[] = {
+        {"crimson", 3, 75, 6.0f},
+        {"crimson", 100000000, Longest, 6.0f}, // 2.5e9 steps
+        {"healmist", 2, 101, 2.0f},
+        {"healmist", 100000000, Longest, 2.0f},
+        {"shot", 1, 21, 0.0f}, // 40 units at 2 a step
+        {"slow", 1, Longest, 0.0f},
+        {"creep", 1, Longest, 2e-32f},
+        {"drift", 1, Longest, 0.0f},
+    };
+    PlacedUnit& owner = Place(0, {0, 0, 0});
+    PlacedUnit& enemy = PlacePoint(1, {40, 0, 0});
+    for (const Case& c : cases) {
+        manager.Clear();
+        field.hits.clear();
+        const RefPtr<Effect> effect = Make(c.name, {1.0f, 40.0f, c.count});
+        ASSERT_TRUE(effect->Launch(&owner, owner.Position(), enemy.Position())) << c.name;
+        EXPECT_EQ(effect->Life(), c.life) << c.name << " " << c.count;
+        EXPECT_TRUE(effect->Tick()) << c.name << " " << c.count;
+        EXPECT_FLOAT_EQ(effect->Radius(), c.firstRadius) << c.name << " " << c.count;
+        EXPECT_EQ(field.HitsOn(enemy.Id()), 0) << c.name << " " << c.count;
+    }
 }
 
 TEST_F(AttackKindsTest, PiecesStrikeEachUnitOnceWithoutKnockOrLaunchTheFollowUp)

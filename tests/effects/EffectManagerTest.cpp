@@ -13,7 +13,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vorn2 {
 namespace {
@@ -265,6 +267,57 @@ TEST_F(EffectRegistryTest, WeaponsLaunchAndSpecialsFireWithTheDisplayShake)
         EXPECT_EQ(manager.Live().size(), c.fired ? 1u : 0u);
         EXPECT_EQ(field.shakeStrength, c.shownShake);
         EXPECT_EQ(field.shakeMs, c.shownShake > 0.0f ? 512.0 : 0.0);
+    }
+}
+
+// Every live effect is named: by the registry name it was made under, or a
+// piece by its family, the registry name of its class or the class's word.
+TEST_F(EffectRegistryTest, EveryLiveEffectIsNamedByItsRegistryNameOrItsFamily)
+{
+    WriteAttackObj(R"(<AttackObj><Obj name="f" mp="1"/>
+  <Ex name="ring" type="circle" speed="150" range="20"/>
+  <Ex name="bits" type="bit" range="12" ex="count/2"/>
+</AttackObj>)");
+    manager.RegisterAll();
+    PlacedUnit& mage = Place(0, {0, 0, 0});
+    PlacedUnit& aim = Place(1, {40, 0, 0});
+    for (int i = 1; i < 6; ++i)
+        Place(1, {40.0f + 30.0f * static_cast<float>(i), 10.0f * static_cast<float>(i % 3), 0.0f});
+
+    struct Case {
+        const char* launched;
+        const char* piece; // a family every use shows; null: only the registry name
+    };
+    std::vector<Case> cases = {{"b", "heatblast"},   {"ball", "b_flare"},   {"w", "waterblast"},
+                               {"d", "drainshot"},   {"roket", "selfbomb"}, {"lightning", "t"},
+                               {"a_rain", "rainarrow"}, {"d_rain", "dshot"}, {"comet", "heatblast"},
+                               {"feather", "wnoise"}, {"fcircle", "blazeshot"}, {"hellfire", "hellshot"},
+                               {"dblaze", "dblazeshot"}, {"waterbit", "waterbitshot"}, {"noah", "noahsplash"},
+                               {"ring", "ring"},     {"bits", "bits"}};
+    const std::vector<std::string> names = manager.Names();
+    for (const std::string& name : names)
+        cases.push_back({name.c_str(), nullptr});
+
+    for (const Case& c : cases) {
+        manager.Clear();
+        mage.SetHp(100.0f);
+        const RefPtr<Effect> effect = manager.Create(c.launched);
+        ASSERT_TRUE(effect) << c.launched;
+        effect->SetParam({1.0f, 100.0f, 3});
+        // As a weapon launches it.
+        if (effect->StartFromTo(&mage, &aim))
+            manager.Add(effect);
+        std::set<std::string> seen;
+        for (int step = 0; step < 300 && !manager.Live().empty(); ++step) {
+            for (const RefPtr<Effect>& live : manager.Live()) {
+                EXPECT_FALSE(live->Name().empty()) << "a piece of " << c.launched;
+                seen.insert(live->Name());
+            }
+            manager.Step();
+        }
+        if (c.piece) {
+            EXPECT_TRUE(seen.contains(c.piece)) << c.launched << " shows no " << c.piece;
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include "platform/DataPath.h"
 #include "platform/gfx/null/NullGfx.h"
 
+#include <sanitizer/common_interface_defs.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +19,14 @@
 
 namespace vorn2::fuzz {
 
-// An invariant the reader broke: libFuzzer keeps the input as a crash.
+// An invariant the reader broke: libFuzzer keeps the input as a crash. Said
+// through the sanitizers' report as well, which stays open when scripts/fuzz
+// closes the targets' stderr.
 [[noreturn]] inline void Fail(const char* what)
 {
-    std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
+    const std::string message = std::string("fuzz invariant broken: ") + what;
+    std::fprintf(stderr, "%s\n", message.c_str());
+    __sanitizer_report_error_summary(message.c_str());
     std::abort();
 }
 

@@ -110,6 +110,54 @@ TEST(XmlNode, EmptyNodesAndFailedLoadsReadAsNothing)
     SetGameFolder(".");
 }
 
+std::string Nested(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<e>";
+    for (int i = 0; i < depth; ++i)
+        text += "</e>";
+    return text;
+}
+
+// A file the reader refuses is named on stderr with the reader's reason; the
+// reader's nesting limit lies past every limit a reader of this program sets.
+TEST(XmlNode, AFileTheReaderRefusesIsNamedWithItsReason)
+{
+    tests::TempFolder folder;
+    folder.Write("Data/Deep.xml", Nested(MaxXmlNesting));
+    folder.Write("Data/Deeper.xml", Nested(MaxXmlNesting + 1));
+    folder.Write("Data/Broken.xml", "<r>\n<a></r>");
+    SetGameFolder(folder.Path());
+    struct Case {
+        const char* path;
+        bool loads;
+        const char* said; // on stderr; null: nothing
+    };
+    const Case cases[] = {
+        {"Data/Deep.xml", true, nullptr},
+        {"Data/Deeper.xml", false, "vorn2: Data/Deeper.xml: refused by the XML reader: elements nest more than 1024 deep"},
+        {"Data/Broken.xml", false, "vorn2: Data/Broken.xml: refused by the XML reader: Opening and ending tag mismatch"},
+        {"Data/Missing.xml", false, nullptr},
+    };
+    static_assert(MaxXmlNesting > 500, "behaviour programs and event scripts nest up to 500 elements");
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        XmlNode node;
+        EXPECT_EQ(SUCCEEDED(node.Load(c.path)), c.loads) << c.path;
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.said)
+            EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        else
+            EXPECT_EQ(said, "") << c.path;
+    }
+    testing::internal::CaptureStderr();
+    XmlNode broken;
+    broken.Load("Data/Broken.xml");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("(line 2)"), std::string::npos);
+    SetGameFolder(".");
+}
+
 TEST(XmlNode, LoadResolvesDataPathsAndReadsShiftJisAsCodePage932)
 {
     tests::TempFolder folder;
