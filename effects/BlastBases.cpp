@@ -156,7 +156,9 @@ bool RepeatEffect::Tick()
 
 bool RepeatEffect::Step()
 {
-    --remaining;
+    // A count from data may start at the lowest int; a spent one stays spent.
+    if (remaining > 0)
+        --remaining;
     return remaining > 0;
 }
 

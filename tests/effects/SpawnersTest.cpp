@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -135,7 +137,7 @@ TEST_F(SpawnersTest, ABarrageWithoutAnEnemyInRangeSpendsItsRepeats)
 TEST_F(SpawnersTest, ACountOfOneOrLessActsOnceWithoutHoldingItsOwner)
 {
     PlacedUnit& owner = Place(1, {0, 0, 0});
-    for (int count : {0, 1}) {
+    for (int count : {std::numeric_limits<int32_t>::min(), -1, 0, 1}) {
         manager.Clear();
         RefPtr<Effect> noah(new NoahEffect(manager));
         noah->SetParam({1.0f, 0.0f, count});
