@@ -1,10 +1,8 @@
 // Where parties stand when their numbers run off the land, what the battle
 // settings make of values out of range, and units whose data give no HP.
 
-#include "battle/Battle.h"
-#include "battle/FakeBattleHost.h"
+#include "battle/FlatBattleWorld.h"
 #include "roster/MemberGrowth.h"
-#include "terrain/TerrainTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +26,7 @@ const char* const DefaultSettings = R"(<Battle maxlev="99" nextexp="50" combo="0
 
 // A battle on a flat land of 24 x 24 cells of 48: its walk rectangle runs
 // from (24, 24) to (1152, 1128).
-class PlacementTest : public ::testing::Test {
+class PlacementTest : public ::testing::Test, protected test::FlatBattleWorld<> {
 protected:
     void SetUp() override
     {
@@ -42,13 +40,6 @@ protected:
         ASSERT_EQ(battle.GetBattleLand().CreateFlat(24, 24, 48.0f, 48.0f), S_OK);
     }
     void TearDown() override { battle.LoadConfig(test::Element(DefaultSettings)); }
-
-    test::TableWorld world;
-    SkillTable skills;
-    test::WorldBattleHost host{world, skills};
-    tests::NullDisplay display;
-    tests::FakeLandServices land{display.null};
-    Battle battle{host};
 };
 
 // Every placement ends, and what stands far beyond the land or at no number

@@ -3,15 +3,13 @@
 // command mode.
 
 #include "base/NameRegistry.h"
-#include "battle/Battle.h"
-#include "battle/FakeBattleHost.h"
+#include "battle/FlatBattleWorld.h"
 #include "battle/PlaneResources.h"
 #include "graphics/Canvas.h"
 #include "graphics/CharaDef.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "platform/MouseEvent.h"
 #include "platform/Random.h"
-#include "terrain/TerrainTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +34,7 @@ public:
     RefPtr<CharaDef> chara;
 };
 
-class FlatBattleTest : public ::testing::Test {
+class FlatBattleTest : public ::testing::Test, protected test::FlatBattleWorld<CharaHost> {
 protected:
     void SetUp() override
     {
@@ -67,13 +65,6 @@ protected:
             battle.Update();
         }
     }
-
-    test::TableWorld world;
-    SkillTable skills;
-    CharaHost host{world, skills};
-    tests::NullDisplay display;
-    tests::FakeLandServices land{display.null};
-    Battle battle{host};
 };
 
 // Below its escape HP and without a potion an engaged unit runs straight

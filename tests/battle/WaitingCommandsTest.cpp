@@ -1,12 +1,10 @@
 // The waiting commands that watch the battle, and traps, on a flat land.
 
-#include "battle/Battle.h"
-#include "battle/FakeBattleHost.h"
+#include "battle/FlatBattleWorld.h"
 #include "battle/Trap.h"
 #include "battle/WaitingCommands.h"
 #include "events/EventTestSupport.h"
 #include "platform/Random.h"
-#include "terrain/TerrainTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +18,7 @@
 namespace vorn2 {
 namespace {
 
-class WaitingCommandsTest : public ::testing::Test {
+class WaitingCommandsTest : public ::testing::Test, protected test::FlatBattleWorld<> {
 protected:
     void SetUp() override
     {
@@ -75,12 +73,6 @@ protected:
     }
     int Fired(const std::string& id) const { return static_cast<int>(std::count(events.log.begin(), events.log.end(), id)); }
 
-    test::TableWorld world;
-    SkillTable skills;
-    test::WorldBattleHost host{world, skills};
-    tests::NullDisplay display;
-    tests::FakeLandServices land{display.null};
-    Battle battle{host};
     tests::FakeHost events;
 };
 
