@@ -13,7 +13,9 @@
 #include "support/TempFolder.h"
 #include "ui/FieldWindow.h"
 #include "ui/Help.h"
+#include "ui/messages/Tutorial.h"
 #include "xml/XmlNode.h"
+#include "xml/XmlNodeList.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -128,16 +131,16 @@ public:
     std::vector<std::string>& trace;
 };
 
-// An initialised application on the null graphics device, a fake window and a fake timer.
-class ApplicationTest : public ::testing::Test {
+// An application initialised on the game in its folder, on the null
+// graphics device (pictures stand in as blank textures of their sizes), a
+// fake window and a fake timer.
+class StartedApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void Start()
     {
         fakeNow = 5000;
         SetTimerSource([] { return fakeNow; });
         UsePrivateRuntimeFolder(folder);
-        folder.Write("System/System.xml", MinimalSystem);
-        tests::WriteStartupData(folder);
         SetGameFolder(folder.Path());
         app = std::make_unique<Application>();
         system = tests::UseNullSystem(app->GetD3D());
@@ -152,13 +155,6 @@ protected:
         SetTimerSource(nullptr);
         SetGameFolder(".");
     }
-    bool Traced(const std::string& call) const { return std::find(trace.begin(), trace.end(), call) != trace.end(); }
-    ProbeWindow* AddProbe()
-    {
-        probe = new ProbeWindow(trace);
-        GetWindowManager()->AddWindow(probe.Get());
-        return probe.Get();
-    }
 
     tests::TempFolder folder;
     tests::FakeImages images;
@@ -167,6 +163,25 @@ protected:
     std::unique_ptr<Application> app;
     NullGfxSystem* system = nullptr;
     NullGfxDevice* device = nullptr;
+};
+
+// On the least game that starts.
+class ApplicationTest : public StartedApplicationTest {
+protected:
+    void SetUp() override
+    {
+        folder.Write("System/System.xml", MinimalSystem);
+        tests::WriteStartupData(folder);
+        Start();
+    }
+    bool Traced(const std::string& call) const { return std::find(trace.begin(), trace.end(), call) != trace.end(); }
+    ProbeWindow* AddProbe()
+    {
+        probe = new ProbeWindow(trace);
+        GetWindowManager()->AddWindow(probe.Get());
+        return probe.Get();
+    }
+
     std::vector<std::string> trace;
     RefPtr<ProbeWindow> probe;
 };
@@ -1078,6 +1093,92 @@ TEST_F(ApplicationTest, SlashGroupsReachTheirSubsystems)
     ASSERT_EQ(GetBattle()->Markers().Entries().size(), 1u);
     EXPECT_EQ(GetBattle()->Markers().Entries()[0].name, "cursor");
     EXPECT_EQ(GetBattle()->Markers().Entries()[0].anchor.x, 100.0f);
+}
+
+
+// On a copy of the sample game.
+class SampleGameApplicationTest : public StartedApplicationTest {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy(std::filesystem::path(VORN2_SOURCE_DIR) / "game", folder.Path(),
+                              std::filesystem::copy_options::recursive);
+        Start();
+    }
+
+    // The balloon the element opens, drawn once: what it covers on the
+    // screen, a tutorial's guide and tail included. A tutorial inside a
+    // check points at the window of that kind, opened for it.
+    Rect DrawnBalloon(Canvas& canvas, const XmlNode& element)
+    {
+        GameWindowManager& windows = *GetWindowManager();
+        windows.CloseAll();
+        windows.ApplyRemovals();
+        std::string name;
+        element.GetName(name);
+        BaseWindow* balloon = nullptr;
+        if (name == "Tutorial") {
+            XmlNode check;
+            const std::string kind = SUCCEEDED(element.SelectNode("ancestor::Tutorial[@check][1]", check))
+                                         ? check.GetAttr("check")
+                                         : std::string(FieldWindow::KindName);
+            if (kind != FieldWindow::KindName) {
+                EXPECT_NE(windows.ShowWindow(kind, Value()), nullptr) << kind;
+                windows.DrawAll(device, MouseEvent()); // paints and places the target
+                EXPECT_TRUE(windows.StartTutorial(kind));
+            }
+            EXPECT_TRUE(windows.RunTutorialCommand(element));
+            balloon = windows.Blocking().back().Get();
+        } else if (name == "Msg") {
+            EXPECT_TRUE(windows.ShowSelectMsg(nullptr, element));
+            balloon = windows.Blocking().back().Get();
+        } else {
+            EXPECT_TRUE(windows.ShowPopupMsgXml(nullptr, element));
+            balloon = windows.FindWindow("MsgBase");
+        }
+        if (!balloon)
+            return Rect();
+        EXPECT_EQ(balloon->Draw(canvas, windows), S_OK);
+        if (const auto* tutorial = dynamic_cast<const Tutorial*>(balloon))
+            return tutorial->DrawnRect();
+        Rect drawn;
+        drawn.SetPosSize(balloon->x, balloon->y, balloon->width, balloon->height);
+        return drawn;
+    }
+};
+
+// Every balloon the sample's event scripts show, at the size the sample's
+// fonts give its text, lies whole on the screen. A tutorial without a target
+// stands centred with its guide to its left, so a long line pushes the guide
+// off the left edge; a balloon wider than the screen runs off the right one.
+TEST_F(SampleGameApplicationTest, EveryBalloonOfTheSampleScriptsLiesWholeOnTheScreen)
+{
+    Canvas canvas;
+    ASSERT_EQ(canvas.BeginBackBuffer(device), S_OK);
+    const int screenWidth = static_cast<int>(canvas.Width());
+    const int screenHeight = static_cast<int>(canvas.Height());
+    ASSERT_GT(screenWidth, 0);
+    int balloons = 0;
+    for (const auto& script : std::filesystem::directory_iterator(folder.Path() / "Event")) {
+        XmlNode root;
+        ASSERT_EQ(root.Load("Event/" + script.path().filename().string()), S_OK) << script.path();
+        XmlNodeList shown;
+        if (FAILED(shown.Select(root, "//Tutorial[not(@check)] | //Msg | //Popup")))
+            continue;
+        for (int i = 0; i < shown.Count(); ++i) {
+            const XmlNode element = shown.Item(i);
+            SCOPED_TRACE(script.path().filename().string() + ": " + Cp932ToUtf8(element.GetAttr("msg")));
+            const Rect drawn = DrawnBalloon(canvas, element);
+            ASSERT_GT(drawn.Width(), 32) << "the text is measured";
+            EXPECT_GE(drawn.left, 0);
+            EXPECT_GE(drawn.top, 0);
+            EXPECT_LE(drawn.right, screenWidth);
+            EXPECT_LE(drawn.bottom, screenHeight);
+            ++balloons;
+        }
+    }
+    canvas.End();
+    EXPECT_GE(balloons, 15) << "the tutorials, questions, messages and popups of the sample";
 }
 
 } // namespace

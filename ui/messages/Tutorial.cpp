@@ -3,6 +3,8 @@
 #include "graphics/Canvas.h"
 #include "ui/WindowManager.h"
 
+#include <cmath>
+
 namespace vorn2 {
 
 Tutorial::Tutorial(WindowManager& manager) : SelectMsg(manager)
@@ -94,6 +96,27 @@ Tutorial::Placement Tutorial::Place(const Rect& area, int screenWidth, int scree
     return placed;
 }
 
+Rect Tutorial::GuideBox(float gx, float gy) const
+{
+    if (!guide)
+        return Rect();
+    const int left = static_cast<int>(std::floor(gx - guideWidth * 0.5f));
+    const int top = static_cast<int>(std::floor(gy - guideHeight));
+    return Rect{left, top, static_cast<int>(std::ceil(gx + guideWidth * 0.5f)), static_cast<int>(std::ceil(gy))};
+}
+
+void Tutorial::NoteDrawn(const Rect& guideBox, const TexRect& tailPlane, float tailX, float tailY)
+{
+    drawnRect.SetPosSize(x, y, width, height);
+    if (guideBox.Width() > 0)
+        drawnRect.Union(guideBox);
+    if (tailPlane.texture) {
+        Rect tailBox;
+        tailBox.SetPosSize(static_cast<int>(tailX), static_cast<int>(tailY), tailPlane.w, tailPlane.h);
+        drawnRect.Union(tailBox);
+    }
+}
+
 HRESULT Tutorial::Draw(Canvas& canvas, WindowManager& manager)
 {
     if (hidden)
@@ -112,21 +135,26 @@ HRESULT Tutorial::Draw(Canvas& canvas, WindowManager& manager)
             return result;
         const int bx = x - leftTail.w + 1;
         const int cy = y + height / 2;
-        drawGuide(FacingFront, static_cast<float>(bx - guideWidth * 0.5), static_cast<float>(cy + guideHeight * 0.5));
+        const float gx = static_cast<float>(bx - guideWidth * 0.5);
+        const float gy = static_cast<float>(cy + guideHeight * 0.5);
+        drawGuide(FacingFront, gx, gy);
         if (leftTail.texture)
             canvas.DrawTexRect(leftTail, static_cast<float>(bx), static_cast<float>(cy));
+        NoteDrawn(GuideBox(gx, gy), leftTail, static_cast<float>(bx), static_cast<float>(cy));
         return result;
     }
     const Placement placed = Place(targetRect.OffsetCopy(target->x, target->y), static_cast<int>(canvas.Width()),
                                    static_cast<int>(canvas.Height()));
-    drawGuide(placed.facing, static_cast<float>(placed.guideX), static_cast<float>(placed.guideY));
+    const float gx = static_cast<float>(placed.guideX);
+    const float gy = static_cast<float>(placed.guideY);
+    drawGuide(placed.facing, gx, gy);
     HRESULT result = canvas.DrawTextureAt(renderTexture, static_cast<float>(x), static_cast<float>(y));
     const TexRect tailPlane = MessagePlane(placed.flipped ? "fuki_t" : "fuki");
-    if (tailPlane.texture) {
-        const float tailY = placed.flipped ? static_cast<float>(placed.guideY + 1 - tailPlane.h)
-                                           : static_cast<float>(placed.guideY - guideHeight - 1);
-        canvas.DrawTexRect(tailPlane, static_cast<float>(placed.guideX), tailY);
-    }
+    const float tailY = placed.flipped ? static_cast<float>(placed.guideY + 1 - tailPlane.h)
+                                       : static_cast<float>(placed.guideY - guideHeight - 1);
+    if (tailPlane.texture)
+        canvas.DrawTexRect(tailPlane, gx, tailY);
+    NoteDrawn(GuideBox(gx, gy), tailPlane, gx, tailY);
     return result;
 }
 

@@ -43,9 +43,15 @@ public:
     Placement Place(const Rect& target, int screenWidth, int screenHeight);
 
     const Rect& TargetRect() const { return targetRect; }
+    // What the last draw covered on the screen: the balloon, the guide and
+    // the tail.
+    const Rect& DrawnRect() const { return drawnRect; }
 
 private:
     void LoadGuide();
+    // The guide's size with its bottom centre at (gx, gy); empty without a guide.
+    Rect GuideBox(float gx, float gy) const;
+    void NoteDrawn(const Rect& guideBox, const TexRect& tailPlane, float tailX, float tailY);
 
     RefPtr<BaseWindow> target;
     Rect targetRect;
@@ -53,6 +59,7 @@ private:
     float guideWidth = 0.0f;
     float guideHeight = 0.0f;
     bool guideLoaded = false;
+    Rect drawnRect;
 };
 
 } // namespace vorn2
