@@ -80,8 +80,18 @@ void DrawToggle(Image& image, int x, int y, bool down, int symbol) {
   image.FillRect(x + 1, y + 1, 30, 1, down ? Mix(body, kBlack, 1, 3) : Mix(body, kWhite, 1, 2));
   Rgba mark = down ? kInk : kWhite;
   switch (symbol) {
-  case 0:  // move: a boot arrow
-    image.FillTriangle(x + 8, y + 8, x + 24, y + 16, x + 8, y + 24, mark);
+  case 0:  // move (command mode): a unit's pawn and a dotted route to the
+           // flag of its goal; no play triangle, which would read as
+           // "resume" beside pause and fast
+    image.FillCircle(x + 7, y + 12, 3, mark);
+    image.FillEllipse(x + 7, y + 20, 4, 4, mark);
+    image.FillRect(x + 2, y + 24, 11, 3, mark);
+    image.FillRect(x + 14, y + 21, 2, 2, mark);
+    image.FillRect(x + 17, y + 18, 2, 2, mark);
+    image.FillRect(x + 20, y + 15, 2, 2, mark);
+    image.FillRect(x + 23, y + 5, 2, 20, mark);
+    image.FillRect(x + 20, y + 24, 8, 2, mark);
+    image.FillRect(x + 25, y + 5, 5, 7, mark);
     break;
   case 1:  // stop: two bars
     image.FillRect(x + 9, y + 8, 5, 16, mark);
