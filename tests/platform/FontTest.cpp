@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -252,28 +253,68 @@ TEST(Font, ItalicLeansAndBoldWidens)
 }
 
 // Bold as Windows simulates it: the plain glyph drawn twice, one pixel
-// apart. The narrow gaps of small glyphs stay as open as the plain glyph's
-// neighbouring pixels leave them, so a 12-pixel "M" is no block.
-TEST(Font, BoldStrikesThePlainGlyphTwiceAPixelApart)
+// apart, except that the second strike leaves a pixel lighter than both its
+// neighbours as it was: the gaps between strokes stay as open as the plain
+// glyph leaves them.
+TEST(Font, BoldStrikesThePlainGlyphTwiceAPixelApartButNotIntoGaps)
 {
-    for (int cell : {12, 16}) {
+    for (int cell : {12, 14, 16}) {
         std::unique_ptr<Font> plain = OpenGothic(cell);
         std::unique_ptr<Font> bold = OpenGothic(cell, 700);
         ASSERT_TRUE(plain && bold);
-        for (const char* text : {"M", "W", "m", "#"}) {
+        for (const char* text : {"M", "W", "m", "#", "V"}) {
             SCOPED_TRACE(std::to_string(cell) + " px " + text);
             const FontRect area = {0, 0, cell * 2, cell};
             const TextImage thin = DrawInto(*plain, text, area, 0, area);
             const TextImage thick = DrawInto(*bold, text, area, 0, area);
+            auto alpha = [&](int x, int y) { return x >= area.left && x < area.right ? thin.PixelAt(x, y)[3] : 0; };
             int differences = 0;
+            int gaps = 0;
             for (int y = area.top; y < area.bottom; ++y) {
                 for (int x = area.left; x < area.right; ++x) {
-                    const uint8_t own = thin.PixelAt(x, y)[3];
-                    const uint8_t left = x > area.left ? thin.PixelAt(x - 1, y)[3] : 0;
-                    differences += thick.PixelAt(x, y)[3] != std::max(own, left);
+                    const uint8_t own = alpha(x, y);
+                    const uint8_t left = alpha(x - 1, y);
+                    const bool gap = left > own && alpha(x + 1, y) > own;
+                    gaps += gap;
+                    differences += thick.PixelAt(x, y)[3] != (gap ? own : std::max(own, left));
                 }
             }
             EXPECT_EQ(differences, 0);
+            if (std::string(text) == "m") {
+                EXPECT_GT(gaps, 0) << "the stems of an m have gaps between them";
+            }
+        }
+    }
+}
+
+// Runs of pixels at least half covered, in one row.
+int InkRuns(const TextImage& image, int y)
+{
+    int runs = 0;
+    bool inside = false;
+    for (int x = image.area.left; x < image.area.right; ++x) {
+        const bool ink = image.PixelAt(x, y)[3] >= 128;
+        runs += ink && !inside;
+        inside = ink;
+    }
+    return runs;
+}
+
+// Every row of a bold text has as many separate strokes as the plain one:
+// the 14-pixel "m" and "V" of a help title are no solid blocks.
+TEST(Font, BoldKeepsTheStrokesOfEveryRowApart)
+{
+    for (int cell : {12, 14, 16}) {
+        std::unique_ptr<Font> plain = OpenGothic(cell);
+        std::unique_ptr<Font> bold = OpenGothic(cell, 700);
+        ASSERT_TRUE(plain && bold);
+        for (const char* text : {"Elm Village", "mMWVw#"}) {
+            SCOPED_TRACE(std::to_string(cell) + " px " + text);
+            const FontRect area = {0, 0, cell * 12, cell};
+            const TextImage thin = DrawInto(*plain, text, area, 0, area);
+            const TextImage thick = DrawInto(*bold, text, area, 0, area);
+            for (int y = area.top; y < area.bottom; ++y)
+                EXPECT_EQ(InkRuns(thick, y), InkRuns(thin, y)) << "row " << y;
         }
     }
 }

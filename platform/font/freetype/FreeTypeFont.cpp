@@ -302,7 +302,10 @@ private:
 
     // Bold as Windows simulates it: the glyph drawn twice, one pixel apart.
     // Thickening the outline instead fills the narrow gaps of small glyphs
-    // ("M" at 12 pixels becomes a block).
+    // ("M" at 12 pixels becomes a block). The second strike leaves out the
+    // pixels lighter than both neighbours: a one-pixel gap between two
+    // strokes would close, and the smoothed stems of a 14-pixel "m" would
+    // run together into a block.
     static void Overstrike(Glyph& glyph)
     {
         if (glyph.width == 0)
@@ -314,7 +317,9 @@ private:
             for (int x = 0; x < width; ++x) {
                 const uint8_t own = x < glyph.width ? row[x] : 0;
                 const uint8_t left = x > 0 ? row[x - 1] : 0;
-                struck[static_cast<size_t>(y) * width + x] = std::max(own, left);
+                const uint8_t right = x + 1 < glyph.width ? row[x + 1] : 0;
+                const bool gap = left > own && right > own;
+                struck[static_cast<size_t>(y) * width + x] = gap ? own : std::max(own, left);
             }
         }
         glyph.coverage = std::move(struck);
