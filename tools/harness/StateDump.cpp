@@ -304,6 +304,20 @@ void WriteWorld(Application&, JsonWriter& json)
     json.EndArray();
     json.Key("zoom");
     json.Float(world.Zoom());
+    // Where each shown house was last drawn, for pointing at it.
+    json.Key("houses");
+    json.BeginArray();
+    for (const auto& [name, house] : world.Houses()) {
+        if (!house.shown)
+            continue;
+        json.BeginObject();
+        json.Key("name");
+        WriteText(json, name);
+        json.Key("rect");
+        WriteRect(json, house.screen);
+        json.EndObject();
+    }
+    json.EndArray();
     json.EndObject();
 }
 
