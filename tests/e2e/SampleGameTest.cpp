@@ -3,6 +3,8 @@
 // loading from the camp menu, the mage's heal and the tables' effect names.
 
 #include "e2e/FightHarness.h"
+#include "platform/DataPath.h"
+#include "ui/WindowDefine.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,36 @@ protected:
         arguments.insert(arguments.end(), steps.begin(), steps.end());
         const RunResult run = Run(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.errors;
+    }
+
+    // Opens the camp menu from the camp bar: the steps up to there, and the
+    // menu's parts.
+    std::vector<std::string> OpenCampMenu(std::vector<Part>& menu)
+    {
+        Play({"--frames", "2", "--dump", Out("start.json")});
+        const std::vector<Part> bar = WindowParts(Dump("start.json"), "CampBar");
+        EXPECT_FALSE(bar.empty());
+        if (bar.empty())
+            return {};
+        const std::vector<std::string> steps = {"--input", Input("menu.txt", Click(bar.front())), "--frames", "5"};
+        Play({"--input", Out("menu.txt"), "--frames", "5", "--dump", Out("menu.json")});
+        menu = WindowParts(Dump("menu.json"), "CampMenu");
+        return steps;
+    }
+
+    // A plane of the copied game's window definitions, the base chain
+    // included.
+    WindowPlane DefinedPlane(const std::string& window, const std::string& plane)
+    {
+        const fs::path before = GameFolder();
+        SetGameFolder(game);
+        WindowDefine definitions;
+        const HRESULT loaded = definitions.Load();
+        SetGameFolder(before);
+        EXPECT_EQ(loaded, S_OK);
+        const WindowPlane* found = definitions.FindPlane(window, plane);
+        EXPECT_TRUE(found) << window << " has no plane " << plane;
+        return found ? *found : WindowPlane{};
     }
 
     // Clicks that close the battle's opening balloons, one after the other,
@@ -357,18 +389,13 @@ std::vector<std::string> SavedState(const std::string& json)
 TEST_F(SampleGameTest, AGameSavedFromTheCampMenuComesBackByALoadFromIt)
 {
     folder.Write("game/Event/Change.xml", ChangeScript);
-    Play({"--frames", "2", "--dump", Out("start.json")});
-    const std::vector<Part> bar = WindowParts(Dump("start.json"), "CampBar");
-    ASSERT_FALSE(bar.empty());
-    const std::string openMenu = Input("menu.txt", Click(bar.front()));
-    Play({"--input", openMenu, "--frames", "5", "--dump", Out("menu.json")});
-    const std::vector<Part> menu = WindowParts(Dump("menu.json"), "CampMenu");
+    std::vector<Part> menu;
+    const std::vector<std::string> opened = OpenCampMenu(menu);
     const std::optional<Part> save = FindLabel(menu, "セーブ");
     const std::optional<Part> load = FindLabel(menu, "ロード");
     ASSERT_TRUE(save && load) << Dump("menu.json");
 
-    const std::vector<std::string> listed = {"--input", openMenu, "--frames", "5", "--input",
-                                             Input("save.txt", Click(*save)), "--frames", "5"};
+    const std::vector<std::string> listed = Then(opened, {"--input", Input("save.txt", Click(*save)), "--frames", "5"});
     Play(Then(listed, {"--dump", Out("list.json")}));
     const std::optional<Part> slot = FindPart(WindowParts(Dump("list.json"), "Save"), "row 0");
     ASSERT_TRUE(slot) << Dump("list.json");
@@ -387,6 +414,39 @@ TEST_F(SampleGameTest, AGameSavedFromTheCampMenuComesBackByALoadFromIt)
         EXPECT_EQ(loaded[i], saved[i]) << "item " << i;
     }
     EXPECT_FALSE(WindowRect(Dump("loaded.json"), "Load")) << "the list closed after loading";
+}
+
+// The text of a save row lies inside the row's cell, across and down, so
+// the hover band lights over what is written and a click on the text saves
+// that row's slot.
+TEST_F(SampleGameTest, AClickOnTheTextOfASaveRowSavesThatSlot)
+{
+    std::vector<Part> menu;
+    const std::vector<std::string> opened = OpenCampMenu(menu);
+    const std::optional<Part> save = FindLabel(menu, "セーブ");
+    ASSERT_TRUE(save) << Dump("menu.json");
+    const std::vector<std::string> listed = Then(opened, {"--input", Input("save.txt", Click(*save)), "--frames", "5"});
+    Play(Then(listed, {"--dump", Out("list.json")}));
+    const std::string json = Dump("list.json");
+    const std::optional<Part> window = WindowRect(json, "Save");
+    ASSERT_TRUE(window) << json;
+    const WindowPlane list = DefinedPlane("Save", "list");
+    const WindowPlane cell = DefinedPlane("Save", "file");
+    const WindowPlane name = DefinedPlane("Save", "name");
+
+    constexpr int Slot = 3;
+    const std::optional<Part> row = FindPart(WindowParts(json, "Save"), "row " + std::to_string(Slot));
+    ASSERT_TRUE(row) << json;
+    const Part text{"text", "", window->x + list.x + cell.x + name.x,
+                    window->y + list.y + cell.y + Slot * cell.h + name.y, name.w, name.h};
+    EXPECT_GE(text.x, row->x) << "the text starts inside its row";
+    EXPECT_GE(text.y, row->y);
+    EXPECT_LE(text.x + text.w, row->x + row->w) << "the text ends inside its row";
+    EXPECT_LE(text.y + text.h, row->y + row->h) << "the text stays out of the next row";
+
+    Play(Then(listed, {"--input", Input("pick.txt", Click(text)), "--frames", "10", "--dump", Out("saved.json")}));
+    EXPECT_TRUE(fs::exists(game / "Save/File03.Dat")) << "the slot whose text was clicked is saved";
+    EXPECT_FALSE(WindowRect(Dump("saved.json"), "Save")) << "the list closed after saving";
 }
 
 // Every effect name that the sample's skills of kind "a" and its weapons
