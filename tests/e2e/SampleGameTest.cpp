@@ -1,6 +1,7 @@
 // The sample game as a player meets it, played through the harness by mouse:
 // the Ford battle from the world map and back, the battle windows, saving and
-// loading from the camp menu, the mage's heal and the tables' effect names.
+// loading from the camp menu, the shop, the mage's heal and the tables'
+// effect names.
 
 #include "e2e/FightHarness.h"
 #include "platform/DataPath.h"
@@ -447,6 +448,32 @@ TEST_F(SampleGameTest, AClickOnTheTextOfASaveRowSavesThatSlot)
     Play(Then(listed, {"--input", Input("pick.txt", Click(text)), "--frames", "10", "--dump", Out("saved.json")}));
     EXPECT_TRUE(fs::exists(game / "Save/File03.Dat")) << "the slot whose text was clicked is saved";
     EXPECT_FALSE(WindowRect(Dump("saved.json"), "Save")) << "the list closed after saving";
+}
+
+// The elder's shop choice opens the goods and the player's own list side by
+// side on the screen, and a click on a good opens its purchase window.
+TEST_F(SampleGameTest, TheShopShowsItsGoodsBesideTheInventoryAndAClickOnAGoodBuys)
+{
+    folder.Write("game/Event/OpenShop.xml", "<Command com=\"window/shopitem\"/>");
+    const std::vector<std::string> opened = {"--run", "Event/OpenShop.xml", "--frames", "5"};
+    Play(Then(opened, {"--dump", Out("shop.json")}));
+    const std::string json = Dump("shop.json");
+    const std::optional<Part> goods = WindowRect(json, "ShopList");
+    const std::optional<Part> own = WindowRect(json, "ItemList");
+    ASSERT_TRUE(goods && own) << json;
+    for (const Part& list : {*goods, *own}) {
+        EXPECT_GE(list.x, 0) << list.name;
+        EXPECT_GE(list.y, 0) << list.name;
+        EXPECT_LE(list.x + list.w, ScreenWidth) << list.name;
+        EXPECT_LE(list.y + list.h, ScreenHeight) << list.name;
+    }
+    EXPECT_FALSE(Overlap(*goods, *own)) << "the two lists lie apart";
+
+    const std::optional<Part> good = FindPart(WindowParts(json, "ShopList"), "row 0");
+    ASSERT_TRUE(good) << json;
+    EXPECT_FALSE(WindowRect(json, "Buy"));
+    Play(Then(opened, {"--input", Input("buy.txt", Click(*good)), "--frames", "2", "--dump", Out("buy.json")}));
+    EXPECT_TRUE(WindowRect(Dump("buy.json"), "Buy")) << "the click on a good opens its purchase";
 }
 
 // Every effect name that the sample's skills of kind "a" and its weapons
