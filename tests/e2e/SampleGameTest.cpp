@@ -1,7 +1,7 @@
 // The sample game as a player meets it, played through the harness by mouse:
 // the Ford battle from the world map and back, the battle windows, saving and
-// loading from the camp menu, the shop, the mage's heal and the tables'
-// effect names.
+// loading from the camp menu, the shop, the evening filter, the mage's heal
+// and the tables' effect names.
 
 #include "e2e/FightHarness.h"
 #include "platform/DataPath.h"
@@ -474,6 +474,26 @@ TEST_F(SampleGameTest, TheShopShowsItsGoodsBesideTheInventoryAndAClickOnAGoodBuy
     EXPECT_FALSE(WindowRect(json, "Buy"));
     Play(Then(opened, {"--input", Input("buy.txt", Click(*good)), "--frames", "2", "--dump", Out("buy.json")}));
     EXPECT_TRUE(WindowRect(Dump("buy.json"), "Buy")) << "the click on a good opens its purchase";
+}
+
+// The camp menu's evening entry lays the evening filter over the screen,
+// and the entry beside it takes the filter off again.
+TEST_F(SampleGameTest, TheCampMenuTurnsTheEveningFilterOnAndOff)
+{
+    std::vector<Part> menu;
+    const std::vector<std::string> opened = OpenCampMenu(menu);
+    const std::optional<Part> on = FindLabel(menu, "夕暮れ");
+    const std::optional<Part> off = FindLabel(menu, "夕暮れを消す");
+    ASSERT_TRUE(on && off) << Dump("menu.json");
+    Play(Then(opened, {"--dump", Out("before.json"), "--input", Input("on.txt", Click(*on)), "--frames", "2",
+                       "--dump", Out("on.json"), "--input", Input("off.txt", Click(*off)), "--frames", "2",
+                       "--dump", Out("off.json")}));
+    const auto filter = [](const std::string& json) {
+        return ValueAfter(json, json.find("\"kind\": \"none\""), "filter");
+    };
+    EXPECT_EQ(filter(Dump("before.json")), "false");
+    EXPECT_EQ(filter(Dump("on.json")), "true");
+    EXPECT_EQ(filter(Dump("off.json")), "false");
 }
 
 // Every effect name that the sample's skills of kind "a" and its weapons
