@@ -67,6 +67,12 @@ std::pair<int, int> ScreenCentre(const std::string& unit)
 
 int Money(const std::string& json) { return std::stoi(ValueAfter(json, 0, "money")); }
 
+std::vector<std::string> Then(std::vector<std::string> steps, const std::vector<std::string>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
 class SampleGameTest : public HarnessRun {
 protected:
     void SetUp() override
@@ -101,7 +107,7 @@ protected:
         if (bar.empty())
             return {};
         const std::vector<std::string> steps = {"--input", Input("menu.txt", Click(bar.front())), "--frames", "5"};
-        Play({"--input", Out("menu.txt"), "--frames", "5", "--dump", Out("menu.json")});
+        Play(Then(steps, {"--dump", Out("menu.json")}));
         menu = WindowParts(Dump("menu.json"), "CampMenu");
         return steps;
     }
@@ -141,12 +147,6 @@ protected:
                 "--frames", "80"};
     }
 };
-
-std::vector<std::string> Then(std::vector<std::string> steps, const std::vector<std::string>& more)
-{
-    steps.insert(steps.end(), more.begin(), more.end());
-    return steps;
-}
 
 // From the world map into the Ford battle, steered by mouse only, to the
 // result and back. The payment is checked by the battle result's rule: the
