@@ -30,6 +30,7 @@ public:
     bool BindMode(int mode);
     int BoundMode() const { return mode; }
 
+    bool ShowsFilter() const { return !renderTexture.IsEmpty(); }
     // The filter picture is loaded on the device set here.
     void SetDevice(GfxDevice* value) { device = value; }
 

@@ -1,8 +1,11 @@
 // The sample game as a player meets it, played through the harness by mouse:
 // the Ford battle from the world map and back, the battle windows, saving and
-// loading from the camp menu, the mage's heal and the tables' effect names.
+// loading from the camp menu, the shop, the evening filter, the mage's heal
+// and the tables' effect names.
 
 #include "e2e/FightHarness.h"
+#include "platform/DataPath.h"
+#include "ui/WindowDefine.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,12 @@ std::pair<int, int> ScreenCentre(const std::string& unit)
 
 int Money(const std::string& json) { return std::stoi(ValueAfter(json, 0, "money")); }
 
+std::vector<std::string> Then(std::vector<std::string> steps, const std::vector<std::string>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
 class SampleGameTest : public HarnessRun {
 protected:
     void SetUp() override
@@ -88,6 +97,36 @@ protected:
         ASSERT_EQ(run.exitCode, 0) << run.errors;
     }
 
+    // Opens the camp menu from the camp bar: the steps up to there, and the
+    // menu's parts.
+    std::vector<std::string> OpenCampMenu(std::vector<Part>& menu)
+    {
+        Play({"--frames", "2", "--dump", Out("start.json")});
+        const std::vector<Part> bar = WindowParts(Dump("start.json"), "CampBar");
+        EXPECT_FALSE(bar.empty());
+        if (bar.empty())
+            return {};
+        const std::vector<std::string> steps = {"--input", Input("menu.txt", Click(bar.front())), "--frames", "5"};
+        Play(Then(steps, {"--dump", Out("menu.json")}));
+        menu = WindowParts(Dump("menu.json"), "CampMenu");
+        return steps;
+    }
+
+    // A plane of the copied game's window definitions, the base chain
+    // included.
+    WindowPlane DefinedPlane(const std::string& window, const std::string& plane)
+    {
+        const fs::path before = GameFolder();
+        SetGameFolder(game);
+        WindowDefine definitions;
+        const HRESULT loaded = definitions.Load();
+        SetGameFolder(before);
+        EXPECT_EQ(loaded, S_OK);
+        const WindowPlane* found = definitions.FindPlane(window, plane);
+        EXPECT_TRUE(found) << window << " has no plane " << plane;
+        return found ? *found : WindowPlane{};
+    }
+
     // Clicks that close the battle's opening balloons, one after the other,
     // at the first balloon's place in the dump.
     std::string CloseBalloons(const std::string& json)
@@ -108,12 +147,6 @@ protected:
                 "--frames", "80"};
     }
 };
-
-std::vector<std::string> Then(std::vector<std::string> steps, const std::vector<std::string>& more)
-{
-    steps.insert(steps.end(), more.begin(), more.end());
-    return steps;
-}
 
 // From the world map into the Ford battle, steered by mouse only, to the
 // result and back. The payment is checked by the battle result's rule: the
@@ -357,18 +390,13 @@ std::vector<std::string> SavedState(const std::string& json)
 TEST_F(SampleGameTest, AGameSavedFromTheCampMenuComesBackByALoadFromIt)
 {
     folder.Write("game/Event/Change.xml", ChangeScript);
-    Play({"--frames", "2", "--dump", Out("start.json")});
-    const std::vector<Part> bar = WindowParts(Dump("start.json"), "CampBar");
-    ASSERT_FALSE(bar.empty());
-    const std::string openMenu = Input("menu.txt", Click(bar.front()));
-    Play({"--input", openMenu, "--frames", "5", "--dump", Out("menu.json")});
-    const std::vector<Part> menu = WindowParts(Dump("menu.json"), "CampMenu");
+    std::vector<Part> menu;
+    const std::vector<std::string> opened = OpenCampMenu(menu);
     const std::optional<Part> save = FindLabel(menu, "セーブ");
     const std::optional<Part> load = FindLabel(menu, "ロード");
     ASSERT_TRUE(save && load) << Dump("menu.json");
 
-    const std::vector<std::string> listed = {"--input", openMenu, "--frames", "5", "--input",
-                                             Input("save.txt", Click(*save)), "--frames", "5"};
+    const std::vector<std::string> listed = Then(opened, {"--input", Input("save.txt", Click(*save)), "--frames", "5"});
     Play(Then(listed, {"--dump", Out("list.json")}));
     const std::optional<Part> slot = FindPart(WindowParts(Dump("list.json"), "Save"), "row 0");
     ASSERT_TRUE(slot) << Dump("list.json");
@@ -387,6 +415,85 @@ TEST_F(SampleGameTest, AGameSavedFromTheCampMenuComesBackByALoadFromIt)
         EXPECT_EQ(loaded[i], saved[i]) << "item " << i;
     }
     EXPECT_FALSE(WindowRect(Dump("loaded.json"), "Load")) << "the list closed after loading";
+}
+
+// The text of a save row lies inside the row's cell, across and down, so
+// the hover band lights over what is written and a click on the text saves
+// that row's slot.
+TEST_F(SampleGameTest, AClickOnTheTextOfASaveRowSavesThatSlot)
+{
+    std::vector<Part> menu;
+    const std::vector<std::string> opened = OpenCampMenu(menu);
+    const std::optional<Part> save = FindLabel(menu, "セーブ");
+    ASSERT_TRUE(save) << Dump("menu.json");
+    const std::vector<std::string> listed = Then(opened, {"--input", Input("save.txt", Click(*save)), "--frames", "5"});
+    Play(Then(listed, {"--dump", Out("list.json")}));
+    const std::string json = Dump("list.json");
+    const std::optional<Part> window = WindowRect(json, "Save");
+    ASSERT_TRUE(window) << json;
+    const WindowPlane list = DefinedPlane("Save", "list");
+    const WindowPlane cell = DefinedPlane("Save", "file");
+    const WindowPlane name = DefinedPlane("Save", "name");
+
+    constexpr int Slot = 3;
+    const std::optional<Part> row = FindPart(WindowParts(json, "Save"), "row " + std::to_string(Slot));
+    ASSERT_TRUE(row) << json;
+    const Part text{"text", "", window->x + list.x + cell.x + name.x,
+                    window->y + list.y + cell.y + Slot * cell.h + name.y, name.w, name.h};
+    EXPECT_GE(text.x, row->x) << "the text starts inside its row";
+    EXPECT_GE(text.y, row->y);
+    EXPECT_LE(text.x + text.w, row->x + row->w) << "the text ends inside its row";
+    EXPECT_LE(text.y + text.h, row->y + row->h) << "the text stays out of the next row";
+
+    Play(Then(listed, {"--input", Input("pick.txt", Click(text)), "--frames", "10", "--dump", Out("saved.json")}));
+    EXPECT_TRUE(fs::exists(game / "Save/File03.Dat")) << "the slot whose text was clicked is saved";
+    EXPECT_FALSE(WindowRect(Dump("saved.json"), "Save")) << "the list closed after saving";
+}
+
+// The elder's shop choice opens the goods and the player's own list side by
+// side on the screen, and a click on a good opens its purchase window.
+TEST_F(SampleGameTest, TheShopShowsItsGoodsBesideTheInventoryAndAClickOnAGoodBuys)
+{
+    folder.Write("game/Event/OpenShop.xml", "<Command com=\"window/shopitem\"/>");
+    const std::vector<std::string> opened = {"--run", "Event/OpenShop.xml", "--frames", "5"};
+    Play(Then(opened, {"--dump", Out("shop.json")}));
+    const std::string json = Dump("shop.json");
+    const std::optional<Part> goods = WindowRect(json, "ShopList");
+    const std::optional<Part> own = WindowRect(json, "ItemList");
+    ASSERT_TRUE(goods && own) << json;
+    for (const Part& list : {*goods, *own}) {
+        EXPECT_GE(list.x, 0) << list.name;
+        EXPECT_GE(list.y, 0) << list.name;
+        EXPECT_LE(list.x + list.w, ScreenWidth) << list.name;
+        EXPECT_LE(list.y + list.h, ScreenHeight) << list.name;
+    }
+    EXPECT_FALSE(Overlap(*goods, *own)) << "the two lists lie apart";
+
+    const std::optional<Part> good = FindPart(WindowParts(json, "ShopList"), "row 0");
+    ASSERT_TRUE(good) << json;
+    EXPECT_FALSE(WindowRect(json, "Buy"));
+    Play(Then(opened, {"--input", Input("buy.txt", Click(*good)), "--frames", "2", "--dump", Out("buy.json")}));
+    EXPECT_TRUE(WindowRect(Dump("buy.json"), "Buy")) << "the click on a good opens its purchase";
+}
+
+// The camp menu's evening entry lays the evening filter over the screen,
+// and the entry beside it takes the filter off again.
+TEST_F(SampleGameTest, TheCampMenuTurnsTheEveningFilterOnAndOff)
+{
+    std::vector<Part> menu;
+    const std::vector<std::string> opened = OpenCampMenu(menu);
+    const std::optional<Part> on = FindLabel(menu, "夕暮れ");
+    const std::optional<Part> off = FindLabel(menu, "夕暮れを消す");
+    ASSERT_TRUE(on && off) << Dump("menu.json");
+    Play(Then(opened, {"--dump", Out("before.json"), "--input", Input("on.txt", Click(*on)), "--frames", "2",
+                       "--dump", Out("on.json"), "--input", Input("off.txt", Click(*off)), "--frames", "2",
+                       "--dump", Out("off.json")}));
+    const auto filter = [](const std::string& json) {
+        return ValueAfter(json, json.find("\"kind\": \"none\""), "filter");
+    };
+    EXPECT_EQ(filter(Dump("before.json")), "false");
+    EXPECT_EQ(filter(Dump("on.json")), "true");
+    EXPECT_EQ(filter(Dump("off.json")), "false");
 }
 
 // Every effect name that the sample's skills of kind "a" and its weapons

@@ -10,6 +10,7 @@
 #include "state/GameData.h"
 #include "tools/harness/JsonWriter.h"
 #include "ui/BackgroundFilled.h"
+#include "ui/FieldWindow.h"
 
 #include <algorithm>
 #include <string_view>
@@ -210,6 +211,10 @@ void WriteWindows(Application&, JsonWriter& json)
         json.Bool(!window.hidden);
         json.Key("blocking");
         json.Bool(std::find(blocking.begin(), blocking.end(), *entry) != blocking.end());
+        if (const auto* field = dynamic_cast<const FieldWindow*>(&window)) {
+            json.Key("filter");
+            json.Bool(field->ShowsFilter());
+        }
         json.Key("parts");
         std::vector<WindowPart> parts;
         window.DescribeParts(manager, parts);

@@ -1,11 +1,17 @@
 #include "ui/shop/ShopTestSupport.h"
 
-#include "ui/shop/Buy.h"
+#include "graphics/FontManager.h"
+#include "platform/DataPath.h"
 #include "ui/DragIcon.h"
 #include "ui/Help.h"
+#include "ui/WindowDefine.h"
+#include "ui/shop/Buy.h"
 #include "ui/shop/ItemList.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
 
 namespace vorn2 {
 namespace {
@@ -29,6 +35,56 @@ TEST(ItemListTextTest, PricesAndStock)
         EXPECT_EQ(ItemList::PriceText(c.price, c.highMoney, "G"), c.shown) << c.price;
     EXPECT_EQ(ItemList::StockText(3), "03");
     EXPECT_EQ(ItemList::StockText(120), "120");
+}
+
+// The sample's item and shop lists: each column heading and the widest
+// text of its column fit inside the column, and the columns lie apart, so
+// the headings read whole and a stock count shows all its digits.
+TEST(SampleItemListLayoutTest, HeadingsAndCountsFitTheirColumns)
+{
+    const std::filesystem::path before = GameFolder();
+    SetGameFolder(VORN2_SOURCE_DIR "/game");
+    WindowDefine definitions;
+    const HRESULT layouts = definitions.Load();
+    const std::unique_ptr<NullGfxDevice> device = tests::MakeNullDevice();
+    FontManager fonts;
+    const HRESULT fontFile = fonts.LoadFile(device.get(), "System/Fonts.xml");
+    SetGameFolder(before);
+    ASSERT_EQ(layouts, S_OK);
+    ASSERT_EQ(fontFile, S_OK);
+
+    struct Column {
+        const char* plane;
+        const char* font;
+        std::string text;
+    };
+    const Column columns[] = {
+        {"name", "wnd_tag", "Item"},
+        {"count", "wnd_tag", "Stock"},
+        {"count", "default", ItemList::StockText(99)},
+        {"price", "wnd_tag", "Price"},
+        {"price", "default", ItemList::PriceText(99999, "", "G")},
+    };
+    for (const char* kind : {"ItemList", "ShopList"}) {
+        SCOPED_TRACE(kind);
+        for (const Column& column : columns) {
+            SCOPED_TRACE(column.text);
+            const WindowPlane* plane = definitions.FindPlane(kind, column.plane);
+            ASSERT_NE(plane, nullptr);
+            Rect measured;
+            fonts.Measure(measured, column.font, column.text.c_str());
+            ASSERT_GT(measured.Width(), 0);
+            EXPECT_LE(measured.Width(), plane->w) << "as wide as its column at most";
+            EXPECT_LE(measured.Height(), plane->h);
+        }
+        const char* const order[] = {"name", "count", "price"};
+        for (int i = 0; i + 1 < 3; ++i) {
+            const WindowPlane* left = definitions.FindPlane(kind, order[i]);
+            const WindowPlane* right = definitions.FindPlane(kind, order[i + 1]);
+            ASSERT_TRUE(left && right);
+            EXPECT_LE(left->x + left->w, right->x) << order[i] << " ends before " << order[i + 1];
+        }
+    }
 }
 
 class ItemListTest : public tests::ShopFixture {
