@@ -224,9 +224,7 @@ Rect FieldUnit::ScreenRect(Display& display) const
 
 void FieldUnit::SetPose(int32_t actionId, float angle, int32_t ms)
 {
-    poseAction = actionId;
-    poseFacing = angle;
-    poseTime = ms;
+    poseOverride = {actionId, angle, ms};
 }
 
 BattleHost& FieldUnit::Host() const
@@ -290,13 +288,22 @@ bool FieldUnit::HasAction(int32_t action) const
     return chara && chara->HasAction(action);
 }
 
+UnitPose FieldUnit::CurrentPose() const
+{
+    return poseOverride.action >= 0 ? poseOverride : AnimatedPose();
+}
+
+UnitPose FieldUnit::AnimatedPose() const
+{
+    return {chara ? chara->SlotAction(actionState) : -1, facing, stateTimer};
+}
+
 const CharaTime* FieldUnit::Pose() const
 {
     if (!chara)
         return nullptr;
-    if (poseAction >= 0)
-        return &chara->GetFrame(poseAction, poseFacing, static_cast<uint32_t>(poseTime));
-    return &chara->GetSlotFrame(actionState, facing, static_cast<uint32_t>(stateTimer));
+    const UnitPose pose = CurrentPose();
+    return &chara->GetFrame(pose.action, pose.facing, static_cast<uint32_t>(pose.time));
 }
 
 // --- drawing -------------------------------------------------------------------
@@ -476,6 +483,11 @@ bool BattleUnit::GetWeaponImage(Quad& image) const
     }
     image.texture = icon->texture;
     return true;
+}
+
+UnitPose BattleUnit::AnimatedPose() const
+{
+    return {weapons.AttackAction(), facing, stateTimer};
 }
 
 bool BattleUnit::HasSpecial() const

@@ -53,6 +53,14 @@ enum UnitState : int32_t {
 // Party modes, copied into every member by its party.
 enum PatyModeKind : int32_t { PatyIdle = 0, PatyMoving = 1, PatyOrdered = 2, PatyEngaged = 3 };
 
+// What a figure shows: the frame of a character action at a facing and a
+// time in milliseconds into the action.
+struct UnitPose {
+    int32_t action = -1;
+    float facing = 0.0f;
+    int32_t time = 0;
+};
+
 class UnitBase : public WindowUnit {
 public:
     // Joining computes the stats with the leader's "military" factor, then
@@ -161,9 +169,11 @@ public:
     // action id -1 gives the drawing back to the action state.
     void SetPose(int32_t actionId, float angle, int32_t ms);
     // The drawing goes back to the action state.
-    void ClearPose() { poseAction = -1; }
-    // The frame of the pose set, else of the action state at the facing and
-    // the time in the state.
+    void ClearPose() { poseOverride.action = -1; }
+    // The pose set when there is one, else the animated pose: what the
+    // figure and the unit windows show.
+    UnitPose CurrentPose() const;
+    // The frame of the current pose; null without a character definition.
     const CharaTime* Pose() const override;
     // The figure standing on its ground point, glowing when overdriven;
     // transform is the device's world, view and projection together.
@@ -179,6 +189,8 @@ public:
 
 protected:
     HRESULT DrawPart(GfxDevice& device, const PlaneEntry& entry) const;
+    // The action of the state's slot at the facing and the time in the state.
+    virtual UnitPose AnimatedPose() const;
 
     int id;
     RefPtr<BattlePaty> paty;
@@ -191,9 +203,7 @@ protected:
     int32_t actionState = StateIdle;
     int32_t previousState = StateIdle;
     int32_t stateTimer = 0;
-    int32_t poseAction = -1;
-    float poseFacing = 0.0f;
-    int32_t poseTime = 0;
+    UnitPose poseOverride;
     int32_t hpBarTimer = 0;
     float gauge = 0.0f;
     float staggerTime = 0.0f;
@@ -301,6 +311,11 @@ public:
     bool RunEventChildren(const XmlNode& element) override;
     Value Variable(std::string_view name) override;
     Value MemberProperty(std::string_view name) override;
+
+protected:
+    // The action that times the animation (the weapon's or special's own, else
+    // the state's slot), so that what is drawn is what is timed.
+    UnitPose AnimatedPose() const override;
 
 private:
     void Tick();

@@ -1,6 +1,6 @@
 // Battle units on a flat land: the flight of a hurt unit, a hurt leader's
-// rest under each tactics, the pose a script sets, and the route strip of
-// command mode.
+// rest under each tactics, the pose drawn (set by a script, or of the action
+// an attack plays), and the route strip of command mode.
 
 #include "base/NameRegistry.h"
 #include "battle/FlatBattleWorld.h"
@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -153,7 +156,9 @@ private:
     GfxDevice& device;
 };
 
-// A character whose actions each show their own frame.
+// A character whose actions each show their own frame; "sword" (the action
+// of the sword item's type) and "spin" change their frame at 40 ms, and no
+// slot plays them.
 const char* const PosedChara = R"(<Chara size="32" hight="48">
   <File path="Tex/Chara/posed.png">
     <Plane name="stop" x="0" y="0" w="8" h="8"/><Plane name="dead" x="8" y="0" w="8" h="8"/>
@@ -163,7 +168,16 @@ const char* const PosedChara = R"(<Chara size="32" hight="48">
   <Action name="dead"><Direction min="0" max="2"><Time min="0" max="60"><Plane name="dead"/></Time></Direction></Action>
   <Action name="delete"><Direction min="0" max="2"><Time min="0" max="100"><Plane name="delete"/></Time></Direction></Action>
   <Action name="wave"><Direction min="0" max="2"><Time min="0" max="100"><Plane name="wave"/></Time></Direction></Action>
+  <Action name="sword"><Direction min="0" max="2">
+    <Time min="0" max="40"><Plane name="wave"/></Time><Time min="40" max="200"><Plane name="stop"/></Time>
+  </Direction></Action>
+  <Action name="spin"><Direction min="0" max="2">
+    <Time min="0" max="40"><Plane name="dead"/></Time><Time min="40" max="200"><Plane name="wave"/></Time>
+  </Direction></Action>
 </Chara>)";
+
+// The sword of the small game's item table, whose type names the action "sword".
+constexpr int32_t SwordItem = 1;
 
 class PoseTest : public FlatBattleTest {
 protected:
@@ -176,6 +190,30 @@ protected:
         for (int slot = StateIdle; slot < StateDown; ++slot)
             host.chara->SetSlot(slot, "stop");
         host.chara->SetSlot(StateDown, "dead");
+        test::WriteText(world.folder, "Data/Skill.xml", R"(<Skill><File path="Tex/Skill.png"/>
+  <BasePlane name="p" w="32" h="32"/>
+  <Skill name="spin" type="a" act="spin"><Level lev="1" pow="1"/></Skill>
+  <Skill name="still" type="a"><Level lev="1" pow="1"/></Skill>
+</Skill>)");
+        ASSERT_EQ(skills.Load(world.pictures), S_OK);
+    }
+
+    // A unit that knows both specials and holds the sword as its weapon.
+    BattleUnit* PlaceArmed()
+    {
+        BattleUnit* unit = Place("user", 300.0f, 500.0f);
+        if (!unit)
+            return nullptr;
+        MemberRecord& record = unit->EditRecord();
+        std::fill(std::begin(record.skills), std::end(record.skills), SkillSlot());
+        const char* const specials[] = {"spin", "still"};
+        for (size_t slot = 0; slot < std::size(specials); ++slot) {
+            std::strncpy(record.skills[slot].name, specials[slot], FixedNameSize - 1);
+            record.skills[slot].level = 1;
+        }
+        unit->Reload();
+        EXPECT_TRUE(unit->SelectExtra(SwordItem));
+        return unit;
     }
 
     const CharaTime* Frame(const char* action, const BattleUnit& unit)
@@ -220,6 +258,47 @@ TEST_F(PoseTest, APoseLastsUntilTheUnitMovesOnAndTheFallenShowTheirDeleteFrame)
     }
     ASSERT_TRUE(unit->IsRemoved());
     EXPECT_EQ(unit->Pose(), Frame("delete", *unit));
+}
+
+// An attack is drawn with the frames of the action that times it: the
+// special's own action, else the weapon's, not the state's slot; a pose set
+// meanwhile is drawn instead until the animation steps on.
+TEST_F(PoseTest, AnAttackIsDrawnWithTheActionThatTimesIt)
+{
+    const struct {
+        const char* name;
+        const char* special; // none: a plain attack
+        const char* drawn;
+    } cases[] = {
+        {"the weapon's action in an attack", nullptr, "sword"},
+        {"the special's own action", "spin", "spin"},
+        {"the weapon's action in a special without one", "still", "sword"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle.Clear();
+        BattleUnit* unit = PlaceArmed();
+        ASSERT_TRUE(unit);
+        if (c.special)
+            ASSERT_TRUE(unit->UseSpecial(skills.Names().Find(c.special)));
+        else
+            unit->StartAttack();
+        for (int step = 0; step < 3; ++step)
+            ASSERT_FALSE(unit->AdvanceAnimation());
+        ASSERT_EQ(unit->StateTimer(), 60);
+        const int32_t action = host.actions.Find(c.drawn);
+        const CharaTime& frame = host.chara->GetFrame(action, unit->Facing(), 60);
+        ASSERT_NE(&frame, &host.chara->GetFrame(action, unit->Facing(), 0)) << "the time picks the frame";
+        ASSERT_NE(&frame, &host.chara->GetSlotFrame(unit->ActionState(), unit->Facing(), 60));
+        EXPECT_EQ(unit->Pose(), &frame);
+        EXPECT_EQ(unit->CurrentPose().action, action);
+        EXPECT_EQ(unit->CurrentPose().time, 60);
+
+        unit->SetPose(host.actions.Find("wave"), unit->Facing(), 30);
+        EXPECT_EQ(unit->Pose(), &host.chara->GetFrame(host.actions.Find("wave"), unit->Facing(), 30));
+        EXPECT_EQ(unit->CurrentPose().action, host.actions.Find("wave"));
+        EXPECT_EQ(unit->CurrentPose().time, 30);
+    }
 }
 
 // The strip runs from the unit through the route clicked so far, then on

@@ -1,6 +1,6 @@
 // Units that fight, driven through the harness on a copy of the sample game
 // with melee weapons only: engaging, fighting to the end, walk orders,
-// special attacks, retreat and knock-back.
+// special attacks, retreat, knock-back and the poses they are drawn with.
 
 #include "e2e/FightHarness.h"
 
@@ -15,6 +15,12 @@ namespace vorn2 {
 namespace {
 
 using namespace tests;
+
+// The action of the unit's drawn pose, quoted; empty without one.
+std::string PoseAction(const std::string& unit)
+{
+    return ValueAfter(unit, unit.find("\"pose\": {"), "action");
+}
 
 TEST_F(FightTest, FiveFightersAndFiveSlimesFightToTheEnd)
 {
@@ -172,6 +178,7 @@ TEST_F(FightTest, BatWazaStartsASpecialOnceAndWithoutAnEffectTheUnitGoesIdle)
     const std::string special = UnitsNamed(Dump("special.json"), "leon").at(0);
     EXPECT_EQ(Value(special, "state"), "5");
     EXPECT_EQ(Value(special, "busy"), "1");
+    EXPECT_EQ(PoseAction(special), "\"attack\"") << "the special's own action, not the slot's \"waza\"";
     const std::string used = Value(special, "specials_used");
     EXPECT_NE(used, "[]");
 
@@ -259,6 +266,54 @@ TEST_F(FightTest, KnockBackDecaysByATenthAtLeastOneAndAWallHoldsTheUnit)
                 << "step " << i << " at x " << c.startX;
         }
     }
+}
+
+// A weapon that names its own action is drawn with it while its unit
+// attacks; the state's slot action shows otherwise. A unit whose character
+// is missing is drawn with no frame.
+TEST_F(FightTest, UnitsAreDrawnWithTheActionTheirAttackPlays)
+{
+    std::string lancer = ReadFile(game / "Tex/Chara/hero.xml");
+    InsertBefore(lancer, "</Chara>", "  <Action name=\"thrust\" src=\"attack\"/>\n");
+    folder.Write("game/Tex/Chara/lancer.xml", lancer);
+    std::string items = ReadFile(game / "Data/Item.xml");
+    InsertBefore(items, "</Item>", R"(  <Item id="64" type="robe" str="lance"><Data pow="3" len="24" ex="sw/thrust"/></Item>
+)");
+    folder.Write("game/Data/Item.xml", items);
+    std::string jobs = ReadFile(game / "Data/Job.xml");
+    InsertBefore(jobs, "</Job>", R"(  <Job name="lancer"><Battle tex="lancer" mov="walk"/><Ex type="robe" defwep="64"/></Job>
+  <Job name="ghost"><Battle tex="nobody" mov="walk"/><Ex type="sword" defwep="60"/></Job>
+)");
+    folder.Write("game/Data/Job.xml", jobs);
+    // The person "default" has no character of its own: the job's is drawn.
+    WriteBattle(Party("friend", 300, 300, 0.5f, R"(<Member pason="default" job="lancer" lev="3"/>)", 3) +
+                Party("friend", 300, 380, 0.5f, R"(<Member pason="default" job="ghost" lev="3"/>)", 1) +
+                Party("enemy", 500, 340, 1.5f, Slime, 4));
+    RunBattle(DumpSeries("pose", 100, 2));
+
+    int attacks = 0;
+    int ghosts = 0;
+    for (int i = 1; i <= 100; ++i) {
+        for (const std::string& unit : UnitsNamed(Dump("pose" + std::to_string(i) + ".json"), "default")) {
+            const std::string item = ValueAfter(unit, unit.find("\"weapon\""), "item");
+            if (item == "60") {
+                ++ghosts;
+                EXPECT_EQ(Value(unit, "pose"), "null") << "dump " << i;
+                continue;
+            }
+            ASSERT_EQ(item, "64");
+            const bool attacking = Value(unit, "state") == "2";
+            const bool thrusting = PoseAction(unit) == "\"thrust\"";
+            EXPECT_EQ(thrusting, attacking) << "dump " << i << ": " << unit;
+            if (!attacking || !thrusting)
+                continue;
+            ++attacks;
+            const int time = std::stoi(ValueAfter(unit, unit.find("\"pose\""), "time"));
+            EXPECT_TRUE(time >= 0 && time < 400 && time % 20 == 0) << "steps into the thrust: " << time;
+        }
+    }
+    EXPECT_EQ(ghosts, 100);
+    EXPECT_GT(attacks, 0);
 }
 
 // Mages whose staff makes splashes beside fighters: the splashes go off (a

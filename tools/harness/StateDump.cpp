@@ -6,6 +6,7 @@
 #include "data/SkillTable.h"
 #include "effects/AttackDefs.h"
 #include "effects/EffectManager.h"
+#include "graphics/CharaDef.h"
 #include "graphics/Display.h"
 #include "state/GameData.h"
 #include "tools/harness/JsonWriter.h"
@@ -495,6 +496,26 @@ void WriteIcons(JsonWriter& json, const IconOverlayList& icons)
     json.EndArray();
 }
 
+// The frame the unit is drawn with: the name of its action and the time
+// it was looked up at (the state timer, or the time a set pose was given).
+// Null when the figure shows no frame of an action: without a character,
+// or when the character gives its default frame for want of the action.
+void WritePose(JsonWriter& json, const BattleUnit& unit)
+{
+    const CharaTime* frame = unit.Pose();
+    if (!frame || frame == &unit.Chara()->DefaultFrame()) {
+        json.Null();
+        return;
+    }
+    const UnitPose pose = unit.CurrentPose();
+    json.BeginObject();
+    json.Key("action");
+    WriteText(json, unit.Chara()->Actions().at(pose.action).name);
+    json.Key("time");
+    json.Int(pose.time);
+    json.EndObject();
+}
+
 void WriteUnit(JsonWriter& json, BattleUnit& unit, Display& display)
 {
     json.BeginObject();
@@ -521,6 +542,8 @@ void WriteUnit(JsonWriter& json, BattleUnit& unit, Display& display)
     json.Float(unit.Position().z);
     json.Key("facing");
     json.Float(unit.Facing());
+    json.Key("pose");
+    WritePose(json, unit);
     const UnitStats& stats = unit.Stats();
     json.Key("hp");
     json.Float(stats.now[StatHp]);
