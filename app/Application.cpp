@@ -311,6 +311,19 @@ bool Application::SetMode(int newMode)
     return true;
 }
 
+void Application::DropBattle()
+{
+    // Waiting commands are not saved, and the mode stays when the load script
+    // changes none: the battle's Count or Timer would act on the next step,
+    // and the nodes queued behind its balloons when they close, in the game
+    // just loaded. What the load script itself queues comes afterwards.
+    if (mode == 1 || mode == 2) {
+        events.ClearTriggers();
+        events.ClearQueue();
+    }
+    battle.Clear();
+}
+
 bool Application::Restart()
 {
     gameData.Reset();

@@ -61,6 +61,9 @@ public:
     HRESULT Render();
     bool SetMode(int newMode);
     bool Restart();
+    // Empties the battle for a loaded game; in a battle mode also drops what
+    // the battle left waiting: its waiting commands and queued script nodes.
+    void DropBattle();
     void ApplyConfig(bool redraw);
     bool ClearCaches();
     void ReleaseDeviceResources();

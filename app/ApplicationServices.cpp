@@ -37,8 +37,8 @@ bool ApplicationServices::ApplyBattleResult(GameData& game)
 
 void ApplicationServices::DropBattle()
 {
-    if (Battle* battle = GetBattle())
-        battle->Clear();
+    if (Application* app = GetApplication())
+        app->DropBattle();
 }
 
 } // namespace vorn2

@@ -48,8 +48,8 @@ public:
     // Commits the running battle's result into the game data ("Get result"):
     // false when there is no battle or its result was already paid.
     virtual bool ApplyBattleResult(GameData& game);
-    // Clears the running battle, if any: a loaded game replaces the one it
-    // belongs to.
+    // Clears the running battle, if any, with what it left waiting: a loaded
+    // game replaces the one it belongs to.
     virtual void DropBattle();
 
 private:

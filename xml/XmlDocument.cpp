@@ -72,9 +72,9 @@ std::string ReasonOf(const xmlError* error)
 {
     if (!error || !error->message)
         return "not well-formed";
-    std::string reason = error->message;
-    while (!reason.empty() && IsXmlBlank(static_cast<xmlChar>(reason.back())))
-        reason.pop_back();
+    // Some messages quote the document after a line break ("Comment not
+    // terminated" and its first 50 characters): the reason stays on its line.
+    std::string reason = CollapseBlanks(error->message);
     if (reason.rfind("Excessive depth in document", 0) == 0)
         reason = "elements nest more than " + std::to_string(MaxXmlNesting) + " deep";
     if (error->line > 0)
@@ -93,6 +93,23 @@ void KeepFirstError(void* userData, xmlErrorPtr error)
 }
 
 } // namespace
+
+std::string CollapseBlanks(const char* text)
+{
+    std::string result;
+    bool pendingSpace = false;
+    for (; *text; ++text) {
+        if (IsXmlBlank(static_cast<xmlChar>(*text))) {
+            pendingSpace = !result.empty();
+            continue;
+        }
+        if (pendingSpace)
+            result += ' ';
+        pendingSpace = false;
+        result += *text;
+    }
+    return result;
+}
 
 std::shared_ptr<XmlDocument> XmlDocument::Parse(std::string_view bytes, const char* encoding, std::string* refusal)
 {

@@ -38,6 +38,10 @@ private:
 // document order; E_FAIL when the expression is not a valid node selection.
 HRESULT SelectXmlNodes(xmlNodePtr context, const char* xpath, bool firstOnly, std::vector<xmlNodePtr>& nodes);
 
+// The text without blanks (space, tab, line breaks) at either end and with
+// each run of them inside made one space.
+std::string CollapseBlanks(const char* text);
+
 // The library node a handle holds (null for an empty one); the handle keeps
 // its document alive.
 xmlNodePtr RawXmlNode(const XmlNode& node);

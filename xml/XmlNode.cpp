@@ -13,7 +13,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace vorn2 {
@@ -83,28 +86,6 @@ std::string AttributeValue(const xmlAttr* attribute)
     return value;
 }
 
-bool IsXmlBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string CollapseBlanks(const char* text)
-{
-    std::string result;
-    bool pendingSpace = false;
-    for (; *text; ++text) {
-        if (IsXmlBlank(*text)) {
-            pendingSpace = !result.empty();
-            continue;
-        }
-        if (pendingSpace)
-            result += ' ';
-        pendingSpace = false;
-        result += *text;
-    }
-    return result;
-}
-
 int32_t HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -114,6 +95,19 @@ int32_t HexDigit(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// Whether the refusal of this file for this reason is new to this run. The
+// caches try a refused file again at every request (each unit that uses a
+// behaviour program, each placed object of a model), so a file mended during
+// the run loads at the next one; the player hears of each refusal once. A
+// file changed and refused for another reason is named again.
+bool IsNewRefusal(const std::filesystem::path& file, const std::string& reason)
+{
+    static std::mutex lock;
+    static std::set<std::pair<std::string, std::string>> said;
+    std::lock_guard<std::mutex> guard(lock);
+    return said.emplace(file.string(), reason).second;
 }
 
 void IgnoreLibraryMessage(void*, const char*, ...) {}
@@ -173,7 +167,7 @@ HRESULT XmlNode::Load(std::string_view path)
     std::string refusal;
     std::shared_ptr<XmlDocument> parsed =
         XmlDocument::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nullptr, &refusal);
-    if (!parsed)
+    if (!parsed && IsNewRefusal(resolved, refusal))
         std::fprintf(stderr, "vorn2: %.*s: refused by the XML reader: %s\n", static_cast<int>(path.size()), path.data(),
                      refusal.c_str());
     return TakeRoot(std::move(parsed));

@@ -41,7 +41,7 @@ public:
     // Loads a data file (resolved with ResolveDataPath) and holds its root
     // element. E_FAIL for a missing, refused or malformed file, which leaves
     // the node empty; a file that the XML reader refuses is named on stderr
-    // with the reader's reason.
+    // with the reader's reason, on one line, once a run.
     HRESULT Load(std::string_view path);
     // The same for a UTF-8 text; its encoding declaration is ignored.
     HRESULT LoadXml(std::string_view xmlText);

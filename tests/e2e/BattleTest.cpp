@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,75 @@ TEST_F(BattleTest, LoadingASaveDuringABattleKeepsTheSavedRoster)
     EXPECT_EQ(loaded.find("\"braveup\""), std::string::npos) << loaded;
     const std::string world = Dump("world.json");
     EXPECT_EQ(world.find("\"braveup\""), std::string::npos) << world;
+}
+
+// The text from "key": up to the next key given; npos-safe.
+std::string Section(const std::string& json, const std::string& key, const std::string& next)
+{
+    const size_t at = json.find("\"" + key + "\": ");
+    const size_t end = json.find("\"" + next + "\": ", at);
+    return at == std::string::npos ? "" : json.substr(at, end - at);
+}
+
+// A battle whose Count pays as soon as the slime is gone, with a balloon
+// holding back a payment queued behind it.
+const char* const PayingParties = R"(<Paty army="enemy" x="600" y="300"><Member pason="slime" job="slime" lev="1"/></Paty>
+  <Count name="enemy" count="0">
+    <UserData money="5000"><Get item="1"/><Member pason="garde" job="fighter" lev="1"/></UserData>
+  </Count>
+  <Msg msg="wait"/>
+  <UserData money="700"><Get item="2"/></UserData>)";
+
+// A load in the middle of a battle leaves none of it waiting: the battle's
+// Count, which would pay on the next step in the emptied battle, and the
+// payment queued behind its balloon go with it, and the loaded game's money,
+// items and roster are exactly the save's.
+TEST_F(BattleTest, ALoadDuringABattleDropsWhatTheBattleLeftWaiting)
+{
+    folder.Write("game/Event/Pay.xml", FieldWith(PayingParties));
+    WriteInput(Out("click.txt"), "2 mouse 1 320 240\n");
+    RunResult run = Run({"--frames", "30", "--save", "Save/File01.Dat", "--dump", Out("saved.json"), "--run",
+                         "Event/Pay.xml", "--frames", "50", "--dump", Out("fight.json"), "--load", "Save/File01.Dat",
+                         "--input", Out("click.txt"), "--frames", "10", "--dump", Out("loaded.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string saved = Dump("saved.json");
+    const std::string fight = Dump("fight.json");
+    ASSERT_NE(fight.find("\"Count\": 1"), std::string::npos) << fight;
+    ASSERT_NE(fight.find("\"blocking\": true"), std::string::npos) << "the balloon holds the payment back";
+    const std::string loaded = Dump("loaded.json");
+    EXPECT_EQ(loaded.find("\"blocking\": true"), std::string::npos) << "the click closed the balloon";
+    EXPECT_EQ(Section(loaded, "money", "battle_time"), Section(saved, "money", "battle_time"));
+    EXPECT_EQ(Section(loaded, "items", "stage"), Section(saved, "items", "stage"));
+    EXPECT_EQ(Section(loaded, "roster", "hidden"), Section(saved, "roster", "hidden"));
+    const std::string waiting = Section(loaded, "triggers", "none");
+    EXPECT_EQ(tests::CountOf(waiting, "\": 0"), 9) << waiting;
+}
+
+// Through the Load list in the battle: what a mod's load script that changes
+// no mode sets waiting stays, the battle's Count goes.
+TEST_F(BattleTest, ALoadScriptKeepsWhatItSetsWaitingInTheDroppedBattle)
+{
+    folder.Write("game/Event/Pay.xml", FieldWith(R"(<Paty army="enemy" x="600" y="300"><Member pason="slime" job="slime" lev="1"/></Paty>
+  <Count name="enemy" count="0"><UserData money="5000"/></Count>)"));
+    folder.Write("game/Event/OpenLoad.xml", "<List><Command com=\"window/show/Load\"/></List>");
+    folder.Write("game/Event/LoadGame.xml", "<List><Timer time=\"100000\"/></List>");
+    const std::vector<std::string> toTheList = {
+        "--frames", "30", "--save", "Save/File01.Dat", "--dump", Out("saved.json"), "--run", "Event/Pay.xml",
+        "--frames", "5", "--run", "Event/OpenLoad.xml", "--frames", "2", "--dump", Out("list.json")};
+    RunResult run = Run(toTheList);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::optional<tests::Part> row = tests::FindPart(tests::WindowParts(Dump("list.json"), "Load"), "row 1");
+    ASSERT_TRUE(row) << Dump("list.json");
+    folder.Write("click.txt", tests::ClickOn({row->x, row->y, row->w, row->h}));
+    std::vector<std::string> loading = toTheList;
+    loading.insert(loading.end(), {"--input", Out("click.txt"), "--frames", "4", "--dump", Out("loaded.json")});
+    run = Run(loading);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string loaded = Dump("loaded.json");
+    ASSERT_EQ(loaded.find("\"kind\": \"Load\""), std::string::npos) << "the list loaded the slot and closed";
+    EXPECT_NE(loaded.find("\"Timer\": 1"), std::string::npos) << Section(loaded, "triggers", "none");
+    EXPECT_NE(loaded.find("\"Count\": 0"), std::string::npos) << Section(loaded, "triggers", "none");
+    EXPECT_EQ(Section(loaded, "money", "battle_time"), Section(Dump("saved.json"), "money", "battle_time"));
 }
 
 // The captain leads with military 1.2 over a member; the sturdy unit has

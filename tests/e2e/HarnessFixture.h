@@ -93,6 +93,16 @@ inline std::optional<Part> FindPart(const std::vector<Part>& parts, const std::s
     return std::nullopt;
 }
 
+// An input file with a left click in the middle of the rectangle (x, y,
+// width, height) on frame 1.
+inline std::string ClickOn(const std::vector<int>& rect)
+{
+    const int cx = rect[0] + rect[2] / 2;
+    const int cy = rect[1] + rect[3] / 2;
+    return "1 mouse 9 " + std::to_string(cx) + " " + std::to_string(cy) + "\n1 mouse 1 " + std::to_string(cx) + " " +
+           std::to_string(cy) + "\n2 mouse 3 " + std::to_string(cx) + " " + std::to_string(cy) + "\n";
+}
+
 struct RunResult {
     int exitCode = -1;
     std::string errors;

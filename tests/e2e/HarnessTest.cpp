@@ -513,6 +513,8 @@ TEST_F(HarnessTest, CommandWindowButtonsRunTheirCommandAndEvent)
 namespace vorn2 {
 namespace {
 
+using tests::ClickOn;
+
 // The screen rectangle of a window part in a dump: x, y, width, height.
 std::vector<int> PartRect(const std::string& dump, const std::string& part)
 {
@@ -528,15 +530,6 @@ std::vector<int> PartRect(const std::string& dump, const std::string& part)
         rect.push_back(value);
     }
     return rect;
-}
-
-// An input file with a left click in the middle of the part on frame 1.
-std::string ClickOn(const std::vector<int>& rect)
-{
-    const int cx = rect[0] + rect[2] / 2;
-    const int cy = rect[1] + rect[3] / 2;
-    return "1 mouse 9 " + std::to_string(cx) + " " + std::to_string(cy) + "\n1 mouse 1 " + std::to_string(cx) + " " +
-           std::to_string(cy) + "\n2 mouse 3 " + std::to_string(cx) + " " + std::to_string(cy) + "\n";
 }
 
 TEST_F(HarnessTest, ASaveThroughTheSaveListIsListedAndLoadedBackByTheLoadList)

@@ -120,24 +120,31 @@ std::string Nested(int depth)
     return text;
 }
 
-// A file the reader refuses is named on stderr with the reader's reason; the
-// reader's nesting limit lies past every limit a reader of this program sets.
+// A file the reader refuses is named on stderr with the reader's reason, on
+// one line and once; the reader's nesting limit lies past every limit a
+// reader of this program sets.
 TEST(XmlNode, AFileTheReaderRefusesIsNamedWithItsReason)
 {
     tests::TempFolder folder;
     folder.Write("Data/Deep.xml", Nested(MaxXmlNesting));
     folder.Write("Data/Deeper.xml", Nested(MaxXmlNesting + 1));
     folder.Write("Data/Broken.xml", "<r>\n<a></r>");
+    // The reader quotes a comment that holds more than ASCII after a line break.
+    folder.Write("Data/Comment.xml", "<r>\n<!-- caf\xC3\xA9\n    end\n</r>");
     SetGameFolder(folder.Path());
     struct Case {
         const char* path;
         bool loads;
-        const char* said; // on stderr; null: nothing
+        const char* said; // all of stderr; null: nothing
     };
     const Case cases[] = {
         {"Data/Deep.xml", true, nullptr},
-        {"Data/Deeper.xml", false, "vorn2: Data/Deeper.xml: refused by the XML reader: elements nest more than 1024 deep"},
-        {"Data/Broken.xml", false, "vorn2: Data/Broken.xml: refused by the XML reader: Opening and ending tag mismatch"},
+        {"Data/Deeper.xml", false,
+         "vorn2: Data/Deeper.xml: refused by the XML reader: elements nest more than 1024 deep (line 1)\n"},
+        {"Data/Broken.xml", false,
+         "vorn2: Data/Broken.xml: refused by the XML reader: Opening and ending tag mismatch: a line 2 and r (line 2)\n"},
+        {"Data/Comment.xml", false,
+         "vorn2: Data/Comment.xml: refused by the XML reader: Comment not terminated <!-- caf\xC3\xA9 end </ (line 4)\n"},
         {"Data/Missing.xml", false, nullptr},
     };
     static_assert(MaxXmlNesting > 500, "behaviour programs and event scripts nest up to 500 elements");
@@ -146,15 +153,15 @@ TEST(XmlNode, AFileTheReaderRefusesIsNamedWithItsReason)
         XmlNode node;
         EXPECT_EQ(SUCCEEDED(node.Load(c.path)), c.loads) << c.path;
         const std::string said = testing::internal::GetCapturedStderr();
-        if (c.said)
-            EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
-        else
-            EXPECT_EQ(said, "") << c.path;
+        EXPECT_EQ(said, c.said ? c.said : "") << c.path;
     }
-    testing::internal::CaptureStderr();
-    XmlNode broken;
-    broken.Load("Data/Broken.xml");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("(line 2)"), std::string::npos);
+    // Refused again, as a cache that tries a miss again at every request does.
+    for (const char* path : {"Data/Deeper.xml", "Data/Broken.xml"}) {
+        testing::internal::CaptureStderr();
+        XmlNode again;
+        EXPECT_EQ(again.Load(path), E_FAIL);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << path;
+    }
     SetGameFolder(".");
 }
 
