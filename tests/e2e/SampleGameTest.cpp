@@ -415,6 +415,11 @@ TEST_F(SampleGameTest, AGameSavedFromTheCampMenuComesBackByALoadFromIt)
         EXPECT_EQ(loaded[i], saved[i]) << "item " << i;
     }
     EXPECT_FALSE(WindowRect(Dump("loaded.json"), "Load")) << "the list closed after loading";
+    // The world map opens looking at the marker that the load put back.
+    const std::string after = Dump("loaded.json");
+    const size_t world = after.find("\"world\": {");
+    ASSERT_NE(world, std::string::npos);
+    EXPECT_EQ(Numbers(after.substr(world), "camera"), Numbers(after.substr(world), "marker"));
 }
 
 // The text of a save row lies inside the row's cell, across and down, so
