@@ -15,14 +15,13 @@
 
 namespace vorn2::tests {
 
-// The objects of the battle section's list of that key, as texts.
-inline std::vector<std::string> BattleObjects(const std::string& json, const std::string& key)
+// The objects of the first list of that key at or after from, as texts.
+inline std::vector<std::string> ListObjects(const std::string& json, size_t from, const std::string& key)
 {
     std::vector<std::string> objects;
-    const size_t battle = json.find("\"battle\": {");
-    if (battle == std::string::npos)
+    if (from == std::string::npos)
         return objects;
-    size_t at = json.find("\"" + key + "\": [", battle);
+    size_t at = json.find("\"" + key + "\": [", from);
     if (at == std::string::npos)
         return objects;
     at = json.find('[', at) + 1;
@@ -41,6 +40,12 @@ inline std::vector<std::string> BattleObjects(const std::string& json, const std
         }
     }
     return objects;
+}
+
+// The objects of the battle section's list of that key, as texts.
+inline std::vector<std::string> BattleObjects(const std::string& json, const std::string& key)
+{
+    return ListObjects(json, json.find("\"battle\": {"), key);
 }
 
 inline std::string Value(const std::string& object, const std::string& key)
@@ -189,16 +194,6 @@ protected:
     }
 
     std::string Dump(const std::string& name) { return ReadFile(Out(name)); }
-
-    // Steps dumping after each group of frames into prefix1.json and on.
-    std::vector<std::string> DumpSeries(const std::string& prefix, int dumps, int frames) const
-    {
-        std::vector<std::string> steps;
-        for (int i = 1; i <= dumps; ++i)
-            steps.insert(steps.end(),
-                         {"--frames", std::to_string(frames), "--dump", Out(prefix + std::to_string(i) + ".json")});
-        return steps;
-    }
 };
 
 inline std::string Party(const std::string& army, float x, float y, float dir, const std::string& member, int count,

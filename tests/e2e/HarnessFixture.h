@@ -139,6 +139,16 @@ protected:
 
     fs::path Out(const std::string& name) const { return folder.Path() / name; }
 
+    // Steps dumping after each group of frames into prefix1.json and on.
+    std::vector<std::string> DumpSeries(const std::string& prefix, int dumps, int frames) const
+    {
+        std::vector<std::string> steps;
+        for (int i = 1; i <= dumps; ++i)
+            steps.insert(steps.end(),
+                         {"--frames", std::to_string(frames), "--dump", Out(prefix + std::to_string(i) + ".json")});
+        return steps;
+    }
+
     tests::TempFolder folder;
     fs::path game;
     fs::path runtime;

@@ -1,7 +1,7 @@
 // The sample game as a player meets it, played through the harness by mouse:
-// the Ford battle from the world map and back, the battle windows, saving and
-// loading from the camp menu, the shop, the evening filter, the mage's heal
-// and the tables' effect names.
+// the Ford battle from the world map and back, won or lost, the battle
+// windows, saving and loading from the camp menu, the shop, the evening
+// filter, the mage's heal and the tables' effect names.
 
 #include "e2e/FightHarness.h"
 #include "platform/DataPath.h"
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <regex>
@@ -66,6 +67,15 @@ std::pair<int, int> ScreenCentre(const std::string& unit)
 }
 
 int Money(const std::string& json) { return std::stoi(ValueAfter(json, 0, "money")); }
+
+// The members of the game's roster by person name.
+std::map<std::string, std::string> Roster(const std::string& json)
+{
+    std::map<std::string, std::string> members;
+    for (const std::string& member : ListObjects(json, 0, "roster"))
+        members[Value(member, "pason")] = member;
+    return members;
+}
 
 std::vector<std::string> Then(std::vector<std::string> steps, const std::vector<std::string>& more)
 {
@@ -138,6 +148,38 @@ protected:
         return Input("balloons.txt", Click(*balloon, 20) + Click(*balloon, 40) + Click(*balloon, 60));
     }
 
+    // From the world map into the Ford battle by mouse, its balloons closed:
+    // the steps up to there. ford.json is the world map at Ford before it.
+    void EnterTheFordBattle(std::vector<std::string>& steps)
+    {
+        steps = {"--run", "Event/ToFord.xml", "--frames", "300", "--dump", Out("ford.json")};
+        Play(steps);
+        const std::optional<Part> fight = FindPart(WindowParts(Dump("ford.json"), "SelectMsg"), "choice0");
+        ASSERT_TRUE(fight) << Dump("ford.json");
+        steps = Then(steps,
+                     {"--input", Input("fight.txt", Click(*fight)), "--frames", "5", "--dump", Out("opened.json")});
+        Play(steps);
+        const std::string opened = Dump("opened.json");
+        ASSERT_NE(opened.find("\"mode\": 1"), std::string::npos);
+        steps = Then(steps, {"--input", CloseBalloons(opened), "--frames", "80"});
+    }
+
+    // The slimes' leader made strong and the slimes sent at the player's
+    // parties.
+    void StrengthenTheSlimes()
+    {
+        std::string battle = ReadFile(game / "Event/Battle.xml");
+        const std::string leader = R"(<Member pason="slime" job="slime" lev="2"/>)";
+        const std::string party = R"(<Paty army="enemy")";
+        const size_t leaderAt = battle.find(leader);
+        ASSERT_NE(leaderAt, std::string::npos);
+        battle.replace(leaderAt, leader.size(), R"(<Member pason="slime" job="slime" lev="30"/>)");
+        const size_t partyAt = battle.find(party);
+        ASSERT_NE(partyAt, std::string::npos);
+        battle.replace(partyAt, party.size(), party + R"( tactics="attack")");
+        folder.Write("game/Event/Battle.xml", battle);
+    }
+
     // The sample battle started directly, its balloons closed: the steps up
     // to there.
     std::vector<std::string> BattleReady()
@@ -154,15 +196,9 @@ protected:
 // what the player's fallen were worth times "monlev" (the medical cost).
 TEST_F(SampleGameTest, TheFordBattleIsSteeredByMouseAndPaysItsResultByTheRule)
 {
-    std::vector<std::string> steps = {"--run", "Event/ToFord.xml", "--frames", "300", "--dump", Out("ford.json")};
-    Play(steps);
-    const std::optional<Part> fight = FindPart(WindowParts(Dump("ford.json"), "SelectMsg"), "choice0");
-    ASSERT_TRUE(fight) << Dump("ford.json");
-    steps = Then(steps, {"--input", Input("fight.txt", Click(*fight)), "--frames", "5", "--dump", Out("opened.json")});
-    Play(steps);
-    const std::string opened = Dump("opened.json");
-    ASSERT_NE(opened.find("\"mode\": 1"), std::string::npos);
-    steps = Then(steps, {"--input", CloseBalloons(opened), "--frames", "80", "--dump", Out("ready.json")});
+    std::vector<std::string> steps;
+    ASSERT_NO_FATAL_FAILURE(EnterTheFordBattle(steps));
+    steps = Then(steps, {"--dump", Out("ready.json")});
     Play(steps);
 
     // Leon's party is sent most of the way to the slimes: a double click on
@@ -210,6 +246,78 @@ TEST_F(SampleGameTest, TheFordBattleIsSteeredByMouseAndPaysItsResultByTheRule)
     ASSERT_TRUE(money) << back;
     EXPECT_EQ(money->x, 0);
     EXPECT_EQ(money->y + money->h, ScreenHeight);
+}
+
+// The Ford battle lost to slimes made strong. Once none of the player's units
+// stands the result shows the defeat, the money changes by the battle
+// result's rule with no bonus (what the slimes that fell were worth, less the
+// medical cost of the player's fallen), and the world map comes back with
+// every member in the roster, at the level it reached and with its items.
+TEST_F(SampleGameTest, TheFordBattleLostBringsBackTheWorldMapWithTheMedicalCostPaid)
+{
+    ASSERT_NO_FATAL_FAILURE(StrengthenTheSlimes());
+    std::vector<std::string> steps;
+    ASSERT_NO_FATAL_FAILURE(EnterTheFordBattle(steps));
+    // A dump every 2 s of game time: the result, shown for 3 s, is in the
+    // first dump after the loss.
+    constexpr int Dumps = 40;
+    constexpr size_t StepsPerDump = 4;
+    const std::vector<std::string> series = DumpSeries("fight", Dumps, 100);
+    Play(Then(steps, series));
+    std::string lost;
+    size_t lostAfter = 0;
+    std::map<std::string, int> reached; // the highest level each player's unit showed
+    for (int i = 1; i <= Dumps && lost.empty(); ++i) {
+        const std::string json = Dump("fight" + std::to_string(i) + ".json");
+        for (const std::string& unit : BattleObjects(json, "units")) {
+            if (Value(unit, "player") == "true") {
+                int& level = reached[Value(unit, "name")];
+                level = std::max(level, std::stoi(Value(unit, "level")));
+            }
+        }
+        if (Value(SideOf(json, "user"), "alive") == "0") {
+            lost = json;
+            lostAfter = static_cast<size_t>(i) * StepsPerDump;
+        }
+    }
+    ASSERT_FALSE(lost.empty()) << "the player's units all fell";
+    const std::string enemy = SideOf(lost, "enemy");
+    const int defeatedEnemies = std::stoi(Value(enemy, "defeated"));
+    const int fallenMembers = std::stoi(Value(SideOf(lost, "user"), "defeated"));
+    EXPECT_NE(Value(enemy, "alive"), "0") << "the slimes won";
+    EXPECT_GT(defeatedEnemies, 0) << "slimes fell too, so the KO money counts";
+    EXPECT_EQ(static_cast<size_t>(fallenMembers), reached.size()) << "every unit of the player's fell";
+    const std::optional<Part> caption = FindPart(WindowParts(lost, "TitleWindow"), "caption");
+    ASSERT_TRUE(caption) << "the result shows";
+    EXPECT_EQ(caption->label, "敗北……");
+    const std::optional<Part> message = WindowRect(lost, "SelectMsg");
+    ASSERT_TRUE(message) << "the defeat's message";
+
+    const auto lostAt = series.begin() + static_cast<std::ptrdiff_t>(lostAfter);
+    steps = Then(steps, std::vector<std::string>(series.begin(), lostAt));
+    Play(Then(steps, {"--input", Input("close.txt", Click(*message, 20)), "--frames", "30", "--dump",
+                      Out("back.json"), "--frames", "100", "--dump", Out("later.json")}));
+    const std::string back = Dump("back.json");
+    EXPECT_NE(back.find("\"mode\": 0"), std::string::npos);
+    EXPECT_FALSE(WindowRect(back, "SelectMsg")) << "the battle ended once";
+    // System.xml: a slime is worth 100, a player's unit 300; GameStart: monlev 1.
+    EXPECT_EQ(Money(back), Money(lost) + defeatedEnemies * 100 - fallenMembers * 300)
+        << fallenMembers << " fell, " << defeatedEnemies << " slimes were beaten";
+    EXPECT_EQ(Money(Dump("later.json")), Money(back)) << "paid once";
+
+    const std::map<std::string, std::string> before = Roster(Dump("ford.json"));
+    const std::map<std::string, std::string> after = Roster(back);
+    ASSERT_EQ(after.size(), before.size()) << back;
+    for (const auto& [name, member] : before) {
+        SCOPED_TRACE(name);
+        const auto found = after.find(name);
+        ASSERT_NE(found, after.end());
+        const int level = std::stoi(Value(found->second, "level"));
+        EXPECT_GE(level, std::stoi(Value(member, "level")));
+        EXPECT_GE(level, reached[name]);
+        for (const char* slot : {"wep", "body", "acs"})
+            EXPECT_EQ(Numbers(found->second, slot), Numbers(member, slot)) << slot;
+    }
 }
 
 // The four battle windows with a level-20 mage selected, whose seven
@@ -361,6 +469,33 @@ TEST_F(SampleGameTest, TheFallenCostThePlayerTheirMedicalFee)
     EXPECT_EQ(Money(back), Money(Dump("won.json")) + 300 - 2 * 300);
 }
 
+// The slimes and the player's parties leave the field in the same step: the
+// battle ends once, as a victory, whose bonus is paid once; no defeat
+// follows it.
+TEST_F(SampleGameTest, WhenBothSidesAreGoneAtOnceTheBattleEndsOnce)
+{
+    const std::vector<std::string> ready = BattleReady();
+    folder.Write("game/Event/BothFlee.xml",
+                 "<List><Bat name=\"slime\" escape=\"army\"/><Bat name=\"leon\" escape=\"army\"/></List>");
+    const std::vector<std::string> ended =
+        Then(ready, {"--run", "Event/BothFlee.xml", "--frames", "5", "--dump", Out("ended.json")});
+    Play(ended);
+    const std::string json = Dump("ended.json");
+    ASSERT_EQ(Value(SideOf(json, "user"), "alive"), "0") << json;
+    ASSERT_EQ(Value(SideOf(json, "enemy"), "alive"), "0");
+    const std::optional<Part> caption = FindPart(WindowParts(json, "TitleWindow"), "caption");
+    ASSERT_TRUE(caption) << json;
+    EXPECT_EQ(caption->label, "勝利！");
+    const std::optional<Part> message = WindowRect(json, "SelectMsg");
+    ASSERT_TRUE(message) << "the victory message";
+    Play(Then(ended,
+              {"--input", Input("close.txt", Click(*message, 20)), "--frames", "30", "--dump", Out("back.json")}));
+    const std::string back = Dump("back.json");
+    EXPECT_NE(back.find("\"mode\": 0"), std::string::npos) << back;
+    EXPECT_FALSE(WindowRect(back, "SelectMsg"));
+    EXPECT_EQ(Money(back), Money(json) + 300) << "the bonus; nobody fell";
+}
+
 const char* const ChangeScript = R"(<?xml version="1.0" encoding="UTF-8"?>
 <List>
   <UserData money="77" stage="changed"/>
@@ -415,6 +550,11 @@ TEST_F(SampleGameTest, AGameSavedFromTheCampMenuComesBackByALoadFromIt)
         EXPECT_EQ(loaded[i], saved[i]) << "item " << i;
     }
     EXPECT_FALSE(WindowRect(Dump("loaded.json"), "Load")) << "the list closed after loading";
+    // The world map opens looking at the marker that the load put back.
+    const std::string after = Dump("loaded.json");
+    const size_t world = after.find("\"world\": {");
+    ASSERT_NE(world, std::string::npos);
+    EXPECT_EQ(Numbers(after.substr(world), "camera"), Numbers(after.substr(world), "marker"));
 }
 
 // The text of a save row lies inside the row's cell, across and down, so

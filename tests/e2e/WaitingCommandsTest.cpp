@@ -115,13 +115,13 @@ TEST_F(WaitingCommandsRun, TheSampleBattleIsReachedFromTheWorldMapAndEndsOnce)
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string battle = Dump("battle.json");
     EXPECT_NE(battle.find("\"mode\": 1"), std::string::npos);
-    EXPECT_EQ(IntIn(battle, "triggers", "Count"), 1);
+    EXPECT_EQ(IntIn(battle, "triggers", "Count"), 2) << "one for the victory, one for the defeat";
     EXPECT_EQ(IntIn(battle, "triggers", "Tres"), 1);
     EXPECT_EQ(IntIn(battle, "triggers", "House"), 0);
     const int money = std::stoi(battle.substr(battle.find("\"money\": ") + 9));
 
     const std::string won = Dump("won.json");
-    EXPECT_EQ(IntIn(won, "triggers", "Count"), 0);
+    EXPECT_EQ(IntIn(won, "triggers", "Count"), 1) << "the defeat's waits until the world map comes back";
     EXPECT_NE(won.find("\"kind\": \"TitleWindow\""), std::string::npos) << "the result";
     EXPECT_EQ(CountOf(won, "\"blocking\": true"), 1) << "the victory message";
     EXPECT_NE(won.find("\"mode\": 1"), std::string::npos);
@@ -163,7 +163,8 @@ TEST_F(WaitingCommandsRun, TheSampleVictoryPaysItsResultOnce)
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string start = Dump("start.json");
     const std::string won = Dump("won.json");
-    ASSERT_EQ(IntIn(won, "triggers", "Count"), 0) << "the slimes still stand";
+    // The victory's Count is done; the defeat's waits until the world map comes back.
+    ASSERT_EQ(IntIn(won, "triggers", "Count"), 1) << "the slimes still stand";
     EXPECT_EQ(CountOf(won, "\"blocking\": true"), 1) << "the victory message";
     const int money = std::stoi(won.substr(won.find("\"money\": ") + 9));
     const int earned = IntIn(won, "result", "bonus") + IntIn(won, "result", "ko_money") +

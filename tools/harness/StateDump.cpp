@@ -279,8 +279,8 @@ void WriteLand(Application& app, JsonWriter& json)
 }
 
 // The world map: the marker's house and position, the houses still to visit,
-// the route lines shown and the zoom.
-void WriteWorld(Application&, JsonWriter& json)
+// the route lines shown, the zoom and the point the camera looks at.
+void WriteWorld(Application& app, JsonWriter& json)
 {
     const WorldMap& world = *GetWorldMap();
     json.Key("world");
@@ -310,6 +310,11 @@ void WriteWorld(Application&, JsonWriter& json)
     json.EndArray();
     json.Key("zoom");
     json.Float(world.Zoom());
+    json.Key("camera");
+    json.BeginArray();
+    json.Float(app.GetDisplayObject().Target().x);
+    json.Float(app.GetDisplayObject().Target().y);
+    json.EndArray();
     // Where each shown house was last drawn, for pointing at it.
     json.Key("houses");
     json.BeginArray();

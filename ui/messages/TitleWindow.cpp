@@ -77,6 +77,13 @@ bool TitleWindow::ReadElement(const XmlNode& element)
     return true;
 }
 
+void TitleWindow::DescribeParts(WindowManager&, std::vector<WindowPart>& parts)
+{
+    Rect rect;
+    rect.SetPosSize(x, y, width, height);
+    parts.push_back(WindowPart{"caption", msg, rect});
+}
+
 HRESULT TitleWindow::Paint(GfxDevice* device, WindowManager& manager)
 {
     if (!renderTexture.IsEmpty())

@@ -53,6 +53,9 @@ public:
     bool HitTest(int px, int py) override;
     bool OnMouse(WindowManager& manager, MouseEvent& event) override;
     HRESULT Paint(GfxDevice* device, WindowManager& manager) override;
+    // For the test harness: one part, "caption", over the whole window with
+    // the text shown (a part to read, not to click).
+    void DescribeParts(WindowManager& manager, std::vector<WindowPart>& parts) override;
     virtual bool ReadElement(const XmlNode& element);
 
     // The effect number of a "show" value; unknown values give the default.
