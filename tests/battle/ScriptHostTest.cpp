@@ -108,9 +108,10 @@ TEST_F(ScriptHostTest, TheEnginesOfAllUnitsShareOneMemoryTotal)
 {
     ScriptHost::SetMemoryTotal(6u << 20);
     std::vector<ScriptHost> units(3);
+    for (ScriptHost& unit : units)
+        ASSERT_EQ(unit.SetLanguage("JavaScript"), S_OK);
     size_t held = 0;
     for (ScriptHost& unit : units) {
-        ASSERT_EQ(unit.SetLanguage("JavaScript"), S_OK);
         Value result;
         EXPECT_EQ(unit.Eval("var s = []; for (;;) s.push('x' + s.length);", result), E_OUTOFMEMORY);
         held += unit.MemoryUsed();
