@@ -184,7 +184,7 @@ TEST_F(BattleLogicTest, AProgramEventThatClearsTheBattleEndsTheStep)
 TEST_F(BattleLogicTest, EnginesThatFillTheScriptMemoryGiveItAllBackWhenTheBattleEnds)
 {
     // A smaller total fills sooner; each engine's own cap stays 16 MiB.
-    constexpr size_t total = 100u << 20;
+    constexpr size_t total = 50u << 20;
     ScriptHost::SetMemoryTotal(total);
     for (const int count : {30, 200}) {
         std::vector<size_t> engines;

@@ -107,6 +107,8 @@ TEST_F(ScriptHostTest, TheTimeLimitEndsRunawayCodeAndTheEngineStillAnswers)
 TEST_F(ScriptHostTest, TheEnginesOfAllUnitsShareOneMemoryTotal)
 {
     ScriptHost::SetMemoryTotal(6u << 20);
+    // Room for a slow sanitizer build to fill the total.
+    ScriptHost::SetTimeLimit(60s);
     std::vector<ScriptHost> units(3);
     for (ScriptHost& unit : units)
         ASSERT_EQ(unit.SetLanguage("JavaScript"), S_OK);

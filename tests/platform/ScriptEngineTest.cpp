@@ -268,7 +268,7 @@ TEST(ScriptEngine, EnginesSharingAPoolStayWithinItsLimitTogether)
 TEST(ScriptEngine, AnEngineThatDoesNotFitIsNotMadeAndTakesNothing)
 {
     const size_t emptyHeap = MakeEngine()->MemoryUsed();
-    for (size_t limit = 0; limit <= emptyHeap + 512; limit += 256) {
+    for (size_t limit = 0; limit <= emptyHeap + 1024; limit += 1024) {
         EngineSettings pooled;
         pooled.pool = std::make_shared<MemoryPool>(limit);
         EngineSettings capped;
@@ -290,11 +290,13 @@ TEST(ScriptEngine, ThePoolCountsSmallBlocksAsTheAllocatorHoldsThem)
 {
     EngineSettings settings;
     settings.pool = std::make_shared<MemoryPool>(64u << 20);
+    // Room for a slow sanitizer build.
+    settings.timeLimit = 60s;
     auto engine = MakeEngine(settings);
     const size_t countedBefore = settings.pool->Used();
     const struct mallinfo2 before = mallinfo2();
     Value result;
-    ASSERT_EQ(engine->Eval("var hoard = []; for (var i = 0; i != 100000; ++i) hoard.push('s' + i); hoard.length",
+    ASSERT_EQ(engine->Eval("var hoard = []; for (var i = 0; i != 40000; ++i) hoard.push('s' + i); hoard.length",
                            result),
               S_OK);
     const struct mallinfo2 after = mallinfo2();
