@@ -20,8 +20,8 @@ class ScriptEngine;
 
 // The longest one call into a script may run.
 constexpr std::chrono::milliseconds ScriptTimeout{2000};
-// The most memory the script engines of all units may hold together; 200
-// units running ordinary scripts hold about 20 MiB.
+// The most memory the script engines of all units may hold together, as the
+// allocator holds it; 200 units running ordinary scripts hold about 24 MiB.
 constexpr size_t ScriptMemoryTotal = 384u << 20;
 
 // Holds one engine or none; copies share it. The only language offered is

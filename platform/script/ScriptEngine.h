@@ -29,13 +29,16 @@ public:
     {
         size_t used = used_.load();
         do {
-            if (bytes > limit_ - used)
+            if (used > limit_ || bytes > limit_ - used)
                 return false;
         } while (!used_.compare_exchange_weak(used, used + bytes));
         return true;
     }
+    // Takes the bytes even past the limit, for what cannot be refused.
+    void Charge(size_t bytes) { used_ += bytes; }
     void Give(size_t bytes) { used_ -= bytes; }
     size_t Used() const { return used_.load(); }
+    bool Overdrawn() const { return used_.load() > limit_; }
 
 private:
     const size_t limit_;
@@ -76,11 +79,13 @@ public:
     // Calls the global function of that name.
     virtual HRESULT Call(std::string_view function, std::span<const Value> arguments, Value& result) = 0;
 
-    // Bytes the heap holds now.
+    // Bytes the heap holds now, as the allocator holds them: each block with
+    // its rounding and bookkeeping. The caps count the same bytes.
     virtual size_t MemoryUsed() const = 0;
 };
 
-// Null when the heap cannot be made within the memory cap.
+// Null when the heap cannot be made within the memory cap and what is left
+// of the pool; it then holds nothing of either.
 std::unique_ptr<ScriptEngine> CreateScriptEngine(const EngineSettings& settings);
 
 } // namespace vorn2::script

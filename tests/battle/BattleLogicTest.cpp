@@ -3,6 +3,7 @@
 
 #include "battle/Battle.h"
 #include "battle/BattleHost.h"
+#include "battle/ScriptHost.h"
 #include "data/SkillTable.h"
 #include "data/TableTestSupport.h"
 #include "events/EventEngine.h"
@@ -76,6 +77,7 @@ protected:
   <Pason name="newer"><Ex job="fighter" logic="newer"/></Pason>
   <Pason name="climber"><Ex job="fighter" logic="../System/System"/></Pason>
   <Pason name="switcher"><Ex job="fighter" logic="switcher"/></Pason>
+  <Pason name="hoarder"><Ex job="fighter" logic="hoarder"/></Pason>
 </Pason>)");
         ASSERT_EQ(world.pasons.LoadFile("Data/Pason/Logic.xml"), S_OK);
         world.folder.Write("Logic/archer.xml", SampleLogic("archer.xml"));
@@ -83,11 +85,17 @@ protected:
         test::WriteText(world.folder, "Logic/newer.xml", R"(<Logic ver="1.1"><Default/></Logic>)");
         test::WriteText(world.folder, "System/System.xml", R"(<Logic><Default/></Logic>)");
         test::WriteText(world.folder, "Logic/switcher.xml", R"(<Logic><Job><Event/></Job></Logic>)");
+        // Fills its engine with 64 KiB strings until an allocation fails, and keeps them.
+        test::WriteText(world.folder, "Logic/hoarder.xml", R"(<Logic><Script lang="JScript">var hoard = [], s = 'x';
+while (s.length != 65536) s += s;
+try { for (;;) hoard.push(s + hoard.length); } catch (e) {}</Script></Logic>)");
         FieldUnit::ResetIdCounterForTests();
         BattlePaty::ResetIdCounterForTests();
         paty = new BattlePaty(battle);
         battle.RegisterPaty(paty);
     }
+
+    void TearDown() override { ScriptHost::SetMemoryTotal(ScriptMemoryTotal); }
 
     BattleUnit* Join(const char* pason) { return paty->AddMember(world.Make(pason, "fighter", 5), 0.0f, 0.0f); }
 
@@ -169,6 +177,42 @@ TEST_F(BattleLogicTest, AProgramEventThatClearsTheBattleEndsTheStep)
     EXPECT_EQ(events, 1);
     EXPECT_TRUE(battle.Units().empty());
     EXPECT_EQ(battle.Time(), 0.0);
+}
+
+// Engines that fill the memory of all scripts: the units past the total get
+// none and keep trying, and a battle that ends gives the whole total back.
+TEST_F(BattleLogicTest, EnginesThatFillTheScriptMemoryGiveItAllBackWhenTheBattleEnds)
+{
+    // A smaller total fills sooner; each engine's own cap stays 16 MiB.
+    constexpr size_t total = 50u << 20;
+    ScriptHost::SetMemoryTotal(total);
+    for (const int count : {30, 200}) {
+        std::vector<size_t> engines;
+        for (int round = 0; round < 3; ++round) {
+            RefPtr<BattlePaty> party = new BattlePaty(battle);
+            battle.RegisterPaty(party);
+            for (int n = 0; n < count; ++n)
+                ASSERT_NE(party->AddMember(world.Make("hoarder", "fighter", 5), 0.0f, 0.0f), nullptr);
+            Step();
+            Step();
+            size_t made = 0;
+            size_t held = 0;
+            for (const RefPtr<BattleUnit>& unit : battle.Units()) {
+                const ScriptHost& script = unit->Program().Script();
+                made += script.HasEngine() ? 1 : 0;
+                held += script.MemoryUsed();
+                // A unit without an engine keeps its Script to try again.
+                EXPECT_EQ(unit->Program().OnceCount(), script.HasEngine() ? 0u : 1u) << count << " " << round;
+            }
+            EXPECT_LE(held, total) << count << " " << round;
+            EXPECT_GE(made, total / (16u << 20)) << count << " " << round;
+            EXPECT_LT(made, static_cast<size_t>(count)) << count << " " << round;
+            engines.push_back(made);
+            battle.Clear();
+        }
+        EXPECT_EQ(engines[1], engines[0]) << count;
+        EXPECT_EQ(engines[2], engines[0]) << count;
+    }
 }
 
 } // namespace

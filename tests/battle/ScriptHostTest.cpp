@@ -107,10 +107,13 @@ TEST_F(ScriptHostTest, TheTimeLimitEndsRunawayCodeAndTheEngineStillAnswers)
 TEST_F(ScriptHostTest, TheEnginesOfAllUnitsShareOneMemoryTotal)
 {
     ScriptHost::SetMemoryTotal(6u << 20);
+    // Room for a slow sanitizer build to fill the total.
+    ScriptHost::SetTimeLimit(60s);
     std::vector<ScriptHost> units(3);
+    for (ScriptHost& unit : units)
+        ASSERT_EQ(unit.SetLanguage("JavaScript"), S_OK);
     size_t held = 0;
     for (ScriptHost& unit : units) {
-        ASSERT_EQ(unit.SetLanguage("JavaScript"), S_OK);
         Value result;
         EXPECT_EQ(unit.Eval("var s = []; for (;;) s.push('x' + s.length);", result), E_OUTOFMEMORY);
         held += unit.MemoryUsed();

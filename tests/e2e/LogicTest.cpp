@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace vorn2 {
 namespace {
@@ -90,6 +91,43 @@ TEST_F(LogicTest, AProgramEventThatLeavesTheBattleEndsItCleanly)
     const std::string dump = ReadFile(Out("a.json"));
     EXPECT_NE(dump.find("\"mode\": 0,"), std::string::npos);
     EXPECT_EQ(LogicOf(dump, "sera"), "");
+}
+
+// Units whose scripts fill their engines with 64 KiB strings until an
+// allocation fails, three battles in a row: the units past the total of all
+// engines get none, and a battle that ends gives the whole total back. (The
+// battle's own tests also take 200 such units.)
+TEST_F(LogicTest, BattlesWhoseScriptsFillTheMemoryOfAllEnginesGiveItBack)
+{
+    constexpr int count = 30;
+    folder.Write("game/Logic/archer.xml", R"(<Logic><Script lang="JScript">var hoard = [], s = 'x';
+while (s.length != 65536) s += s;
+try { for (;;) hoard.push(s + hoard.length); } catch (e) {}</Script></Logic>)");
+    folder.Write("game/Event/World.xml", R"(<List><Mode mode="world"/></List>)");
+    std::string members;
+    for (int n = 0; n < count; ++n)
+        members += R"(<Member pason="sera" job="archer" lev="1"/>)";
+    folder.Write("game/Event/Hoard.xml", R"(<List><Mode mode="battle"/><Land path="Land/Field.lnd"/>)"
+                                         R"(<Paty army="ntl" x="300" y="300">)" + members + "</Paty></List>");
+    const auto dumpOf = [this](int round) { return Out("battle" + std::to_string(round) + ".json").string(); };
+    std::vector<std::string> arguments = {"--frames", "30"};
+    for (int round = 0; round < 3; ++round) {
+        arguments.insert(arguments.end(), {"--run", "Event/Hoard.xml", "--frames", "2", "--dump", dumpOf(round),
+                                           "--run", "Event/World.xml", "--frames", "1"});
+    }
+    RunResult run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<int> engines;
+    for (int round = 0; round < 3; ++round) {
+        const std::string dump = ReadFile(dumpOf(round));
+        EXPECT_EQ(tests::CountOf(dump, "\"program\": \"archer\""), count) << round;
+        engines.push_back(tests::CountOf(dump, "\"engine\": true"));
+    }
+    // 384 MiB hold 24 engines that reach their own cap of 16 MiB.
+    EXPECT_GE(engines[0], 24);
+    EXPECT_LT(engines[0], count);
+    EXPECT_EQ(engines[1], engines[0]);
+    EXPECT_EQ(engines[2], engines[0]);
 }
 
 } // namespace

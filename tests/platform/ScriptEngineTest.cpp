@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -258,6 +260,54 @@ TEST(ScriptEngine, EnginesSharingAPoolStayWithinItsLimitTogether)
     EXPECT_EQ(result.AsInt32(), 1998);
     second.reset();
     EXPECT_EQ(settings.pool->Used(), 0u);
+}
+
+// Limits from nothing up to what an empty heap needs stop its making at every
+// stage: each engine is made whole or not at all, and what a refused one took
+// goes back.
+TEST(ScriptEngine, AnEngineThatDoesNotFitIsNotMadeAndTakesNothing)
+{
+    const size_t emptyHeap = MakeEngine()->MemoryUsed();
+    for (size_t limit = 0; limit <= emptyHeap + 1024; limit += 1024) {
+        EngineSettings pooled;
+        pooled.pool = std::make_shared<MemoryPool>(limit);
+        EngineSettings capped;
+        capped.memoryCap = limit;
+        for (const EngineSettings& settings : {pooled, capped}) {
+            auto engine = CreateScriptEngine(settings);
+            EXPECT_EQ(engine != nullptr, limit >= emptyHeap) << limit;
+            if (settings.pool) {
+                EXPECT_EQ(settings.pool->Used(), engine ? engine->MemoryUsed() : 0u) << limit;
+            }
+        }
+        EXPECT_EQ(pooled.pool->Used(), 0u) << limit;
+    }
+}
+
+// Many short strings: what the pool counts covers what the allocator holds
+// for them, its rounding and bookkeeping included.
+TEST(ScriptEngine, ThePoolCountsSmallBlocksAsTheAllocatorHoldsThem)
+{
+    EngineSettings settings;
+    settings.pool = std::make_shared<MemoryPool>(64u << 20);
+    // Room for a slow sanitizer build.
+    settings.timeLimit = 60s;
+    auto engine = MakeEngine(settings);
+    const size_t countedBefore = settings.pool->Used();
+    const struct mallinfo2 before = mallinfo2();
+    Value result;
+    ASSERT_EQ(engine->Eval("var hoard = []; for (var i = 0; i != 40000; ++i) hoard.push('s' + i); hoard.length",
+                           result),
+              S_OK);
+    const struct mallinfo2 after = mallinfo2();
+    const size_t held = (after.uordblks + after.hblkhd) - (before.uordblks + before.hblkhd);
+    if (held == 0)
+        GTEST_SKIP() << "the allocator in use does not report what it holds";
+    const size_t counted = settings.pool->Used() - countedBefore;
+    EXPECT_GE(counted, held);
+    // Not far beyond it either: the strings are a few megabytes.
+    EXPECT_LT(counted, held + held / 2);
+    EXPECT_EQ(engine->MemoryUsed(), settings.pool->Used());
 }
 
 TEST(ScriptEngine, NothingOutsideTheLanguageIsReachable)

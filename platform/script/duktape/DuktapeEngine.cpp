@@ -6,8 +6,12 @@
 
 #include "duktape.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,8 @@ struct HeapState {
     std::shared_ptr<MemoryPool> pool;
     // An allocation was refused during the current call.
     bool memoryRefused = false;
+    // The heap is being made.
+    bool opening = false;
 
     std::chrono::milliseconds timeLimit{0};
     Clock::time_point deadline = Clock::time_point::max();
@@ -38,25 +44,33 @@ struct HeapState {
     bool fatalExitSet = false;
 };
 
-// Every block carries its size in front, so the cap counts what is freed
-// and reallocated; the header keeps the block's alignment.
-struct alignas(std::max_align_t) BlockHeader {
-    size_t size;
-};
-
 HeapState& StateOf(void* userData)
 {
     return *static_cast<HeapState*>(userData);
 }
 
-BlockHeader* HeaderOf(void* block)
+// The bookkeeping words the allocator keeps beside each block: at most two.
+constexpr size_t BlockOverhead = 2 * sizeof(size_t);
+
+// What a block really costs: the bytes the allocator holds for it, rounded
+// up to its granule, and its bookkeeping. Counting the bytes asked for would
+// let many small blocks hold far more than the caps.
+size_t HeldBytes(void* block)
 {
-    return static_cast<BlockHeader*>(block) - 1;
+    return malloc_usable_size(block) + BlockOverhead;
 }
 
-// Counts bytes against the engine's cap and its pool's limit.
+// Counts bytes against the engine's cap and its pool's limit. While the heap
+// is being made nothing is refused: Duktape cannot undo a half-made heap, and
+// Open checks the caps once it stands.
 bool Reserve(HeapState& state, size_t bytes)
 {
+    if (state.opening) {
+        state.memoryUsed += bytes;
+        if (state.pool)
+            state.pool->Charge(bytes);
+        return true;
+    }
     if (bytes > state.memoryCap - state.memoryUsed || (state.pool && !state.pool->Take(bytes))) {
         state.memoryRefused = true;
         return false;
@@ -74,46 +88,52 @@ void Release(HeapState& state, size_t bytes)
 
 void* AllocateBlock(void* userData, duk_size_t size)
 {
-    HeapState& state = StateOf(userData);
-    if (!Reserve(state, size))
+    void* block = std::malloc(size);
+    if (!block)
         return nullptr;
-    auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
-    if (!header) {
-        Release(state, size);
+    if (!Reserve(StateOf(userData), HeldBytes(block))) {
+        std::free(block);
         return nullptr;
     }
-    header->size = size;
-    return header + 1;
+    return block;
 }
 
 void FreeBlock(void* userData, void* block)
 {
     if (!block)
         return;
-    BlockHeader* header = HeaderOf(block);
-    Release(StateOf(userData), header->size);
-    std::free(header);
+    Release(StateOf(userData), HeldBytes(block));
+    std::free(block);
 }
 
+// A block changes size by moving into a fresh one, which is counted before
+// the old one is given back. One that still holds the size and would not
+// give back half of itself stays, and so does a shrinking one when the fresh
+// block is refused.
 void* ReallocateBlock(void* userData, void* block, duk_size_t size)
 {
     if (!block)
         return AllocateBlock(userData, size);
-    HeapState& state = StateOf(userData);
-    BlockHeader* header = HeaderOf(block);
-    const size_t oldSize = header->size;
-    const size_t growth = size > oldSize ? size - oldSize : 0;
-    if (growth > 0 && !Reserve(state, growth))
-        return nullptr;
-    auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + size));
-    if (!moved) {
-        Release(state, growth);
+    if (size == 0) {
+        FreeBlock(userData, block);
         return nullptr;
     }
-    moved->size = size;
-    if (size < oldSize)
-        Release(state, oldSize - size);
-    return moved + 1;
+    const size_t usable = malloc_usable_size(block);
+    const bool fits = size <= usable;
+    if (fits && size >= usable / 2)
+        return block;
+    HeapState& state = StateOf(userData);
+    const bool refusedBefore = state.memoryRefused;
+    void* moved = AllocateBlock(userData, size);
+    if (!moved) {
+        if (!fits)
+            return nullptr;
+        state.memoryRefused = refusedBefore;
+        return block;
+    }
+    std::memcpy(moved, block, std::min<size_t>(size, usable));
+    FreeBlock(userData, block);
+    return moved;
 }
 
 // Ends the running call once its deadline has passed; Duktape asks this every
@@ -278,12 +298,15 @@ public:
     DuktapeEngine(const DuktapeEngine&) = delete;
     DuktapeEngine& operator=(const DuktapeEngine&) = delete;
 
+    // False when the heap cannot be made or holds more than the caps allow;
+    // the destructor then gives back what it took.
     bool Open()
     {
-        if (!CreateHeap())
-            return false;
+        state.opening = true;
         Value ignored;
-        return SUCCEEDED(Protected(RemoveHostObjectsBody, nullptr, ignored));
+        const bool made = CreateHeap() && SUCCEEDED(Protected(RemoveHostObjectsBody, nullptr, ignored));
+        state.opening = false;
+        return made && state.memoryUsed <= state.memoryCap && !(state.pool && state.pool->Overdrawn());
     }
 
     HRESULT AddCode(std::string_view code) override
