@@ -101,11 +101,6 @@ bool UnitBase::Status(StatusValues& values) const
     return true;
 }
 
-bool UnitBase::GetWeaponImage(Quad&) const
-{
-    return false;
-}
-
 void UnitBase::LoadChara(Battle& battle)
 {
     chara.Reset();
@@ -222,9 +217,13 @@ Rect FieldUnit::ScreenRect(Display& display) const
             TruncateToInt(std::max(a.y, b.y))};
 }
 
-void FieldUnit::SetPose(int32_t actionId, float angle, int32_t ms)
+bool FieldUnit::SetPose(int32_t actionId, float angle, int32_t ms)
 {
+    ClearPose();
+    if (actionId <= 0 || !chara)
+        return false;
     poseOverride = {actionId, angle, ms};
+    return true;
 }
 
 BattleHost& FieldUnit::Host() const
@@ -474,7 +473,7 @@ bool BattleUnit::Leave()
 
 bool BattleUnit::GetWeaponImage(Quad& image) const
 {
-    const SpriteQuad* icon = battle.Host().ItemIcon(GetWeaponId());
+    const SpriteQuad* icon = weapons.Icon();
     if (!icon || !icon->texture)
         return false;
     for (int i = 0; i < 4; ++i) {

@@ -98,8 +98,6 @@ public:
     std::string PersonName() const override;
     uint32_t ChangeCount() const override { return changeCount; }
     void MarkChanged() { ++changeCount; }
-    // The picture the figure's weapon part shows; false when there is none.
-    virtual bool GetWeaponImage(Quad& image) const;
 
 protected:
     // The current value plus delta within [0, maximum]; NaN becomes 0.
@@ -165,9 +163,10 @@ public:
     Vec3 HeadPosition(Display& display) const;
     // The screen rectangle of the unit's figure: left, top, right, bottom.
     Rect ScreenRect(Display& display) const;
-    // Draws the unit in that action at that facing and animation time; the
-    // action id -1 gives the drawing back to the action state.
-    void SetPose(int32_t actionId, float angle, int32_t ms);
+    // Draws the unit in that action at that facing and animation time. An
+    // action id of 0 or less, or a unit without a character, gives the
+    // drawing back to the action state: false.
+    bool SetPose(int32_t actionId, float angle, int32_t ms);
     // The drawing goes back to the action state.
     void ClearPose() { poseOverride.action = -1; }
     // The pose set when there is one, else the animated pose: what the
@@ -279,7 +278,7 @@ public:
     // Runs the unit's behaviour program for the trigger.
     void FireBehaviour(int32_t trigger) { program.Fire(trigger, *this); }
 
-    // The icon of the item of the current weapon entry.
+    // The icon the unit holds (WeaponControl::Icon).
     bool GetWeaponImage(Quad& image) const override;
     bool HasSpecial() const override;
     int UsedSpecialCount() const override { return static_cast<int>(usedSpecials.size()); }

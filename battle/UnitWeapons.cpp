@@ -11,6 +11,7 @@
 #include "battle/EffectSystem.h"
 #include "data/ItemTable.h"
 #include "graphics/CharaDef.h"
+#include "graphics/SpriteQuad.h"
 #include "platform/Random.h"
 #include "state/StateServices.h"
 
@@ -216,6 +217,9 @@ bool SpecialSkill::Setup(int32_t id, int32_t level, BattleUnit& unit)
         StringList act;
         act.Split(record->act.c_str());
         action = ActionKey(unit, act.At(0));
+        const int32_t item = std::atoi(act.At(1).c_str());
+        if (item > 0)
+            iconItem = item;
     }
     shake = record->shake;
     return true;
@@ -339,6 +343,17 @@ int32_t WeaponControl::AttackAction() const
         return list.Current().action;
     const CharaDef* chara = owner.Chara();
     return chara ? chara->SlotAction(state) : -1;
+}
+
+const SpriteQuad* WeaponControl::Icon() const
+{
+    BattleHost& host = battle.Host();
+    if (owner.ActionState() == StateSpecial && special.iconItem > 0) {
+        const SpriteQuad* icon = host.ItemIcon(special.iconItem);
+        if (icon && icon->texture)
+            return icon;
+    }
+    return host.ItemIcon(list.Current().itemId);
 }
 
 } // namespace vorn2

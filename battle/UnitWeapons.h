@@ -16,6 +16,7 @@ namespace vorn2 {
 class Battle;
 class BattleUnit;
 class EffectCreator;
+class SpriteQuad;
 
 // One attack option made from an item.
 struct SkillListEntry {
@@ -70,6 +71,8 @@ private:
 struct SpecialSkill {
     int32_t skillId = 0;
     int32_t action = 0;
+    // The item whose icon the unit holds while the special plays; 0: none.
+    int32_t iconItem = 0;
     float shake = 0.0f;
     SkillLevel params;
     const EffectCreator* creator = nullptr;
@@ -100,6 +103,9 @@ public:
     bool PickFirstUsable() { return list.PickFirstUsable(owner); }
     bool SelectExtra(int32_t item) { return list.SetExtra(item, owner); }
     int32_t AttackAction() const;
+    // The icon the unit holds: the special's while it plays one that has an
+    // icon, else the current weapon's; null without one.
+    const SpriteQuad* Icon() const;
 
     const SkillList& List() const { return list; }
     const SpecialSkill& Special() const { return special; }

@@ -4,6 +4,7 @@
 
 #include "base/FixedName.h"
 #include "graphics/Canvas.h"
+#include "graphics/Quad.h"
 #include "roster/UnitStats.h"
 #include "state/GameData.h"
 #include "state/StateServices.h"
@@ -73,11 +74,14 @@ HRESULT UnitWindow::Draw(Canvas& canvas, WindowManager& manager)
     HRESULT result = BaseWindow::Draw(canvas, manager);
     if (hidden || (figureRect.Width() == 0 && figureRect.Height() == 0))
         return result;
-    // A unit on the field shows its live frame, a roster member its picture.
-    if (const CharaTime* pose = unit ? unit->Pose() : nullptr)
+    // A unit on the field shows its live frame with the weapon it holds, a
+    // roster member its picture.
+    if (const CharaTime* pose = unit ? unit->Pose() : nullptr) {
+        Quad weapon;
+        const bool armed = unit->GetWeaponImage(weapon);
         canvas.DrawCharaFrame(*pose, static_cast<float>(x) + static_cast<float>(figureRect.left + figureRect.right) / 2.0f,
-                              static_cast<float>(y + figureRect.bottom), nullptr, 1.0f);
-    else if (hasValues)
+                              static_cast<float>(y + figureRect.bottom), armed ? &weapon : nullptr, 1.0f);
+    } else if (hasValues)
         DrawFigure(canvas, manager, shown.member);
     return result;
 }

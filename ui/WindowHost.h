@@ -23,6 +23,7 @@ class GfxDevice;
 class ItemManager;
 class ItemTable;
 class PlaneSources;
+class Quad;
 class SkillTable;
 class XmlNode;
 struct MouseEvent;
@@ -66,6 +67,8 @@ public:
     virtual bool UseSpecial(int32_t) { return false; }
     // The frame the unit shows now; null without a figure.
     virtual const CharaTime* Pose() const { return nullptr; }
+    // The picture the frame's weapon part shows; false when there is none.
+    virtual bool GetWeaponImage(Quad&) const { return false; }
 };
 
 // The player's switches on a running battle as the command bar shows them.

@@ -1,16 +1,19 @@
 #pragma once
 
 // Battle hosts for tests: one that holds an empty game, with a settable
-// clock, a count of the trigger checks and a record of the sounds and
-// balloons asked for; one over the game and skills of a table world.
+// clock, a count of the trigger checks, a record of the sounds and
+// balloons asked for and the item icons given; one over the game and
+// skills of a table world.
 
 #include "battle/BattleHost.h"
 #include "data/SkillTable.h"
 #include "data/TableTestSupport.h"
+#include "graphics/SpriteQuad.h"
 #include "state/GameData.h"
 #include "state/StateServices.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,12 +44,18 @@ public:
     }
     // The message of a key is the key in brackets.
     std::string SystemMsg(const std::string& key) override { return "[" + key + "]"; }
+    SpriteQuad* ItemIcon(int id) override
+    {
+        auto found = icons.find(id);
+        return found == icons.end() ? nullptr : found->second.Get();
+    }
 
     double now = 0.0;
     int triggerChecks = 0;
     std::function<void()> onTriggers;
     std::vector<std::string> sounds;
     std::vector<std::string> popups;
+    std::map<int, RefPtr<SpriteQuad>> icons;
     StateServices services;
     GameData game{&services};
     SkillTable skills;

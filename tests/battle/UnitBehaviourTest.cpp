@@ -1,6 +1,7 @@
 // Battle units on a flat land: the flight of a hurt unit, a hurt leader's
 // rest under each tactics, the pose drawn (set by a script, or of the action
-// an attack plays), and the route strip of command mode.
+// an attack plays) with the item the figure holds, and the route strip of
+// command mode.
 
 #include "base/NameRegistry.h"
 #include "battle/FlatBattleWorld.h"
@@ -8,6 +9,8 @@
 #include "graphics/Canvas.h"
 #include "graphics/CharaDef.h"
 #include "graphics/GraphicsTestSupport.h"
+#include "graphics/Quad.h"
+#include "graphics/SpriteQuad.h"
 #include "platform/MouseEvent.h"
 #include "platform/Random.h"
 
@@ -178,6 +181,9 @@ const char* const PosedChara = R"(<Chara size="32" hight="48">
 
 // The sword of the small game's item table, whose type names the action "sword".
 constexpr int32_t SwordItem = 1;
+// Items the specials name for the unit to hold: the staff has an icon, the bow none.
+constexpr int32_t StaffItem = 2;
+constexpr int32_t BowItem = 3;
 
 class PoseTest : public FlatBattleTest {
 protected:
@@ -194,11 +200,13 @@ protected:
   <BasePlane name="p" w="32" h="32"/>
   <Skill name="spin" type="a" act="spin"><Level lev="1" pow="1"/></Skill>
   <Skill name="still" type="a"><Level lev="1" pow="1"/></Skill>
+  <Skill name="staff" type="a" act="spin/2"><Level lev="1" pow="1"/></Skill>
+  <Skill name="bow" type="a" act="spin/3"><Level lev="1" pow="1"/></Skill>
 </Skill>)");
         ASSERT_EQ(skills.Load(world.pictures), S_OK);
     }
 
-    // A unit that knows both specials and holds the sword as its weapon.
+    // A unit that knows every special and holds the sword as its weapon.
     BattleUnit* PlaceArmed()
     {
         BattleUnit* unit = Place("user", 300.0f, 500.0f);
@@ -206,7 +214,7 @@ protected:
             return nullptr;
         MemberRecord& record = unit->EditRecord();
         std::fill(std::begin(record.skills), std::end(record.skills), SkillSlot());
-        const char* const specials[] = {"spin", "still"};
+        const char* const specials[] = {"spin", "still", "staff", "bow"};
         for (size_t slot = 0; slot < std::size(specials); ++slot) {
             std::strncpy(record.skills[slot].name, specials[slot], FixedNameSize - 1);
             record.skills[slot].level = 1;
@@ -224,8 +232,8 @@ protected:
     BlankPictures planes{*display.null};
 };
 
-// A pose lasts until the unit's animation steps on, it is hit or it
-// changes state; a fallen unit shows its "delete" frame.
+// A pose lasts until the unit's animation steps on, it is hit, it changes
+// state or is posed in no action; a fallen unit shows its "delete" frame.
 TEST_F(PoseTest, APoseLastsUntilTheUnitMovesOnAndTheFallenShowTheirDeleteFrame)
 {
     const struct {
@@ -235,6 +243,8 @@ TEST_F(PoseTest, APoseLastsUntilTheUnitMovesOnAndTheFallenShowTheirDeleteFrame)
         {"a step of the animation", [](BattleUnit& unit) { unit.AdvanceAnimation(); }},
         {"a hit", [](BattleUnit& unit) { unit.TakeDamage(1.0f, 0.0f, {}); }},
         {"a change of state", [](BattleUnit& unit) { unit.SetState(StateRest, true); }},
+        {"a pose of action 0", [](BattleUnit& unit) { EXPECT_FALSE(unit.SetPose(0, unit.Facing(), 0)); }},
+        {"a pose of action -1", [](BattleUnit& unit) { EXPECT_FALSE(unit.SetPose(-1, unit.Facing(), 0)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +252,7 @@ TEST_F(PoseTest, APoseLastsUntilTheUnitMovesOnAndTheFallenShowTheirDeleteFrame)
         BattleUnit* unit = Place("user", 300.0f, 500.0f);
         ASSERT_TRUE(unit);
         ASSERT_EQ(unit->Chara(), host.chara.Get());
-        unit->SetPose(host.actions.Find("wave"), unit->Facing(), 0);
+        ASSERT_TRUE(unit->SetPose(host.actions.Find("wave"), unit->Facing(), 0));
         ASSERT_EQ(unit->Pose(), Frame("wave", *unit));
         c.act(*unit);
         EXPECT_EQ(unit->Pose(), &host.chara->GetSlotFrame(unit->ActionState(), unit->Facing(), unit->StateTimer()));
@@ -298,6 +308,42 @@ TEST_F(PoseTest, AnAttackIsDrawnWithTheActionThatTimesIt)
         EXPECT_EQ(unit->Pose(), &host.chara->GetFrame(host.actions.Find("wave"), unit->Facing(), 30));
         EXPECT_EQ(unit->CurrentPose().action, host.actions.Find("wave"));
         EXPECT_EQ(unit->CurrentPose().time, 30);
+    }
+}
+
+// While a special plays, the figure holds the item the special names when
+// that item has an icon; otherwise, and in every other state, the weapon.
+TEST_F(PoseTest, TheFigureHoldsTheSpecialsItemOnlyWhileTheSpecialPlays)
+{
+    for (int32_t item : {SwordItem, StaffItem}) {
+        RefPtr<SpriteQuad> icon(new SpriteQuad);
+        ASSERT_EQ(display.null->CreateTexture(16, 16, GfxFormat::Argb8888, GfxUsage::Texture, icon->texture),
+                  GfxStatus::Ok);
+        host.icons[item] = icon;
+    }
+    const struct {
+        const char* name;
+        const char* special;
+        bool playing; // else the unit has gone on to a plain attack
+        int32_t held;
+    } cases[] = {
+        {"a special that names an item with an icon", "staff", true, StaffItem},
+        {"a special whose item has no icon", "bow", true, SwordItem},
+        {"a special without an item", "spin", true, SwordItem},
+        {"an attack after a special with an icon", "staff", false, SwordItem},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle.Clear();
+        BattleUnit* unit = PlaceArmed();
+        ASSERT_TRUE(unit);
+        ASSERT_TRUE(unit->UseSpecial(skills.Names().Find(c.special)));
+        ASSERT_EQ(unit->ActionState(), StateSpecial);
+        if (!c.playing)
+            unit->SetState(StateAttack, true);
+        Quad image;
+        ASSERT_TRUE(unit->GetWeaponImage(image));
+        EXPECT_EQ(image.texture, host.icons.at(c.held)->texture);
     }
 }
 

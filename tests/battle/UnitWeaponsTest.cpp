@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <limits>
-#include <map>
 #include <vector>
 
 namespace vorn2 {
@@ -26,14 +25,8 @@ public:
     explicit WorldHost(test::TableWorld& world) : world(world) {}
     GameData& Game() override { return *world.game; }
     StateServices& Services() override { return world.services; }
-    SpriteQuad* ItemIcon(int id) override
-    {
-        auto found = icons.find(id);
-        return found == icons.end() ? nullptr : found->second.Get();
-    }
 
     test::TableWorld& world;
-    std::map<int, RefPtr<SpriteQuad>> icons;
 };
 
 class UnitWeaponsTest : public ::testing::Test {

@@ -5,6 +5,8 @@
 #include "ui/battle/SelectCharactor.h"
 #include "ui/battle/SpecialAttack.h"
 
+#include "graphics/CharaDef.h"
+#include "graphics/Quad.h"
 #include "support/PartyTestSupport.h"
 #include "ui/party/Status.h"
 
@@ -51,6 +53,12 @@ public:
         values.max[0] = maxHp;
         return true;
     }
+    const CharaTime* Pose() const override { return pose; }
+    bool GetWeaponImage(Quad& image) const override
+    {
+        image = weapon;
+        return armed;
+    }
 
     int id;
     MemberRecord record;
@@ -58,6 +66,9 @@ public:
     std::vector<SkillSetEntry> attacks;
     std::set<int32_t> used;
     std::vector<int32_t> started;
+    const CharaTime* pose = nullptr;
+    Quad weapon;
+    bool armed = false;
 };
 
 constexpr const char* BattleDefine =
@@ -281,6 +292,34 @@ TEST_F(BattleWindowsTest, SelectCharactorFollowsTheSelection)
         statusWindows += std::string(open->ClassName()) == "Status";
     EXPECT_EQ(statusWindows, 1) << "a second double click raises the same status window";
     EXPECT_NE(manager.FindWindow("Status", Value(static_cast<void*>(rival.Get()))), nullptr);
+}
+
+// The live figure carries the weapon the unit holds at the frame's weapon part.
+TEST_F(BattleWindowsTest, TheFigureCarriesTheWeaponTheUnitHolds)
+{
+    Texture body, sword;
+    ASSERT_EQ(body.CreateManaged(host.device, 4, 4), S_OK);
+    ASSERT_EQ(sword.CreateManaged(host.device, 4, 4), S_OK);
+    CharaTime frame;
+    frame.entries.push_back({Plane{0, 0, 8, 8, 0, 0, 0.0f}, body.Get(), false});
+    frame.entries.push_back({Plane{0, 0, 8, 8, 4, -6, 0.0f}, nullptr, true});
+    hero->pose = &frame;
+    hero->weapon.Build(Plane{0, 0, 6, 6, 0, 0, 0.0f}, sword);
+    RefPtr<SelectCharactor> window = Show<SelectCharactor>();
+    ASSERT_TRUE(window);
+    Battle().current = hero;
+    for (bool armed : {true, false}) {
+        SCOPED_TRACE(armed ? "armed" : "empty-handed");
+        hero->armed = armed;
+        Draw(*window);
+        size_t bodies = 0, swords = 0;
+        for (const NullGfxDraw& draw : host.nullDevice->Draws()) {
+            bodies += draw.texture == body.Get();
+            swords += draw.texture == sword.Get();
+        }
+        EXPECT_EQ(bodies, 1u);
+        EXPECT_EQ(swords, armed ? 1u : 0u);
+    }
 }
 
 TEST_F(BattleWindowsTest, SpecialAttackListsTheSpecialsAndFiresEachOnce)
