@@ -78,6 +78,8 @@ public:
 
     // Bytes the heap holds now.
     virtual size_t MemoryUsed() const = 0;
+    // Calls from now on stop after this long.
+    virtual void SetTimeLimit(std::chrono::milliseconds limit) = 0;
 };
 
 // Null when the heap cannot be made within the memory cap.
