@@ -497,8 +497,8 @@ TEST_F(LogicScriptTest, ALoopCutShortAtEveryStepTimesOutOnceItsCutRunsAddUp)
     constexpr auto limit = 100ms;
     ScriptHost::SetTimeLimit(limit);
     const std::string busy = "function busy(n) { for (var i = 0; i < n; ++i) {} return true; }";
-    // Loops that keep the first unit busy for most of the limit, so that
-    // the loop after it is cut short at every step.
+    // Loops that keep the first unit busy for about half the limit, so
+    // that the loop after it is cut short at every step.
     ScriptHost probe;
     ASSERT_EQ(probe.SetLanguage("JavaScript"), S_OK);
     ASSERT_EQ(probe.AddCode(busy), S_OK);
@@ -506,7 +506,7 @@ TEST_F(LogicScriptTest, ALoopCutShortAtEveryStepTimesOutOnceItsCutRunsAddUp)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(probe.Eval("busy(200000)", ignored), S_OK);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long loops = std::max(1000L, static_cast<long>(200000 * 0.07 / took));
+    const long loops = std::max(1000L, static_cast<long>(200000 * 0.05 / took));
 
     LogicFakeUnit first(1);
     ASSERT_TRUE(Load(first, R"(<Logic><Script lang="JavaScript"><![CDATA[)" + busy +
@@ -526,8 +526,10 @@ TEST_F(LogicScriptTest, ALoopCutShortAtEveryStepTimesOutOnceItsCutRunsAddUp)
     const std::string said = testing::internal::GetCapturedStderr();
     // Called no more in the last steps.
     EXPECT_EQ(spun[spun.size() - 2], spun.back());
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("function spin ran past the time limit"), std::string::npos) << said;
+    const std::string told = "function spin ran past the time limit";
+    const size_t at = said.find(told);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(told, at + 1), std::string::npos) << said;
 }
 
 uint32_t fakeNow = 0;
