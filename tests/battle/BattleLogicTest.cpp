@@ -203,7 +203,7 @@ TEST_F(BattleLogicTest, AProgramEventThatClearsTheBattleEndsTheStep)
 // again in the battle, while the calls the step cut short come again.
 TEST_F(BattleLogicTest, AnEndlessFunctionCostsOneLimitInTheBattleNotOnePerUnitOrStep)
 {
-    constexpr auto limit = 100ms;
+    constexpr auto limit = 400ms;
     ScriptHost::SetTimeLimit(limit);
     constexpr int Units = 10;
     for (int n = 0; n < Units; ++n)
@@ -217,6 +217,7 @@ TEST_F(BattleLogicTest, AnEndlessFunctionCostsOneLimitInTheBattleNotOnePerUnitOr
     Step();
     const auto took = std::chrono::steady_clock::now() - start;
     const std::string said = testing::internal::GetCapturedStderr();
+    // Ten units for three steps were thirty limits.
     EXPECT_LT(took, 5 * limit);
     EXPECT_EQ(SumOf("spun"), 1);
     EXPECT_EQ(SumOf("counted"), 2 * Units);

@@ -516,9 +516,11 @@ TEST_F(LogicScriptTest, ALoopCutShortAtEveryStepTimesOutOnceItsCutRunsAddUp)
     std::vector<int> spun;
     testing::internal::CaptureStderr();
     for (int step = 0; step < 8; ++step) {
-        const ScriptHost::StepBudget budget;
-        first.program.Run(first);
-        unit.program.Run(unit);
+        {
+            const ScriptHost::StepBudget budget;
+            first.program.Run(first);
+            unit.program.Run(unit);
+        }
         Value count;
         unit.program.Script().Eval("spun", count);
         spun.push_back(count.AsInt32());
