@@ -494,8 +494,6 @@ TEST_F(LogicScriptTest, ATreeOf511CallsGivesItsAnswer)
 // cost the whole step every time: its cut runs add up to a time-out.
 TEST_F(LogicScriptTest, ALoopCutShortAtEveryStepTimesOutOnceItsCutRunsAddUp)
 {
-    constexpr auto limit = 100ms;
-    ScriptHost::SetTimeLimit(limit);
     const std::string busy = "function busy(n) { for (var i = 0; i < n; ++i) {} return true; }";
     // Loops that keep the first unit busy for about half the limit, so
     // that the loop after it is cut short at every step.
@@ -504,9 +502,10 @@ TEST_F(LogicScriptTest, ALoopCutShortAtEveryStepTimesOutOnceItsCutRunsAddUp)
     ASSERT_EQ(probe.AddCode(busy), S_OK);
     Value ignored;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(probe.Eval("busy(200000)", ignored), S_OK);
+    ASSERT_EQ(probe.Eval("busy(20000)", ignored), S_OK);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long loops = std::max(1000L, static_cast<long>(200000 * 0.05 / took));
+    const long loops = std::max(1000L, static_cast<long>(20000 * 0.05 / took));
+    ScriptHost::SetTimeLimit(100ms);
 
     LogicFakeUnit first(1);
     ASSERT_TRUE(Load(first, R"(<Logic><Script lang="JavaScript"><![CDATA[)" + busy +
