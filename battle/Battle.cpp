@@ -3,6 +3,7 @@
 #include "battle/Battle.h"
 
 #include "battle/BattleHost.h"
+#include "battle/ScriptHost.h"
 #include "graphics/Canvas.h"
 #include "graphics/CharaDef.h"
 #include "graphics/Display.h"
@@ -125,6 +126,7 @@ void Battle::Clear()
     markers.Clear();
     control.Reset();
     BattleUnits::Clear();
+    logics.ForgetScriptRecords();
     lastStepTime = 0.0;
     battleTime = 0.0;
     land.Reset();
@@ -174,6 +176,7 @@ HRESULT Battle::Update()
 
 bool Battle::Step()
 {
+    const ScriptHost::StepBudget scripts;
     const uint32_t start = clearCount;
     if (pauseCounter.load() <= 0) {
         battleTime += StepMilliseconds;

@@ -16,7 +16,16 @@ namespace {
 // Each engine's own cap: a unit's scripts cannot take the game's memory.
 constexpr size_t ScriptMemoryCap = 16u << 20;
 
+using Clock = std::chrono::steady_clock;
+
 std::chrono::milliseconds timeLimit = ScriptTimeout;
+// The battle step's share of script time, on the main thread.
+struct StepScripts {
+    int open = 0;
+    std::chrono::milliseconds budget{0};
+    std::chrono::nanoseconds spent{0};
+};
+StepScripts step;
 // Every engine is a battle unit's, and one battle runs at a time: the engines
 // of its units draw from this one pool.
 std::shared_ptr<script::MemoryPool> memoryPool = std::make_shared<script::MemoryPool>(ScriptMemoryTotal);
@@ -39,9 +48,50 @@ void ScriptHost::SetTimeLimit(std::chrono::milliseconds limit)
     timeLimit = limit;
 }
 
+std::chrono::milliseconds ScriptHost::TimeLimit()
+{
+    return timeLimit;
+}
+
 void ScriptHost::SetMemoryTotal(size_t bytes)
 {
     memoryPool = std::make_shared<script::MemoryPool>(bytes);
+}
+
+ScriptHost::StepBudget::StepBudget()
+{
+    if (step.open++ == 0)
+        step = {1, timeLimit, std::chrono::nanoseconds(0)};
+}
+
+ScriptHost::StepBudget::~StepBudget()
+{
+    --step.open;
+}
+
+std::chrono::nanoseconds ScriptHost::StepTimeSpent()
+{
+    return step.spent;
+}
+
+// The engine's own limit, or within a step what is left of its time when
+// that is less; a call cut short by the step is no time-out of its own.
+template <typename Call>
+HRESULT ScriptHost::WithinStep(Call call)
+{
+    if (step.open == 0) {
+        engine_->SetTimeLimit(limit_);
+        return call();
+    }
+    const auto left = std::chrono::floor<std::chrono::milliseconds>(step.budget - step.spent);
+    if (left <= std::chrono::milliseconds(0))
+        return E_SCRIPT_STEP_SPENT;
+    const bool cutByStep = left < limit_;
+    engine_->SetTimeLimit(cutByStep ? left : limit_);
+    const Clock::time_point start = Clock::now();
+    const HRESULT result = call();
+    step.spent += Clock::now() - start;
+    return result == script::E_SCRIPT_TIMEOUT && cutByStep ? E_SCRIPT_STEP_SPENT : result;
 }
 
 HRESULT ScriptHost::Create()
@@ -52,6 +102,7 @@ HRESULT ScriptHost::Create()
     settings.pool = memoryPool;
     settings.seed = uint64_t{RandomSeed()} << 32 | static_cast<uint32_t>(unitId_);
     settings.timeLimit = timeLimit;
+    limit_ = timeLimit;
     engine_ = script::CreateScriptEngine(settings);
     return engine_ ? S_OK : E_OUTOFMEMORY;
 }
@@ -65,19 +116,25 @@ HRESULT ScriptHost::SetLanguage(std::string_view language)
 
 HRESULT ScriptHost::AddCode(std::string_view code)
 {
-    return engine_ ? engine_->AddCode(code) : E_PENDING;
+    if (!engine_)
+        return E_PENDING;
+    return WithinStep([&] { return engine_->AddCode(code); });
 }
 
 HRESULT ScriptHost::Eval(std::string_view expression, Value& result)
 {
     result = Value();
-    return engine_ ? engine_->Eval(expression, result) : E_PENDING;
+    if (!engine_)
+        return E_PENDING;
+    return WithinStep([&] { return engine_->Eval(expression, result); });
 }
 
 HRESULT ScriptHost::Run(std::string_view procedure, std::span<const Value> arguments, Value& result)
 {
     result = Value();
-    return engine_ ? engine_->Call(procedure, arguments, result) : E_PENDING;
+    if (!engine_)
+        return E_PENDING;
+    return WithinStep([&] { return engine_->Call(procedure, arguments, result); });
 }
 
 size_t ScriptHost::MemoryUsed() const

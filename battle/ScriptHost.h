@@ -18,8 +18,12 @@ namespace script {
 class ScriptEngine;
 }
 
-// The longest one call into a script may run.
+// The longest one call into a script may run, and the longest the scripts of
+// all units may run together in one battle step.
 constexpr std::chrono::milliseconds ScriptTimeout{2000};
+// A call ended because the scripts of the battle step had run out of time:
+// its result is empty, and it is no time-out of its own.
+constexpr HRESULT E_SCRIPT_STEP_SPENT = static_cast<HRESULT>(0x800705B4u);
 // The most memory the script engines of all units may hold together, as the
 // allocator holds it; 200 units running ordinary scripts hold about 24 MiB.
 constexpr size_t ScriptMemoryTotal = 384u << 20;
@@ -48,14 +52,34 @@ public:
     // Bytes the engine's heap holds; 0 without an engine.
     size_t MemoryUsed() const;
 
-    // Engines made from now on stop each call after this long; tests shorten it.
+    // Engines made from now on stop each call after this long, and steps
+    // begun from now on give their scripts this long; tests shorten it.
     static void SetTimeLimit(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds TimeLimit();
     // Engines made from now on share a new pool of this total; tests shrink it.
     static void SetMemoryTotal(size_t bytes);
 
+    // While one lives (a battle step), the calls of all hosts together run
+    // at most the time limit: a call ends when that is spent, and a call
+    // after it ends at once, with E_SCRIPT_STEP_SPENT.
+    class StepBudget {
+    public:
+        StepBudget();
+        ~StepBudget();
+        StepBudget(const StepBudget&) = delete;
+        StepBudget& operator=(const StepBudget&) = delete;
+    };
+    // How long the calls of the current step have run.
+    static std::chrono::nanoseconds StepTimeSpent();
+
 private:
+    template <typename Call>
+    HRESULT WithinStep(Call call);
+
     int32_t unitId_;
     std::shared_ptr<script::ScriptEngine> engine_;
+    // The engine's own limit of a call.
+    std::chrono::milliseconds limit_{0};
 };
 
 } // namespace vorn2

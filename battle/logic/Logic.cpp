@@ -3,6 +3,7 @@
 #include "battle/logic/Logic.h"
 
 #include "base/Text.h"
+#include "base/Value.h"
 #include "platform/DataPath.h"
 #include "platform/script/ScriptEngine.h"
 #include "xml/XmlNode.h"
@@ -117,10 +118,12 @@ void Logic::CopyProgram(const Logic& program)
     triggers = program.triggers;
     hasProgram = program.hasProgram;
     version = program.version;
+    scriptRecord = program.scriptRecord;
 }
 
 bool Logic::Run(LogicUnit& unit)
 {
+    const LogicNode::Run run;
     for (auto at = once.begin(); at != once.end();) {
         // Held here: the node may leave every list while it runs.
         const RefPtr<LogicNode> node = *at;
@@ -166,6 +169,7 @@ bool Logic::Fire(int slot, LogicUnit& unit)
         return false;
     // Held here: a Trigger among the children may replace the slot's node.
     const RefPtr<LogicNode> node = triggers[static_cast<size_t>(slot)];
+    const LogicNode::Run run;
     return node && node->EvaluateChildren(unit);
 }
 
@@ -176,32 +180,112 @@ bool Logic::HasTrigger(int slot) const
 
 bool Logic::AddScript(std::string_view language, std::string_view code)
 {
-    if (language.empty() || code.empty())
-        return false;
-    if (timedOutCode.contains(code))
+    if (language.empty() || code.empty() || !WithinRunWork())
         return false;
     ScriptHost fresh(unitId);
-    if (FAILED(fresh.SetLanguage(language)))
-        return false;
-    const HRESULT added = fresh.AddCode(code);
-    if (added == script::E_SCRIPT_TIMEOUT) {
-        timedOutCode.emplace(code);
-        std::fprintf(stderr, "vorn2: %s: a Script ran past the time limit; unit %d does not run it again\n",
-                     FileName().c_str(), unitId);
-    }
+    const HRESULT added = RecordedCall(ScriptCall::Code, code, [&] {
+        const HRESULT made = fresh.SetLanguage(language);
+        return FAILED(made) ? made : fresh.AddCode(code);
+    });
     if (FAILED(added))
         return false;
     script = fresh;
     return true;
 }
 
+Value Logic::EvalScript(std::string_view expression)
+{
+    Value answer;
+    if (WithinRunWork())
+        RecordedCall(ScriptCall::Expression, expression, [&] { return script.Eval(expression, answer); });
+    return answer;
+}
+
+Value Logic::CallScript(std::string_view function, std::span<const Value> arguments)
+{
+    Value answer;
+    if (WithinRunWork())
+        RecordedCall(ScriptCall::Function, function, [&] { return script.Run(function, arguments, answer); });
+    return answer;
+}
+
+template <typename Call>
+HRESULT Logic::RecordedCall(ScriptCall kind, std::string_view text, Call call)
+{
+    ScriptRecord& record = *scriptRecord;
+    auto keyOf = [kind, text] { return static_cast<char>(kind) + std::string(text); };
+    if (!record.timedOut.empty() && record.timedOut.contains(keyOf()))
+        return script::E_SCRIPT_TIMEOUT;
+    const std::chrono::nanoseconds spentBefore = ScriptHost::StepTimeSpent();
+    const HRESULT result = call();
+    if (result == script::E_SCRIPT_TIMEOUT) {
+        NoteTimedOut(keyOf(), kind, text);
+    } else if (result == E_SCRIPT_STEP_SPENT) {
+        const std::chrono::nanoseconds ran = ScriptHost::StepTimeSpent() - spentBefore;
+        if (ran.count() > 0)
+            NoteCutShort(keyOf(), ran, kind, text);
+    } else if (!record.cutShort.empty()) {
+        const auto cut = record.cutShort.find(keyOf());
+        if (cut != record.cutShort.end())
+            record.cutShort.erase(cut);
+    }
+    return result;
+}
+
+void Logic::NoteCutShort(const std::string& key, std::chrono::nanoseconds ran, ScriptCall kind, std::string_view text)
+{
+    std::chrono::nanoseconds& total = scriptRecord->cutShort[key];
+    total += ran;
+    if (2 * total < ScriptHost::TimeLimit())
+        return;
+    scriptRecord->cutShort.erase(key);
+    NoteTimedOut(key, kind, text);
+}
+
+void Logic::NoteTimedOut(const std::string& key, ScriptCall kind, std::string_view text)
+{
+    if (!scriptRecord->timedOut.insert(key).second)
+        return;
+    const std::string file = FileName();
+    switch (kind) {
+    case ScriptCall::Code:
+        std::fprintf(stderr, "vorn2: %s: a Script ran past the time limit; no unit running the program runs it "
+                     "again in this battle\n", file.c_str());
+        break;
+    case ScriptCall::Expression:
+        std::fprintf(stderr, "vorn2: %s: the script expression \"%s\" ran past the time limit; no unit running "
+                     "the program evaluates it again in this battle\n", file.c_str(), Cp932ToUtf8(text).c_str());
+        break;
+    case ScriptCall::Function:
+        std::fprintf(stderr, "vorn2: %s: the script function %s ran past the time limit; no unit running the "
+                     "program calls it again in this battle\n", file.c_str(), Cp932ToUtf8(text).c_str());
+        break;
+    }
+}
+
+bool Logic::WithinRunWork()
+{
+    if (!LogicNode::IsRunWorkSpent())
+        return true;
+    if (!std::exchange(scriptRecord->reportedTooMuchWork, true))
+        std::fprintf(stderr, "vorn2: %s: one run of the program evaluates and compiles more than %d elements "
+                     "(script answers calling scripts again); its script calls past that give no answer\n",
+                     FileName().c_str(), LogicNode::MaxRunWork);
+    return false;
+}
+
+void Logic::ForgetScriptRecord()
+{
+    *scriptRecord = ScriptRecord();
+}
+
 void Logic::ReportTooDeep()
 {
-    if (std::exchange(reportedTooDeep, true))
+    if (std::exchange(scriptRecord->reportedTooDeep, true))
         return;
-    std::fprintf(stderr, "vorn2: %s: evaluation nests deeper than %d (elements within script answers); unit %d "
-                 "takes the deeper nodes as false\n",
-                 FileName().c_str(), LogicNode::MaxEvaluationDepth, unitId);
+    std::fprintf(stderr, "vorn2: %s: evaluation nests deeper than %d (elements within script answers); its units "
+                 "take the deeper nodes as false\n",
+                 FileName().c_str(), LogicNode::MaxEvaluationDepth);
 }
 
 std::string Logic::FileName() const

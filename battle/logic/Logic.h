@@ -8,9 +8,13 @@
 #include "battle/logic/LogicNode.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <list>
+#include <map>
+#include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -75,12 +79,20 @@ public:
     // The children of the slot's node; false for an empty slot.
     bool Fire(int slot, LogicUnit& unit);
     // A fresh engine with only this code replaces the unit's; false (keeping
-    // the old engine) when the language is refused or the code fails. Code
-    // that ran into the time limit is not run again by this holder: once is
-    // all a battle step can afford of an endless loop.
+    // the old engine) when the language is refused or the code fails.
     bool AddScript(std::string_view language, std::string_view code);
-    // Says once on stderr that an evaluation nested too deep.
+    // The answer of the unit's script to an expression or a function call;
+    // empty when the call fails. Once a code, expression or function has run
+    // into the time limit, no unit running the program runs it again in this
+    // battle: once is all a battle step can afford of an endless loop. Past
+    // the work a run may do the call ends at once, as one that timed out.
+    Value EvalScript(std::string_view expression);
+    Value CallScript(std::string_view function, std::span<const Value> arguments);
+    // Says once for the program on stderr that an evaluation nested too deep.
     void ReportTooDeep();
+    // Forgets what the program's scripts did in the battle: every holder of
+    // the program runs them afresh.
+    void ForgetScriptRecord();
 
     // The name of the file the program came from; empty for one that came from none.
     const std::string& Name() const { return programName; }
@@ -93,7 +105,30 @@ public:
     const ScriptHost& Script() const { return script; }
 
 private:
+    // What the units running the program have learnt of its scripts in the
+    // battle, by the kind of call and its text.
+    enum class ScriptCall : char { Code = 'c', Expression = 'e', Function = 'f' };
+    struct ScriptRecord {
+        // The calls that ran into the time limit.
+        std::set<std::string, std::less<>> timedOut;
+        // How long the calls of each text ran until the step's script time
+        // ran out under them, since they last ended by themselves. A call
+        // made after other scripts of the step is always cut short, so an
+        // endless loop would cost every step: cut runs that add up to half
+        // the limit count as a time-out, a cost no ordinary call comes near.
+        std::map<std::string, std::chrono::nanoseconds, std::less<>> cutShort;
+        bool reportedTooDeep = false;
+        bool reportedTooMuchWork = false;
+    };
+
     static bool IsTriggerSlot(int slot) { return slot >= 1 && slot <= LogicTriggerCount; }
+    // Runs a call unless its text timed out, and keeps the record of how it ended.
+    template <typename Call>
+    HRESULT RecordedCall(ScriptCall kind, std::string_view text, Call call);
+    void NoteCutShort(const std::string& key, std::chrono::nanoseconds ran, ScriptCall kind, std::string_view text);
+    void NoteTimedOut(const std::string& key, ScriptCall kind, std::string_view text);
+    // False, saying so once, when the current run has done all the work it may.
+    bool WithinRunWork();
     // The program's file for messages on stderr (UTF-8).
     std::string FileName() const;
 
@@ -106,9 +141,8 @@ private:
     std::array<RefPtr<LogicNode>, LogicTriggerCount + 1> triggers;
     bool hasProgram = false;
     LogicVersion version;
-    // This holder's own: the codes that timed out, and whether it reported too deep an evaluation.
-    std::set<std::string, std::less<>> timedOutCode;
-    bool reportedTooDeep = false;
+    // Shared by every holder of the program.
+    std::shared_ptr<ScriptRecord> scriptRecord = std::make_shared<ScriptRecord>();
 };
 
 } // namespace vorn2

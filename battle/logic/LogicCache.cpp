@@ -16,4 +16,10 @@ const Logic* LogicCache::Get(std::string_view name)
     return &programs.emplace(std::string(name), std::move(program)).first->second;
 }
 
+void LogicCache::ForgetScriptRecords()
+{
+    for (auto& [name, program] : programs)
+        program.ForgetScriptRecord();
+}
+
 } // namespace vorn2

@@ -21,6 +21,8 @@ public:
     void SetSkills(const SkillTable* table) { skills = table; }
     // Null when the program cannot be read.
     const Logic* Get(std::string_view name);
+    // At the end of a battle: what the programs' scripts did in it is forgotten.
+    void ForgetScriptRecords();
 
 private:
     const SkillTable* skills;

@@ -340,9 +340,7 @@ public:
     }
     bool EvaluateNode(LogicUnit& unit) override
     {
-        Value answer;
-        unit.Program().Script().Eval(expression, answer);
-        return Use(unit, answer);
+        return Use(unit, unit.Program().EvalScript(expression));
     }
 
 private:
@@ -372,9 +370,7 @@ public:
             arguments.push_back(DataOf(unit, kind));
         for (const std::string& name : variables)
             arguments.push_back(unit.Variable(name));
-        Value answer;
-        unit.Program().Script().Run(function, arguments, answer);
-        return Use(unit, answer);
+        return Use(unit, unit.Program().CallScript(function, arguments));
     }
 
 private:
@@ -428,9 +424,7 @@ public:
         arguments.reserve(properties.size());
         for (const std::string& name : properties)
             arguments.push_back(unit.MemberProperty(name));
-        Value answer;
-        unit.Program().Script().Run(function, arguments, answer);
-        return Use(unit, answer);
+        return Use(unit, unit.Program().CallScript(function, arguments));
     }
 
 private:
@@ -488,6 +482,7 @@ RefPtr<LogicNode> LogicNode::Create(LogicContext& context, const XmlNode& elemen
         return RefPtr<LogicNode>();
     RefPtr<LogicNode> node = MakeNode(context, name);
     if (node) {
+        ++context.compiled;
         ++context.depth;
         node->Load(context, element);
         --context.depth;

@@ -12,6 +12,9 @@ namespace {
 
 // Evaluations running inside one another, on the main thread.
 int evaluationDepth = 0;
+// Runs open inside one another, and the work of the outermost so far.
+int openRuns = 0;
+int runWork = 0;
 
 class DepthGuard {
 public:
@@ -22,6 +25,27 @@ public:
 };
 
 } // namespace
+
+LogicNode::Run::Run()
+{
+    if (openRuns++ == 0)
+        runWork = 0;
+}
+
+LogicNode::Run::~Run()
+{
+    --openRuns;
+}
+
+void LogicNode::CountWork(int amount)
+{
+    runWork += amount;
+}
+
+bool LogicNode::IsRunWorkSpent()
+{
+    return runWork > MaxRunWork;
+}
 
 bool LogicNode::Load(LogicContext& context, const XmlNode& element)
 {
@@ -43,6 +67,10 @@ bool LogicNode::Evaluate(LogicUnit& unit)
         unit.Program().ReportTooDeep();
         return false;
     }
+    // An evaluation outside any run is a run of its own.
+    if (openRuns == 0 && evaluationDepth == 0)
+        runWork = 0;
+    ++runWork;
     DepthGuard guard;
     return EvaluateNode(unit);
 }

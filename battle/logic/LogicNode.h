@@ -19,6 +19,8 @@ struct LogicContext {
     // Elements nested deeper than this compile to nothing.
     static constexpr int MaxDepth = 500;
     int depth = 0;
+    // The nodes compiled with this context.
+    int compiled = 0;
 };
 
 // Nodes are shared by every unit running the same program and keep no state
@@ -46,6 +48,24 @@ public:
 
     // Room for a program nested as deep as compiling allows, with answers.
     static constexpr int MaxEvaluationDepth = 2 * LogicContext::MaxDepth;
+
+    // The work of one run of a unit's program (a step's pass or a trigger)
+    // is bounded as a whole: answers that call their script more than once
+    // would otherwise double the work at every level of nesting. A run
+    // counts its evaluations and the nodes compiled from answers; past
+    // MaxRunWork its script calls end at once. A tree of 511 calls takes
+    // about 1,600.
+    static constexpr int MaxRunWork = 16384;
+    // Opens a run; runs opened inside it count into it.
+    class Run {
+    public:
+        Run();
+        ~Run();
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+    };
+    static void CountWork(int amount);
+    static bool IsRunWorkSpent();
 
 protected:
     // What the node's kind does.

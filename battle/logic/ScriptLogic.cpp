@@ -21,6 +21,7 @@ bool ScriptLogic::Evaluate(LogicUnit& unit, const std::string& answer)
         if (SUCCEEDED(root.LoadXml(Cp932ToUtf8(answer)))) {
             LogicContext fresh{context.skills};
             compiled = LogicNode::Create(fresh, root);
+            LogicNode::CountWork(fresh.compiled);
         }
     }
     // Held here: a unit reaching this node again with another answer replaces it.

@@ -82,6 +82,8 @@ public:
     // Bytes the heap holds now, as the allocator holds them: each block with
     // its rounding and bookkeeping. The caps count the same bytes.
     virtual size_t MemoryUsed() const = 0;
+    // Calls from now on stop after this long.
+    virtual void SetTimeLimit(std::chrono::milliseconds limit) = 0;
 };
 
 // Null when the heap cannot be made within the memory cap and what is left

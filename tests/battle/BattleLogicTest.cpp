@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,8 @@
 
 namespace vorn2 {
 namespace {
+
+using namespace std::chrono_literals;
 
 // The bytes of a program of the sample game.
 std::vector<uint8_t> SampleLogic(const char* name)
@@ -78,6 +82,7 @@ protected:
   <Pason name="climber"><Ex job="fighter" logic="../System/System"/></Pason>
   <Pason name="switcher"><Ex job="fighter" logic="switcher"/></Pason>
   <Pason name="hoarder"><Ex job="fighter" logic="hoarder"/></Pason>
+  <Pason name="spinner"><Ex job="fighter" logic="spinner"/></Pason>
 </Pason>)");
         ASSERT_EQ(world.pasons.LoadFile("Data/Pason/Logic.xml"), S_OK);
         world.folder.Write("Logic/archer.xml", SampleLogic("archer.xml"));
@@ -89,8 +94,17 @@ protected:
         test::WriteText(world.folder, "Logic/hoarder.xml", R"(<Logic><Script lang="JScript">var hoard = [], s = 'x';
 while (s.length != 65536) s += s;
 try { for (;;) hoard.push(s + hoard.length); } catch (e) {}</Script></Logic>)");
+        test::WriteText(world.folder, "Logic/spinner.xml", R"(<Logic><Script lang="JavaScript">
+  var spun = 0, counted = 0; function spin() { ++spun; for (;;) {} } function count() { ++counted; return true; }
+  </Script><Job><Function name="spin"/><Function name="count"/></Job></Logic>)");
         FieldUnit::ResetIdCounterForTests();
         BattlePaty::ResetIdCounterForTests();
+        NewPaty();
+    }
+    void TearDown() override { ScriptHost::SetTimeLimit(ScriptTimeout); }
+
+    void NewPaty()
+    {
         paty = new BattlePaty(battle);
         battle.RegisterPaty(paty);
     }
@@ -98,6 +112,18 @@ try { for (;;) hoard.push(s + hoard.length); } catch (e) {}</Script></Logic>)");
     void TearDown() override { ScriptHost::SetMemoryTotal(ScriptMemoryTotal); }
 
     BattleUnit* Join(const char* pason) { return paty->AddMember(world.Make(pason, "fighter", 5), 0.0f, 0.0f); }
+
+    // A number of the script of each unit with an engine, added up.
+    int SumOf(const char* variable)
+    {
+        int sum = 0;
+        for (const RefPtr<BattleUnit>& unit : battle.Units()) {
+            Value value;
+            if (SUCCEEDED(unit->Program().Script().Eval(variable, value)))
+                sum += value.AsInt32();
+        }
+        return sum;
+    }
 
     // One more battle step.
     void Step()
@@ -213,6 +239,46 @@ TEST_F(BattleLogicTest, EnginesThatFillTheScriptMemoryGiveItAllBackWhenTheBattle
         EXPECT_EQ(engines[1], engines[0]) << count;
         EXPECT_EQ(engines[2], engines[0]) << count;
     }
+}
+
+// Ten units of a program whose function never ends: the first call runs out
+// the limit, and with it the step's script time; no unit calls the function
+// again in the battle, while the calls the step cut short come again.
+TEST_F(BattleLogicTest, AnEndlessFunctionCostsOneLimitInTheBattleNotOnePerUnitOrStep)
+{
+    constexpr auto limit = 400ms;
+    ScriptHost::SetTimeLimit(limit);
+    constexpr int Units = 10;
+    for (int n = 0; n < Units; ++n)
+        ASSERT_NE(Join("spinner"), nullptr);
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    Step();
+    // The rest of the step's calls ended at once: none counted.
+    EXPECT_EQ(SumOf("counted"), 0);
+    Step();
+    Step();
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string said = testing::internal::GetCapturedStderr();
+    // Ten units for three steps were thirty limits.
+    EXPECT_LT(took, 5 * limit);
+    EXPECT_EQ(SumOf("spun"), 1);
+    EXPECT_EQ(SumOf("counted"), 2 * Units);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("Logic/spinner.xml: the script function spin ran past the time limit"), std::string::npos)
+        << said;
+
+    // The next battle calls it again, once.
+    battle.Clear();
+    NewPaty();
+    for (int n = 0; n < 2; ++n)
+        ASSERT_NE(Join("spinner"), nullptr);
+    testing::internal::CaptureStderr();
+    Step();
+    Step();
+    const std::string next = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(SumOf("spun"), 1);
+    EXPECT_EQ(std::count(next.begin(), next.end(), '\n'), 1) << next;
 }
 
 } // namespace

@@ -471,6 +471,68 @@ TEST_F(LogicScriptTest, ARunawayScriptEndsAtTheLimitAndItsChildrenRun)
     EXPECT_EQ(unit.acts, (std::vector<std::string>{"event after"}));
 }
 
+// The answers of one call nest two calls each until the ninth level: 511
+// calls, the last of which decides.
+TEST_F(LogicScriptTest, ATreeOf511CallsGivesItsAnswer)
+{
+    LoadWithScript("var calls = 0; function t(d, last) { ++calls;"
+                   "  if (d == 8) return last ? '<Action type=\"stop\"/>' : false;"
+                   "  return '<Choice><Eval func=\"t(' + (d + 1) + ', false)\"/>"
+                   "<Eval func=\"t(' + (d + 1) + ', ' + last + ')\"/></Choice>'; }",
+                   R"x(<Eval func="t(0, true)"><Event tag="answer"/></Eval>)x");
+    testing::internal::CaptureStderr();
+    unit.program.Run(unit);
+    const std::string said = testing::internal::GetCapturedStderr();
+    Value calls;
+    ASSERT_EQ(unit.program.Script().Eval("calls", calls), S_OK);
+    EXPECT_EQ(calls.AsInt32(), 511);
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"idle", "event answer"}));
+    EXPECT_EQ(said, "");
+}
+
+// A loop that the step's spent script time cuts short at every step would
+// cost the whole step every time: its cut runs add up to a time-out.
+TEST_F(LogicScriptTest, ALoopCutShortAtEveryStepTimesOutOnceItsCutRunsAddUp)
+{
+    const std::string busy = "function busy(n) { for (var i = 0; i < n; ++i) {} return true; }";
+    // Loops that keep the first unit busy for about half the limit, so
+    // that the loop after it is cut short at every step.
+    ScriptHost probe;
+    ASSERT_EQ(probe.SetLanguage("JavaScript"), S_OK);
+    ASSERT_EQ(probe.AddCode(busy), S_OK);
+    Value ignored;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(probe.Eval("busy(20000)", ignored), S_OK);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long loops = std::max(1000L, static_cast<long>(20000 * 0.05 / took));
+    ScriptHost::SetTimeLimit(100ms);
+
+    LogicFakeUnit first(1);
+    ASSERT_TRUE(Load(first, R"(<Logic><Script lang="JavaScript"><![CDATA[)" + busy +
+                                R"(]]></Script><Job><Eval func="busy()" + std::to_string(loops) +
+                                R"x()"/></Job></Logic>)x"));
+    LoadWithScript("var spun = 0; function spin() { ++spun; for (;;) {} }", R"(<Function name="spin"/>)");
+    std::vector<int> spun;
+    testing::internal::CaptureStderr();
+    for (int step = 0; step < 8; ++step) {
+        {
+            const ScriptHost::StepBudget budget;
+            first.program.Run(first);
+            unit.program.Run(unit);
+        }
+        Value count;
+        unit.program.Script().Eval("spun", count);
+        spun.push_back(count.AsInt32());
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    // Called no more in the last steps.
+    EXPECT_EQ(spun[spun.size() - 2], spun.back());
+    const std::string told = "function spin ran past the time limit";
+    const size_t at = said.find(told);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(told, at + 1), std::string::npos) << said;
+}
+
 uint32_t fakeNow = 0;
 
 // Top-level code that times out would cost the time limit at every step: the
@@ -588,6 +650,44 @@ TEST_F(LogicCacheTest, ProgramsNestToTheirOwnLimitBeforeTheReadersAndARefusalIsS
                   !c.loads)
             << said;
     }
+}
+
+// An answer that calls its script twice doubles the calls at every level, and
+// the depth bound only turns them back: the run's work ends them, said once
+// for all the program's units.
+TEST_F(LogicCacheTest, AnAnswerCallingItsScriptTwiceEndsAtTheRunsWorkAndNamesTheFileOnce)
+{
+    // Stops doubling by itself only far past the bound.
+    folder.Write("Logic/doubling.xml", R"x(<Logic><Script lang="JavaScript"><![CDATA[
+        var calls = 0;
+        function f() { ++calls; return calls > 40000 ? false : '<Choice><Eval func="f()"/><Eval func="f()"/></Choice>'; }
+        ]]></Script><Job><Eval func="f()"><Event tag="after"/></Eval></Job></Logic>)x");
+    const Logic* program = cache.Get("doubling");
+    ASSERT_TRUE(program);
+    LogicFakeUnit units[2] = {LogicFakeUnit(1), LogicFakeUnit(2)};
+    testing::internal::CaptureStderr();
+    for (int step = 0; step < 2; ++step) {
+        for (LogicFakeUnit& unit : units) {
+            if (step == 0)
+                unit.program.CopyProgram(*program);
+            unit.program.Run(unit);
+        }
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (LogicFakeUnit& unit : units) {
+        Value calls;
+        ASSERT_EQ(unit.program.Script().Eval("calls", calls), S_OK);
+        EXPECT_GT(calls.AsInt32(), 1000);
+        EXPECT_LT(calls.AsInt32(), 2 * LogicNode::MaxRunWork);
+        // The calls past the bound are empty answers: the first caller's children run.
+        EXPECT_EQ(unit.acts, (std::vector<std::string>(2, "event after")));
+    }
+    // Once for the program: its run's work, and the depth its first calls reached.
+    const std::string bound = "Logic/doubling.xml: one run of the program";
+    const size_t told = said.find(bound);
+    EXPECT_NE(told, std::string::npos) << said;
+    EXPECT_EQ(said.find(bound, told + 1), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }
 
 } // namespace

@@ -104,6 +104,41 @@ TEST_F(ScriptHostTest, TheTimeLimitEndsRunawayCodeAndTheEngineStillAnswers)
     EXPECT_EQ(result.AsInt32(), 3);
 }
 
+// A battle step gives the scripts of all units the time limit together: the
+// first call of a step may use all of it as its own, the calls after it end
+// at once, and the next step starts afresh.
+TEST_F(ScriptHostTest, TheCallsOfAStepRunAtMostTheLimitTogether)
+{
+    ScriptHost::SetTimeLimit(100ms);
+    ScriptHost spinner;
+    ScriptHost other;
+    for (ScriptHost* host : {&spinner, &other}) {
+        ASSERT_EQ(host->SetLanguage("JavaScript"), S_OK);
+        ASSERT_EQ(host->AddCode("function spin() { for (;;) {} } function answer() { return 7; }"), S_OK);
+    }
+    Value result;
+    {
+        const ScriptHost::StepBudget step;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(spinner.Run("spin", {}, result), script::E_SCRIPT_TIMEOUT);
+        result = Value(true);
+        EXPECT_EQ(other.Run("answer", {}, result), E_SCRIPT_STEP_SPENT);
+        EXPECT_TRUE(result.IsEmpty());
+        EXPECT_EQ(other.AddCode("var late = 1;"), E_SCRIPT_STEP_SPENT);
+        EXPECT_EQ(spinner.Eval("1+2", result), E_SCRIPT_STEP_SPENT);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+        EXPECT_GE(ScriptHost::StepTimeSpent(), 100ms);
+    }
+    {
+        const ScriptHost::StepBudget step;
+        EXPECT_EQ(other.Run("answer", {}, result), S_OK);
+        EXPECT_EQ(result.AsInt32(), 7);
+    }
+    // Outside a step each call has its own limit only.
+    EXPECT_EQ(spinner.Run("spin", {}, result), script::E_SCRIPT_TIMEOUT);
+    EXPECT_EQ(other.Run("answer", {}, result), S_OK);
+}
+
 TEST_F(ScriptHostTest, TheEnginesOfAllUnitsShareOneMemoryTotal)
 {
     ScriptHost::SetMemoryTotal(6u << 20);

@@ -336,6 +336,7 @@ public:
     }
 
     size_t MemoryUsed() const override { return state.memoryUsed; }
+    void SetTimeLimit(std::chrono::milliseconds limit) override { state.timeLimit = limit; }
 
 private:
     // Runs a body as a protected call under the time limit and reads what it
