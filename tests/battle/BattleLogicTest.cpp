@@ -101,15 +101,17 @@ try { for (;;) hoard.push(s + hoard.length); } catch (e) {}</Script></Logic>)");
         BattlePaty::ResetIdCounterForTests();
         NewPaty();
     }
-    void TearDown() override { ScriptHost::SetTimeLimit(ScriptTimeout); }
+    void TearDown() override
+    {
+        ScriptHost::SetTimeLimit(ScriptTimeout);
+        ScriptHost::SetMemoryTotal(ScriptMemoryTotal);
+    }
 
     void NewPaty()
     {
         paty = new BattlePaty(battle);
         battle.RegisterPaty(paty);
     }
-
-    void TearDown() override { ScriptHost::SetMemoryTotal(ScriptMemoryTotal); }
 
     BattleUnit* Join(const char* pason) { return paty->AddMember(world.Make(pason, "fighter", 5), 0.0f, 0.0f); }
 

@@ -112,7 +112,9 @@ try { for (;;) hoard.push(s + hoard.length); } catch (e) {}</Script></Logic>)");
     const auto dumpOf = [this](int round) { return Out("battle" + std::to_string(round) + ".json").string(); };
     std::vector<std::string> arguments = {"--frames", "30"};
     for (int round = 0; round < 3; ++round) {
-        arguments.insert(arguments.end(), {"--run", "Event/Hoard.xml", "--frames", "2", "--dump", dumpOf(round),
+        // Enough steps for every unit to try its script: the scripts of one
+        // step share the time limit, and a slow machine fills few engines in it.
+        arguments.insert(arguments.end(), {"--run", "Event/Hoard.xml", "--frames", "60", "--dump", dumpOf(round),
                                            "--run", "Event/World.xml", "--frames", "1"});
     }
     RunResult run = Run(arguments);
