@@ -28,7 +28,6 @@ namespace {
 
 BattleConfig config;
 
-constexpr float EdgeRadius = 48.0f;
 constexpr int SpotTries = 511;
 constexpr float WheelStep = 0.2f;
 constexpr double WheelZoomTime = 500.0;
@@ -426,7 +425,7 @@ Vec3 Battle::FindFreeSpot(int side, float radius)
         Vec3 point;
         point.y = walk.top + radius + RandomShare() * (walk.bottom - walk.top - 2.0f * radius);
         point.x = walk.left + radius + RandomShare() * (walk.right - walk.left - 2.0f * radius);
-        if (!land.IsPassable(point, radius, EdgeRadius))
+        if (!land.IsPassable(point, radius, Battle::EdgeRadius))
             continue;
         float distance = 0.0f;
         const BattleUnit* enemy = NearestEnemyAt(point, side, &distance);
@@ -447,7 +446,7 @@ Vec3 Battle::RandomLandPoint(float radius)
         Vec3 point;
         point.y = walk.top + RandomShare() * (walk.bottom - walk.top);
         point.x = walk.left + RandomShare() * (walk.right - walk.left);
-        if (land.IsPassable(point, radius, EdgeRadius)) {
+        if (land.IsPassable(point, radius, Battle::EdgeRadius)) {
             point.z = land.HeightAt(point.x, point.y);
             return point;
         }

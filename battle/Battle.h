@@ -53,6 +53,8 @@ const BattleConfig& BattleSettings();
 class Battle : public BattleQuery, public BattleService, public SlashBattle {
 public:
     static constexpr double StepMilliseconds = 20.0;
+    // How far from the walk rectangle's edge a place must keep to be passable.
+    static constexpr float EdgeRadius = 48.0f;
     static constexpr double FastStepMilliseconds = 5.0;
     static constexpr double MaxBacklog = 500.0;
 

@@ -22,7 +22,6 @@ constexpr float PreviewApartSq = 256.0f;
 constexpr float JoinPointSq = 4.0f;
 constexpr double PreviewInterval = 200.0;
 constexpr float DefaultRouteRadius = 32.0f;
-constexpr float EdgeRadius = 48.0f;
 constexpr float PartyClearance = 1.1f;
 
 } // namespace
@@ -119,7 +118,7 @@ float BattleControl::RouteRadius(const Vec3& from, const Vec3& to, bool unitOnly
         return unit->Size();
     const float radius = unit->Paty()->Radius() * PartyClearance;
     const LandScape& land = battle.GetBattleLand();
-    if (land.IsPassable(from, radius, EdgeRadius) && land.IsPassable(to, radius, EdgeRadius))
+    if (land.IsPassable(from, radius, Battle::EdgeRadius) && land.IsPassable(to, radius, Battle::EdgeRadius))
         return radius;
     return unit->Size();
 }
@@ -197,7 +196,7 @@ HRESULT BattleControl::DrawCursor(Display& display, const Vec3& ground)
     if (!cursor || !device)
         return E_FAIL;
     const float spacing = BattleSettings().formation;
-    if (!battle.GetBattleLand().IsPassable(ground, spacing, EdgeRadius))
+    if (!battle.GetBattleLand().IsPassable(ground, spacing, Battle::EdgeRadius))
         return S_OK;
     RenderStateGuard depth(*device, GfxRenderState::ZEnable);
     depth.Set(0);

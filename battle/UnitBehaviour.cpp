@@ -26,7 +26,6 @@ constexpr float GaugeBase = 400.0f;
 constexpr float RestRate = 0.001f;
 constexpr double RouteRefresh = 250.0;
 constexpr float FleeTooNearSq = 81.0f;
-constexpr float EdgeRadius = 48.0f;
 constexpr int SlotDamage = 4;
 constexpr int SlotDead = 7;
 // The frame a fallen unit shows once its dying animation has played.
@@ -472,15 +471,15 @@ void BattleUnit::Retreat(BattleUnit* threat)
         away.SetLength(2.0f * size);
     const LandScape& land = battle.GetBattleLand();
     Vec3 flight = position + away;
-    if (!land.IsPassable(flight, size, EdgeRadius)) {
+    if (!land.IsPassable(flight, size, Battle::EdgeRadius)) {
         Vec3 turned = away;
         turned.RotateXY(-0.25f);
         flight = position + turned;
-        if (!land.IsPassable(flight, size, EdgeRadius)) {
+        if (!land.IsPassable(flight, size, Battle::EdgeRadius)) {
             turned = away;
             turned.RotateXY(0.25f);
             flight = position + turned;
-            if (!land.IsPassable(flight, size, EdgeRadius))
+            if (!land.IsPassable(flight, size, Battle::EdgeRadius))
                 flight = land.SweepTo(position + away, position, size);
         }
     }

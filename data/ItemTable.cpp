@@ -16,8 +16,6 @@ namespace vorn2 {
 namespace {
 
 constexpr const char* CategoryNames[ItemCategoryCount] = {"All", "Wepon", "Body", "Acs", "Pow", "Event"};
-constexpr const char* StatNames[StatCount] = {"hp", "mp", "atc", "def", "mag", "spd", "mov"};
-constexpr size_t SkillNameLength = 15;
 
 // x + 0.5 truncated, kept inside a range where the later integer steps
 // cannot overflow; a value that is not a number counts as 0.

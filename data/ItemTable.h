@@ -23,7 +23,11 @@ class XmlNode;
 enum ItemCategory : int16_t { All = 0, Wepon = 1, Body = 2, Acs = 3, Pow = 4, Event = 5 };
 constexpr int ItemCategoryCount = 6;
 constexpr int ItemSkillSlots = 4;
-constexpr int StatCount = 7; // hp, mp, atc, def, mag, spd, mov
+constexpr int StatCount = 7;
+// The attribute of each stat, in the order of the stat arrays.
+constexpr const char* StatNames[StatCount] = {"hp", "mp", "atc", "def", "mag", "spd", "mov"};
+// The longest skill name the tables keep.
+constexpr size_t SkillNameLength = 15;
 
 // The index of a category name (exact, case-sensitive), -1 for any other text.
 int16_t CategoryIndex(std::string_view text);

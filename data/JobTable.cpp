@@ -11,8 +11,6 @@ namespace vorn2 {
 
 namespace {
 
-constexpr const char* StatNames[StatCount] = {"hp", "mp", "atc", "def", "mag", "spd", "mov"};
-constexpr size_t SkillNameLength = 15;
 
 } // namespace
 

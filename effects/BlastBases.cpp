@@ -2,6 +2,7 @@
 
 #include "effects/BlastBases.h"
 
+#include "battle/Battle.h"
 #include "battle/BattleUnit.h"
 #include "effects/EffectManager.h"
 #include "graphics/Display.h"
@@ -15,7 +16,6 @@
 namespace vorn2 {
 namespace {
 
-constexpr double StepMs = 20.0;
 
 } // namespace
 
@@ -147,7 +147,7 @@ bool RepeatEffect::Tick()
 {
     if (!owner || owner->Hp() <= 0.0f)
         return false;
-    elapsed += StepMs;
+    elapsed += Battle::StepMilliseconds;
     if (elapsed < interval)
         return true;
     elapsed -= interval;
@@ -243,7 +243,7 @@ bool UnitSparkEffect::StartLightbit(BattleUnit& unit)
 
 bool UnitSparkEffect::Tick()
 {
-    elapsed += StepMs;
+    elapsed += Battle::StepMilliseconds;
     localValid = false;
     switch (mode) {
     case Erase:

@@ -3,6 +3,7 @@
 #include "effects/OwnerBoundBlasts.h"
 
 #include "base/Value.h"
+#include "battle/Battle.h"
 #include "battle/BattleUnit.h"
 #include "effects/Blasts.h"
 #include "effects/EffectManager.h"
@@ -19,7 +20,6 @@ constexpr BlastLook HealMistLook{"mist", "fire", 300.0f, 2.0f, 2.0f, true};
 
 constexpr double CrimsonInterval = 500.0;
 constexpr double HealMistInterval = 1000.0;
-constexpr double StepMs = 20.0;
 constexpr double StepsPerMs = 0.05;
 
 } // namespace
@@ -96,7 +96,7 @@ bool IntervalBlast::SetParam(const SkillLevel& level)
 
 bool IntervalBlast::IntervalDone()
 {
-    elapsed += StepMs;
+    elapsed += Battle::StepMilliseconds;
     if (elapsed < interval)
         return false;
     elapsed = 0.0;

@@ -2,6 +2,7 @@
 
 #include "effects/PhantomDash.h"
 
+#include "battle/Battle.h"
 #include "battle/BattleUnit.h"
 #include "graphics/CharaDef.h"
 #include "graphics/Display.h"
@@ -22,7 +23,6 @@ constexpr float DelayHeadStart = 350.0f;
 // Just short of a full turn, so the side is always inside [0, 2).
 constexpr float SideRange = 1.999f;
 constexpr float RandomMax = 32767.0f;
-constexpr float StepMs = 20.0f;
 // The phantom crosses twice its distance from the target: to the far side.
 constexpr float DashCrossing = -2.0f;
 constexpr float StrikeKnock = 3.0f;
@@ -53,7 +53,7 @@ bool BlinkBitEffect::StartFromTo(BattleUnit* from, BattleUnit* to)
     Vec3 side{0.0f, chara->Size(), 0.0f};
     side.RotateXY(dashAngle);
     pos = pos + side;
-    velocity = side * (StepMs / dashDuration * DashCrossing);
+    velocity = side * (static_cast<float>(Battle::StepMilliseconds) / dashDuration * DashCrossing);
     return true;
 }
 

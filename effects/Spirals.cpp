@@ -3,6 +3,7 @@
 
 #include "effects/Spirals.h"
 
+#include "battle/Battle.h"
 #include "battle/BattleUnit.h"
 #include "effects/EffectManager.h"
 
@@ -11,7 +12,6 @@
 namespace vorn2 {
 namespace {
 
-constexpr double StepMs = 20.0;
 constexpr float Pi = std::numbers::pi_v<float>;
 // The blaze's hit shake is its base shake scaled by half of power + 1.
 constexpr float BlazeShake = 1000.0f;
@@ -197,7 +197,7 @@ bool WaterBitShotEffect::Tick()
 {
     if (!owner || owner->Hp() <= 0.0f)
         return false;
-    orbitClock += StepMs;
+    orbitClock += Battle::StepMilliseconds;
     if (orbitClock > OrbitMs) {
         // A new turn: every enemy may be struck again.
         orbitClock -= OrbitMs;

@@ -249,7 +249,6 @@ std::map<int32_t, int32_t> ItemManager::ReturnedItems(const MemberRecord& member
     for (const ItemRef& slot : {member.wep, member.body, member.acs})
         if (slot.id > 0)
             ++returned[slot.id];
-    static constexpr const char* StatNames[StatCount] = {"hp", "mp", "atc", "def", "mag", "spd", "mov"};
     AddPowItems("lev", member.levPoints, services.Items(), returned);
     for (int i = 0; i < StatCount; ++i)
         AddPowItems(StatNames[i], TruncateToInt32(member.bonus[i]), services.Items(), returned);

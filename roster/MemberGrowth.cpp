@@ -19,7 +19,6 @@ namespace {
 
 constexpr size_t NameLength = 15;
 constexpr int GrowingStats = 6; // mov never grows
-constexpr const char* StatNames[StatCount] = {"hp", "mp", "atc", "def", "mag", "spd", "mov"};
 
 int maxLevel = 99;
 int maxSkillLevel = 4;

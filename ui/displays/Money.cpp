@@ -2,6 +2,7 @@
 
 #include "base/StringHelpers.h"
 #include "graphics/Canvas.h"
+#include "ui/ScreenText.h"
 #include "state/GameData.h"
 #include "ui/WindowHost.h"
 #include "ui/WindowManager.h"
@@ -11,7 +12,6 @@ namespace vorn2 {
 namespace {
 
 // Right-aligned (DT_RIGHT).
-constexpr uint32_t AlignRight = 2;
 
 Rect PlaneRect(const WindowDef& def, const char* name)
 {
