@@ -13,6 +13,7 @@
 #include "support/TempFolder.h"
 #include "ui/FieldWindow.h"
 #include "ui/Help.h"
+#include "ui/messages/Powered.h"
 #include "ui/messages/Tutorial.h"
 #include "xml/XmlNode.h"
 #include "xml/XmlNodeList.h"
@@ -1179,6 +1180,82 @@ TEST_F(SampleGameApplicationTest, EveryBalloonOfTheSampleScriptsLiesWholeOnTheSc
     }
     canvas.End();
     EXPECT_GE(balloons, 15) << "the tutorials, questions, messages and popups of the sample";
+}
+
+// The start-up caption lies whole on the screen, each of its texts inside
+// it and apart, over none of the windows that a player opens from the world
+// map in its ten seconds (the camp menu and its lists, the elder's choices,
+// the division with a member's party and equipment screens) nor the money
+// display and the camp bar. It names Esc and Space, which do what it says:
+// Space closes those windows and Esc ends the program.
+TEST_F(SampleGameApplicationTest, TheStartCaptionCoversNoFirstWindowAndNamesTheWayOut)
+{
+    const char* const opened[] = {"window/comwnd/CampMenu", "window/show/Load",     "window/show/Save",
+                                  "window/shopitem",        "window/show/Employ",   "window/show/Division",
+                                  "window/show/PatyEdit",   "window/show/EqStatus/leon"};
+    std::string screens = "<List>";
+    for (const char* command : opened)
+        screens += std::string("<Command com=\"") + command + "\"/>";
+    folder.Write("Event/Screens.xml", screens + "</List>");
+    GameWindowManager& windows = *GetWindowManager();
+    // The window the game opens, 640 x 480 by the sample's configuration.
+    app->OnSize(WindowSizeKind::Restored, 640, 480);
+    Rect screen;
+    windows.GetScreenSize(screen.right, screen.bottom);
+    ASSERT_EQ(screen.Width(), 640);
+    ASSERT_EQ(screen.Height(), 480);
+    ASSERT_EQ(GetEventEngine()->RunFile("Event/Screens.xml"), S_OK);
+    windows.DrawAll(device, MouseEvent());
+
+    const auto rectOf = [](const BaseWindow& window) {
+        Rect rect;
+        rect.SetPosSize(window.x, window.y, window.width, window.height);
+        return rect;
+    };
+    const auto overlap = [](const Rect& a, const Rect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    const auto inside = [](const Rect& inner, const Rect& outer) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    };
+    auto* caption = dynamic_cast<Powered*>(windows.FindWindow("Powered"));
+    ASSERT_NE(caption, nullptr);
+    const Rect panel = rectOf(*caption);
+    EXPECT_TRUE(inside(panel, screen)) << panel.left << ", " << panel.top;
+    const std::vector<std::string> shown = {"CampMenu", "Load",     "Save",     "ShopList", "ItemList",
+                                            "Employ",   "Division", "PatyEdit", "EqStatus"};
+    const std::vector<std::string> corners = {"Money", "CampBar"};
+    for (const std::vector<std::string>* kinds : {&shown, &corners}) {
+        for (const std::string& kind : *kinds) {
+            const BaseWindow* window = windows.FindWindow(kind);
+            ASSERT_NE(window, nullptr) << kind;
+            EXPECT_FALSE(overlap(panel, rectOf(*window))) << "the caption covers " << kind;
+        }
+    }
+
+    std::vector<Rect> texts;
+    std::string said;
+    for (const PoweredTag& tag : caption->Tags()) {
+        SCOPED_TRACE(Cp932ToUtf8(tag.msg));
+        Rect text;
+        windows.Fonts().Measure(text, tag.font, tag.msg.c_str());
+        text.Offset(tag.rect.left, tag.rect.top);
+        EXPECT_TRUE(inside(text, Rect{0, 0, caption->width, caption->height}));
+        for (const Rect& other : texts)
+            EXPECT_FALSE(overlap(text, other));
+        texts.push_back(text);
+        said += tag.msg + "\n";
+    }
+    EXPECT_NE(said.find("Esc"), std::string::npos) << Cp932ToUtf8(said);
+    EXPECT_NE(said.find("Space"), std::string::npos) << Cp932ToUtf8(said);
+
+    EXPECT_TRUE(app->OnKeyDown(32, false));
+    windows.ApplyRemovals();
+    for (const std::string& kind : shown)
+        EXPECT_EQ(windows.FindWindow(kind), nullptr) << "Space closes " << kind;
+    EXPECT_TRUE(app->OnKeyDown(27, false));
+    EXPECT_TRUE(app->QuitRequested()) << "Esc ends the program";
 }
 
 } // namespace

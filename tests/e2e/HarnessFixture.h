@@ -103,6 +103,12 @@ inline std::string ClickOn(const std::vector<int>& rect)
            std::to_string(cy) + "\n2 mouse 3 " + std::to_string(cx) + " " + std::to_string(cy) + "\n";
 }
 
+// A right-button drag from one point ("X Y") to another, over three frames.
+inline std::string DragLines(const std::string& from, const std::string& to)
+{
+    return "0 mouse 9 " + from + "\n1 mouse 2 " + from + "\n2 mouse 9 " + to + "\n3 mouse 4 " + to + "\n";
+}
+
 struct RunResult {
     int exitCode = -1;
     std::string errors;

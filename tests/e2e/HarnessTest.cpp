@@ -19,6 +19,7 @@ namespace vorn2 {
 namespace {
 
 namespace fs = std::filesystem;
+using tests::DragLines;
 using tests::ReadFile;
 using tests::RunResult;
 
@@ -141,7 +142,7 @@ TEST_F(HarnessTest, StartsTheSampleGameAndAdvancesGameTime)
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::string dump = ReadFile(Out("start.json"));
     // Event/GameStart.xml ran: its money, stage, one-shot flag, variable and items.
-    for (const char* expected : {"\"game_time\": 60", "\"money\": 1500", "\"stage\": \"旅立ちの村\"",
+    for (const char* expected : {"\"game_time\": 60", "\"money\": 1500", "\"stage\": \"旅立ちの村エルム\"",
                                  "\"flags\": [\n    \"opening\"\n  ]", "\"chapter\": 1", "\"20\": 1",
                                  // on the world map with its route lines and camp bar
                                  "\"mode\": 0", "\"path\": \"Land/World.lnd\"", "\"house\": \"Elm\"",
@@ -311,12 +312,6 @@ std::string PartCentre(const std::string& dump, const std::string& part)
     if (!FindRectAfter(dump, "\"name\": \"" + part + "\"", rect))
         return "";
     return std::to_string(rect[0] + rect[2] / 2) + " " + std::to_string(rect[1] + rect[3] / 2);
-}
-
-// A right-button drag from one point to another, over three frames.
-std::string DragLines(const std::string& from, const std::string& to)
-{
-    return "0 mouse 9 " + from + "\n1 mouse 2 " + from + "\n2 mouse 9 " + to + "\n3 mouse 4 " + to + "\n";
 }
 
 // The item id a member wears in an equipment slot ("wep", "body") of a dump;

@@ -1,7 +1,8 @@
 // The sample game as a player meets it, played through the harness by mouse:
 // the Ford battle from the world map and back, won or lost, the battle
-// windows, saving and loading from the camp menu, the shop, the evening
-// filter, the mage's heal and the tables' effect names.
+// windows, saving and loading from the camp menu with the save rows' labels,
+// the shop, the equipment screen, the evening filter, the mage's heal and
+// the tables' effect names.
 
 #include "e2e/FightHarness.h"
 #include "platform/DataPath.h"
@@ -50,6 +51,14 @@ std::optional<Part> FindLabel(const std::vector<Part>& parts, const std::string&
 bool Overlap(const Part& a, const Part& b)
 {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+void ExpectOnScreen(const Part& part)
+{
+    EXPECT_GE(part.x, 0) << part.name;
+    EXPECT_GE(part.y, 0) << part.name;
+    EXPECT_LE(part.x + part.w, ScreenWidth) << part.name;
+    EXPECT_LE(part.y + part.h, ScreenHeight) << part.name;
 }
 
 std::string Click(const Part& part, int frame = 0)
@@ -149,10 +158,11 @@ protected:
     }
 
     // From the world map into the Ford battle by mouse, its balloons closed:
-    // the steps up to there. ford.json is the world map at Ford before it.
+    // the steps are extended up to there. ford.json is the world map at Ford
+    // before it.
     void EnterTheFordBattle(std::vector<std::string>& steps)
     {
-        steps = {"--run", "Event/ToFord.xml", "--frames", "300", "--dump", Out("ford.json")};
+        steps = Then(steps, {"--run", "Event/ToFord.xml", "--frames", "300", "--dump", Out("ford.json")});
         Play(steps);
         const std::optional<Part> fight = FindPart(WindowParts(Dump("ford.json"), "SelectMsg"), "choice0");
         ASSERT_TRUE(fight) << Dump("ford.json");
@@ -353,10 +363,7 @@ TEST_F(SampleGameTest, TheBattleWindowsShareTheScreenForTheLongestSpecialList)
     for (const char* kind : kinds) {
         const std::optional<Part> rect = WindowRect(json, kind);
         ASSERT_TRUE(rect) << kind;
-        EXPECT_GE(rect->x, 0) << kind;
-        EXPECT_GE(rect->y, 0) << kind;
-        EXPECT_LE(rect->x + rect->w, ScreenWidth) << kind;
-        EXPECT_LE(rect->y + rect->h, ScreenHeight) << kind;
+        ExpectOnScreen(*rect);
         for (const char* other : kinds) {
             if (other == kind)
                 continue;
@@ -590,8 +597,78 @@ TEST_F(SampleGameTest, AClickOnTheTextOfASaveRowSavesThatSlot)
     EXPECT_FALSE(WindowRect(Dump("saved.json"), "Save")) << "the list closed after saving";
 }
 
-// The elder's shop choice opens the goods and the player's own list side by
-// side on the screen, and a click on a good opens its purchase window.
+// A save row names where its game stands: a game saved at the village and
+// one saved at Ford after the slimes' battle show rows that differ and name
+// their places, and the Ford row of a battle won differs from one lost.
+TEST_F(SampleGameTest, EachSaveRowNamesWhereItsGameStands)
+{
+    std::vector<Part> menu;
+    const std::vector<std::string> opened = OpenCampMenu(menu);
+    const std::optional<Part> save = FindLabel(menu, "セーブ");
+    const std::optional<Part> load = FindLabel(menu, "ロード");
+    ASSERT_TRUE(save && load) << Dump("menu.json");
+    const std::vector<std::string> saveList = {"--input", Input("save.txt", Click(*save)), "--frames", "5"};
+    Play(Then(Then(opened, saveList), {"--dump", Out("list.json")}));
+    const std::vector<Part> rows = WindowParts(Dump("list.json"), "Save");
+    const std::optional<Part> first = FindPart(rows, "row 0");
+    const std::optional<Part> second = FindPart(rows, "row 1");
+    ASSERT_TRUE(first && second) << Dump("list.json");
+
+    std::vector<std::string> battle =
+        Then(Then(opened, saveList), {"--input", Input("village.txt", Click(*first)), "--frames", "10"});
+    ASSERT_NO_FATAL_FAILURE(EnterTheFordBattle(battle));
+    struct Outcome {
+        std::string name;
+        const char* flight; // a unit whose whole side flees the field
+    };
+    const Outcome outcomes[] = {{"won", "slime"}, {"lost", "leon"}};
+    std::map<std::string, std::string> fordRows;
+    for (const Outcome& outcome : outcomes) {
+        SCOPED_TRACE(outcome.name);
+        folder.Write("game/Event/" + outcome.name + ".xml",
+                     std::string("<Bat name=\"") + outcome.flight + "\" escape=\"army\"/>");
+        const std::vector<std::string> ended =
+            Then(battle, {"--run", "Event/" + outcome.name + ".xml", "--frames", "5", "--dump", Out("ended.json")});
+        Play(ended);
+        const std::optional<Part> message = WindowRect(Dump("ended.json"), "SelectMsg");
+        ASSERT_TRUE(message) << Dump("ended.json");
+        const std::vector<std::string> back = {"--input", Input("close.txt", Click(*message, 20)), "--frames", "30"};
+        Play(Then(Then(Then(Then(ended, back), opened), saveList),
+                  {"--input", Input("ford.txt", Click(*second)), "--frames", "10", "--input",
+                   Input("load.txt", Click(*load)), "--frames", "5", "--dump", Out("rows.json")}));
+        const std::vector<Part> loadRows = WindowParts(Dump("rows.json"), "Load");
+        const std::optional<Part> village = FindPart(loadRows, "row 0");
+        const std::optional<Part> ford = FindPart(loadRows, "row 1");
+        ASSERT_TRUE(village && ford) << Dump("rows.json");
+        EXPECT_NE(village->label.find("エルム"), std::string::npos) << village->label;
+        EXPECT_NE(ford->label.find("フォード"), std::string::npos) << ford->label;
+        EXPECT_NE(village->label, ford->label);
+        fordRows[outcome.name] = ford->label;
+    }
+    EXPECT_NE(fordRows["won"], fordRows["lost"]) << "the row tells how the battle ended";
+}
+
+// The stage follows the marker: each house where it stops, the castles
+// included, names its place there.
+TEST_F(SampleGameTest, TheStageNamesEachHouseWhereTheMarkerStops)
+{
+    const std::pair<std::string, std::string> stops[] = {
+        {"Ridge", "リッジ"}, {"Elm", "エルム"}, {"Keep", "キープ"}, {"Ford", "フォード"}};
+    std::vector<std::string> steps;
+    for (const auto& [house, place] : stops) {
+        folder.Write("game/Event/To" + house + ".xml", "<Command com=\"world/move/" + house + "\"/>");
+        steps = Then(steps, {"--run", "Event/To" + house + ".xml", "--frames", "500", "--dump", Out(house + ".json")});
+    }
+    Play(steps);
+    for (const auto& [house, place] : stops) {
+        const std::string json = Dump(house + ".json");
+        EXPECT_EQ(ValueAfter(json, 0, "nowpos"), "\"" + house + "\"");
+        EXPECT_NE(ValueAfter(json, 0, "stage").find(place), std::string::npos) << house;
+    }
+}
+
+// The elder's shop choice opens the goods and the player's own list apart on
+// the screen, and a click on a good opens its purchase window.
 TEST_F(SampleGameTest, TheShopShowsItsGoodsBesideTheInventoryAndAClickOnAGoodBuys)
 {
     folder.Write("game/Event/OpenShop.xml", "<Command com=\"window/shopitem\"/>");
@@ -601,12 +678,8 @@ TEST_F(SampleGameTest, TheShopShowsItsGoodsBesideTheInventoryAndAClickOnAGoodBuy
     const std::optional<Part> goods = WindowRect(json, "ShopList");
     const std::optional<Part> own = WindowRect(json, "ItemList");
     ASSERT_TRUE(goods && own) << json;
-    for (const Part& list : {*goods, *own}) {
-        EXPECT_GE(list.x, 0) << list.name;
-        EXPECT_GE(list.y, 0) << list.name;
-        EXPECT_LE(list.x + list.w, ScreenWidth) << list.name;
-        EXPECT_LE(list.y + list.h, ScreenHeight) << list.name;
-    }
+    ExpectOnScreen(*goods);
+    ExpectOnScreen(*own);
     EXPECT_FALSE(Overlap(*goods, *own)) << "the two lists lie apart";
 
     const std::optional<Part> good = FindPart(WindowParts(json, "ShopList"), "row 0");
@@ -614,6 +687,50 @@ TEST_F(SampleGameTest, TheShopShowsItsGoodsBesideTheInventoryAndAClickOnAGoodBuy
     EXPECT_FALSE(WindowRect(json, "Buy"));
     Play(Then(opened, {"--input", Input("buy.txt", Click(*good)), "--frames", "2", "--dump", Out("buy.json")}));
     EXPECT_TRUE(WindowRect(Dump("buy.json"), "Buy")) << "the click on a good opens its purchase";
+}
+
+// The equipment screen as a player opens it: S, a member of the division,
+// then the weapon slot of the member's page. The page and the two lists that
+// the slot opens lie whole on the screen and apart, so the page's stat lines
+// and slots stay in sight, and a sword dragged from the player's items onto
+// the page is worn.
+TEST_F(SampleGameTest, TheEquipmentScreenShowsThePageBesideBothListsAndTakesADroppedSword)
+{
+    folder.Write("game/Event/GiveSword.xml", "<UserData><Get item=\"4\"/></UserData>");
+    std::vector<std::string> steps = {"--run", "Event/GiveSword.xml", "--frames", "2", "--input",
+                                      Input("division.txt", "0 key 83\n"), "--frames", "5", "--dump",
+                                      Out("division.json")};
+    Play(steps);
+    const std::optional<Part> leon = FindLabel(WindowParts(Dump("division.json"), "Division"), "leon");
+    ASSERT_TRUE(leon) << Dump("division.json");
+    steps = Then(steps, {"--input", Input("member.txt", Click(*leon)), "--frames", "5", "--dump", Out("page.json")});
+    Play(steps);
+    const std::optional<Part> weapon = FindPart(WindowParts(Dump("page.json"), "EqStatus"), "WEP");
+    ASSERT_TRUE(weapon) << Dump("page.json");
+    steps = Then(steps, {"--input", Input("slot.txt", Click(*weapon)), "--frames", "5", "--dump", Out("screen.json")});
+    Play(steps);
+
+    const std::string screen = Dump("screen.json");
+    const std::optional<Part> page = WindowRect(screen, "EqStatus");
+    const std::optional<Part> own = WindowRect(screen, "ItemList");
+    const std::optional<Part> goods = WindowRect(screen, "ShopList");
+    ASSERT_TRUE(page && own && goods) << screen;
+    const Part windows[] = {*page, *own, *goods};
+    for (size_t i = 0; i < std::size(windows); ++i) {
+        ExpectOnScreen(windows[i]);
+        for (size_t j = i + 1; j < std::size(windows); ++j)
+            EXPECT_FALSE(Overlap(windows[i], windows[j])) << windows[i].name << " covers " << windows[j].name;
+    }
+
+    const std::optional<Part> sword = FindLabel(WindowParts(screen, "ItemList"), "鋼の剣");
+    ASSERT_TRUE(sword) << "the player's sword on the weapon tab\n" << screen;
+    const auto centre = [](const Part& part) {
+        return std::to_string(part.CentreX()) + " " + std::to_string(part.CentreY());
+    };
+    Play(Then(steps, {"--input", Input("drop.txt", DragLines(centre(*sword), centre(*page))), "--frames", "5",
+                      "--dump", Out("worn.json")}));
+    EXPECT_EQ(Numbers(Roster(Dump("worn.json"))["\"leon\""], "wep"), (std::vector<float>{1, 4}))
+        << "leon wears the steel sword";
 }
 
 // The camp menu's evening entry lays the evening filter over the screen,

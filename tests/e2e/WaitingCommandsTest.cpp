@@ -93,7 +93,8 @@ TEST_F(WaitingCommandsRun, TheSampleBattleIsReachedFromTheWorldMapAndEndsOnce)
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string ford = Dump("ford.json");
     ASSERT_NE(ford.find("\"house\": \"Ford\""), std::string::npos) << ford;
-    EXPECT_EQ(IntIn(ford, "triggers", "House"), 1);
+    // The world map waits at each of its four houses.
+    EXPECT_EQ(IntIn(ford, "triggers", "House"), 4);
     // The question's second part is its first choice, "fight".
     const size_t question = ford.find("\"kind\": \"SelectMsg\"");
     ASSERT_NE(question, std::string::npos) << ford;
@@ -131,7 +132,7 @@ TEST_F(WaitingCommandsRun, TheSampleBattleIsReachedFromTheWorldMapAndEndsOnce)
         const std::string back = Dump(name);
         EXPECT_NE(back.find("\"mode\": 0"), std::string::npos) << name;
         EXPECT_NE(back.find("\"money\": " + std::to_string(money + 300)), std::string::npos) << name;
-        EXPECT_EQ(IntIn(back, "triggers", "House"), 1) << name;
+        EXPECT_EQ(IntIn(back, "triggers", "House"), 4) << name;
         EXPECT_EQ(IntIn(back, "triggers", "Count"), 0) << name;
     }
 }

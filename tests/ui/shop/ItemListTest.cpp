@@ -1,5 +1,6 @@
 #include "ui/shop/ShopTestSupport.h"
 
+#include "data/ItemTable.h"
 #include "graphics/FontManager.h"
 #include "platform/DataPath.h"
 #include "ui/DragIcon.h"
@@ -38,8 +39,10 @@ TEST(ItemListTextTest, PricesAndStock)
 }
 
 // The sample's item and shop lists: each column heading and the widest
-// text of its column fit inside the column, and the columns lie apart, so
-// the headings read whole and a stock count shows all its digits.
+// text of its column (the longest item name of the sample's tables among
+// them) fit inside the column, the columns lie apart and inside the row, and
+// the row inside the list, so the headings and every row read whole and a
+// stock count shows all its digits.
 TEST(SampleItemListLayoutTest, HeadingsAndCountsFitTheirColumns)
 {
     const std::filesystem::path before = GameFolder();
@@ -49,9 +52,25 @@ TEST(SampleItemListLayoutTest, HeadingsAndCountsFitTheirColumns)
     const std::unique_ptr<NullGfxDevice> device = tests::MakeNullDevice();
     FontManager fonts;
     const HRESULT fontFile = fonts.LoadFile(device.get(), "System/Fonts.xml");
+    ItemTable items;
+    const HRESULT itemFile = items.LoadItemFile("Data/Item.xml");
+    const HRESULT moreItems = items.LoadItemFile("Data/ItemEx.xml");
     SetGameFolder(before);
     ASSERT_EQ(layouts, S_OK);
     ASSERT_EQ(fontFile, S_OK);
+    ASSERT_EQ(itemFile, S_OK);
+    ASSERT_EQ(moreItems, S_OK);
+    std::string longestName;
+    int longestWidth = 0;
+    for (const auto& [id, item] : items.Items()) {
+        Rect measured;
+        fonts.Measure(measured, "default", item.str.c_str());
+        if (measured.Width() > longestWidth) {
+            longestWidth = measured.Width();
+            longestName = item.str;
+        }
+    }
+    ASSERT_GT(longestWidth, 0);
 
     struct Column {
         const char* plane;
@@ -61,6 +80,7 @@ TEST(SampleItemListLayoutTest, HeadingsAndCountsFitTheirColumns)
     const Column columns[] = {
         {"name", "wnd_tag", "Item"},
         {"count", "wnd_tag", "Stock"},
+        {"name", "default", longestName},
         {"count", "default", ItemList::StockText(99)},
         {"price", "wnd_tag", "Price"},
         {"price", "default", ItemList::PriceText(99999, "", "G")},
@@ -84,6 +104,14 @@ TEST(SampleItemListLayoutTest, HeadingsAndCountsFitTheirColumns)
             ASSERT_TRUE(left && right);
             EXPECT_LE(left->x + left->w, right->x) << order[i] << " ends before " << order[i + 1];
         }
+        const WindowPlane* list = definitions.FindPlane(kind, "list");
+        const WindowPlane* row = definitions.FindPlane(kind, "item");
+        const WindowPlane* first = definitions.FindPlane(kind, order[0]);
+        const WindowPlane* last = definitions.FindPlane(kind, order[2]);
+        ASSERT_TRUE(list && row && first && last);
+        EXPECT_GE(first->x, 0) << "the row's columns start inside it";
+        EXPECT_LE(last->x + last->w, row->w) << "and end inside it";
+        EXPECT_LE(row->x + row->w, list->w) << "the row is as wide as the list at most";
     }
 }
 
