@@ -118,11 +118,11 @@ private:
         std::set<std::string, std::less<>> timedOut;
         // How long the calls of each text ran until the step's script time
         // ran out under them, since they last ended by themselves or counted
-        // as a time-out, and those times added up. A call made after other scripts of the step is
-        // always cut short, so an endless loop would cost every step: cut
-        // runs that add up to half the limit count as a time-out, a cost no
-        // ordinary call comes near; added up over the texts, so that a loop
-        // called by a new text at every step adds up too.
+        // as a time-out, and those times added up. A call made after other
+        // scripts of the step is always cut short, so an endless loop would
+        // cost every step: cut runs that add up to half the limit count as a
+        // time-out, a cost no ordinary call comes near; added up over the
+        // texts, so that a loop called by a new text at every step adds up too.
         std::map<std::string, std::chrono::nanoseconds, std::less<>> cutShort;
         std::chrono::nanoseconds cutShortTotal{0};
         bool reportedTooDeep = false;

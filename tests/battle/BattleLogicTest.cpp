@@ -320,6 +320,7 @@ TEST_F(BattleLogicTest, AProgramWhoseCallsTimedOutThreeTimesRunsNoScriptInTheBat
 {
     constexpr auto limit = 200ms;
     ScriptHost::SetTimeLimit(limit);
+    // The unit placed second steps first.
     BattleUnit* steady = Join("steady");
     ASSERT_NE(steady, nullptr);
     ASSERT_NE(Join("endless"), nullptr);
