@@ -37,7 +37,8 @@ public:
     explicit ScriptHost(int32_t unitId = 0) : unitId_(unitId) {}
 
     // Drops the engine held and makes a fresh one; E_OUTOFMEMORY when it
-    // cannot be made (the host stays empty).
+    // cannot be made (the host stays empty), at once while the engines of
+    // all units have no more room left than when one last did not fit.
     HRESULT Create();
     // E_INVALIDARG for a language not offered (nothing is made); otherwise
     // makes the engine when there is none.

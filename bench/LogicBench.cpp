@@ -1,6 +1,8 @@
-// Benchmarks of behaviour programs: 200 units stepping a 20-node program, and Function elements calling a script.
+// Benchmarks of behaviour programs: 200 units stepping a 20-node program, the same beside scripts that
+// filled the script memory, and Function elements calling a script.
 
 #include "battle/LogicFakeUnit.h"
+#include "battle/ScriptHost.h"
 #include "battle/logic/Logic.h"
 #include "xml/XmlNode.h"
 
@@ -8,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vorn2 {
@@ -29,7 +32,7 @@ const char* const FighterProgram = R"(<Logic ver="1.0.0">
   </Job>
 </Logic>)";
 
-Logic Compile(const char* xml)
+Logic Compile(const std::string& xml)
 {
     XmlNode root;
     LogicContext context;
@@ -39,32 +42,107 @@ Logic Compile(const char* xml)
     return program;
 }
 
-// One battle step of 200 engaged units running the program: the cost the
-// program adds over the built-in behaviour, which the fake unit leaves empty.
-void BM_LogicStepOf200Units(benchmark::State& state)
+// The fighter's program with a small script before its elements.
+std::string ScriptedFighterProgram()
 {
-    constexpr int Units = 200;
-    const Logic compiled = Compile(FighterProgram);
-    std::vector<std::unique_ptr<test::LogicFakeUnit>> units;
-    for (int id = 1; id <= Units; ++id) {
-        auto unit = std::make_unique<test::LogicFakeUnit>(id);
-        unit->program.CopyProgram(compiled);
-        unit->engaged = true;
-        unit->hasEnemy = true;
-        unit->enemyDistanceSq = static_cast<float>(id * 300);
-        unit->gauge = id % 2 ? LogicUnit::GaugeFull : 0.0f;
-        units.push_back(std::move(unit));
+    std::string program = FighterProgram;
+    const std::string root = "<Logic ver=\"1.0.0\">";
+    return program.replace(0, root.size(), root + "<Script lang=\"JavaScript\">var ready = true;</Script>");
+}
+
+// Fills its engine, up to the engine's own cap, with 64 KiB strings that it keeps.
+const char* const HoarderProgram = R"(<Logic><Script lang="JavaScript">var hoard = [], s = 'x';
+while (s.length != 65536) s += s;
+try { for (;;) hoard.push(s + hoard.length); } catch (e) {}</Script></Logic>)";
+
+// Engaged units on the field of the benchmarks, stepping as a battle steps them.
+class FakeField {
+public:
+    void Join(const Logic& compiled, int count)
+    {
+        for (int n = 0; n < count; ++n) {
+            auto unit = std::make_unique<test::LogicFakeUnit>(static_cast<int32_t>(units.size()) + 1);
+            unit->program.CopyProgram(compiled);
+            unit->engaged = true;
+            unit->hasEnemy = true;
+            unit->enemyDistanceSq = static_cast<float>(unit->id * 300);
+            unit->gauge = unit->id % 2 ? LogicUnit::GaugeFull : 0.0f;
+            units.push_back(std::move(unit));
+        }
     }
-    for (auto _ : state) {
+
+    // Each unit's program once; each script call has its own time limit.
+    void Run()
+    {
         for (auto& unit : units) {
             unit->program.Run(*unit);
             unit->acts.clear();
         }
     }
+
+    // One battle step: the scripts of all units share its time.
+    void Step()
+    {
+        const ScriptHost::StepBudget scripts;
+        Run();
+    }
+
+    int EnginesMade() const
+    {
+        int made = 0;
+        for (const auto& unit : units)
+            made += unit->program.Script().HasEngine() ? 1 : 0;
+        return made;
+    }
+
+private:
+    std::vector<std::unique_ptr<test::LogicFakeUnit>> units;
+};
+
+// One battle step of 200 engaged units running the program: the cost the
+// program adds over the built-in behaviour, which the fake unit leaves empty.
+void BM_LogicStepOf200Units(benchmark::State& state)
+{
+    constexpr int Units = 200;
+    FakeField field;
+    field.Join(Compile(FighterProgram), Units);
+    for (auto _ : state)
+        field.Run();
     state.counters["time_per_unit"] = benchmark::Counter(static_cast<double>(state.iterations()) * Units,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LogicStepOf200Units)->Unit(benchmark::kMicrosecond);
+
+// One battle step after 30 units' scripts filled the memory of all scripts
+// (about 24 of them get an engine): 200 units join that run the fighter's
+// program, with a small script before it (script:1) or without (script:0).
+// None of the waiting units can get an engine, and the step pays for each
+// try.
+void BM_LogicStepWhileScriptMemoryIsFull(benchmark::State& state)
+{
+    constexpr int Hoarders = 30;
+    constexpr int Joining = 200;
+    ScriptHost::SetMemoryTotal(ScriptMemoryTotal);
+    {
+        FakeField field;
+        field.Join(Compile(HoarderProgram), Hoarders);
+        // Outside a step: filling an engine takes a while in a slow build.
+        field.Run();
+        if (field.EnginesMade() == Hoarders) {
+            state.SkipWithError("the hoarders' scripts did not fill the memory of all scripts");
+            return;
+        }
+        field.Join(Compile(state.range(0) ? ScriptedFighterProgram() : std::string(FighterProgram)), Joining);
+        const int engines = field.EnginesMade();
+        for (auto _ : state)
+            field.Step();
+        if (field.EnginesMade() != engines)
+            state.SkipWithError("a joining unit got an engine");
+        state.counters["engines"] = engines;
+    }
+    ScriptHost::SetMemoryTotal(ScriptMemoryTotal);
+}
+BENCHMARK(BM_LogicStepWhileScriptMemoryIsFull)->ArgName("script")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // 10,000 Function elements with the unit's data, whose answer alternates
 // between yes and a Logic text that is compiled once.

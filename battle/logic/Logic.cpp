@@ -187,6 +187,8 @@ bool Logic::AddScript(std::string_view language, std::string_view code)
         const HRESULT made = fresh.SetLanguage(language);
         return FAILED(made) ? made : fresh.AddCode(code);
     });
+    if (added == E_OUTOFMEMORY && !fresh.HasEngine())
+        ReportWaitingForMemory();
     if (FAILED(added))
         return false;
     script = fresh;
@@ -214,7 +216,7 @@ HRESULT Logic::RecordedCall(ScriptCall kind, std::string_view text, Call call)
 {
     ScriptRecord& record = *scriptRecord;
     auto keyOf = [kind, text] { return static_cast<char>(kind) + std::string(text); };
-    if (!record.timedOut.empty() && record.timedOut.contains(keyOf()))
+    if (!record.timedOut.empty() && (record.ScriptsStopped() || record.timedOut.contains(keyOf())))
         return script::E_SCRIPT_TIMEOUT;
     const std::chrono::nanoseconds spentBefore = ScriptHost::StepTimeSpent();
     const HRESULT result = call();
@@ -226,19 +228,23 @@ HRESULT Logic::RecordedCall(ScriptCall kind, std::string_view text, Call call)
             NoteCutShort(keyOf(), ran, kind, text);
     } else if (!record.cutShort.empty()) {
         const auto cut = record.cutShort.find(keyOf());
-        if (cut != record.cutShort.end())
+        if (cut != record.cutShort.end()) {
+            record.cutShortTotal -= cut->second;
             record.cutShort.erase(cut);
+        }
     }
     return result;
 }
 
 void Logic::NoteCutShort(const std::string& key, std::chrono::nanoseconds ran, ScriptCall kind, std::string_view text)
 {
-    std::chrono::nanoseconds& total = scriptRecord->cutShort[key];
-    total += ran;
-    if (2 * total < ScriptHost::TimeLimit())
+    ScriptRecord& record = *scriptRecord;
+    record.cutShort[key] += ran;
+    record.cutShortTotal += ran;
+    if (2 * record.cutShortTotal < ScriptHost::TimeLimit())
         return;
-    scriptRecord->cutShort.erase(key);
+    record.cutShort.clear();
+    record.cutShortTotal = std::chrono::nanoseconds(0);
     NoteTimedOut(key, kind, text);
 }
 
@@ -247,6 +253,14 @@ void Logic::NoteTimedOut(const std::string& key, ScriptCall kind, std::string_vi
     if (!scriptRecord->timedOut.insert(key).second)
         return;
     const std::string file = FileName();
+    ReportTimedOut(file, kind, text);
+    if (scriptRecord->timedOut.size() == MaxScriptTimeOuts)
+        std::fprintf(stderr, "vorn2: %s: %zu of its script calls ran past the time limit; no unit running the "
+                     "program runs its scripts again in this battle\n", file.c_str(), MaxScriptTimeOuts);
+}
+
+void Logic::ReportTimedOut(const std::string& file, ScriptCall kind, std::string_view text)
+{
     switch (kind) {
     case ScriptCall::Code:
         std::fprintf(stderr, "vorn2: %s: a Script ran past the time limit; no unit running the program runs it "
@@ -272,6 +286,14 @@ bool Logic::WithinRunWork()
                      "(script answers calling scripts again); its script calls past that give no answer\n",
                      FileName().c_str(), LogicNode::MaxRunWork);
     return false;
+}
+
+void Logic::ReportWaitingForMemory()
+{
+    if (std::exchange(scriptRecord->reportedWaitingForMemory, true))
+        return;
+    std::fprintf(stderr, "vorn2: %s: the memory of all scripts has no room for another engine; its units wait "
+                 "with their Script until there is\n", FileName().c_str());
 }
 
 void Logic::ForgetScriptRecord()

@@ -84,8 +84,10 @@ public:
     // The answer of the unit's script to an expression or a function call;
     // empty when the call fails. Once a code, expression or function has run
     // into the time limit, no unit running the program runs it again in this
-    // battle: once is all a battle step can afford of an endless loop. Past
-    // the work a run may do the call ends at once, as one that timed out.
+    // battle: once is all a battle step can afford of an endless loop. Once
+    // MaxScriptTimeOuts of them have, whatever their texts, no unit runs any
+    // of the program's scripts in this battle. Past the work a run may do the
+    // call ends at once, as one that timed out.
     Value EvalScript(std::string_view expression);
     Value CallScript(std::string_view function, std::span<const Value> arguments);
     // Says once for the program on stderr that an evaluation nested too deep.
@@ -93,6 +95,9 @@ public:
     // Forgets what the program's scripts did in the battle: every holder of
     // the program runs them afresh.
     void ForgetScriptRecord();
+
+    // Time-outs of a program's calls in a battle that end all its scripts there.
+    static constexpr size_t MaxScriptTimeOuts = 3;
 
     // The name of the file the program came from; empty for one that came from none.
     const std::string& Name() const { return programName; }
@@ -112,13 +117,19 @@ private:
         // The calls that ran into the time limit.
         std::set<std::string, std::less<>> timedOut;
         // How long the calls of each text ran until the step's script time
-        // ran out under them, since they last ended by themselves. A call
-        // made after other scripts of the step is always cut short, so an
-        // endless loop would cost every step: cut runs that add up to half
-        // the limit count as a time-out, a cost no ordinary call comes near.
+        // ran out under them, since they last ended by themselves or counted
+        // as a time-out, and those times added up. A call made after other
+        // scripts of the step is always cut short, so an endless loop would
+        // cost every step: cut runs that add up to half the limit count as a
+        // time-out, a cost no ordinary call comes near; added up over the
+        // texts, so that a loop called by a new text at every step adds up too.
         std::map<std::string, std::chrono::nanoseconds, std::less<>> cutShort;
+        std::chrono::nanoseconds cutShortTotal{0};
         bool reportedTooDeep = false;
         bool reportedTooMuchWork = false;
+        bool reportedWaitingForMemory = false;
+
+        bool ScriptsStopped() const { return timedOut.size() >= MaxScriptTimeOuts; }
     };
 
     static bool IsTriggerSlot(int slot) { return slot >= 1 && slot <= LogicTriggerCount; }
@@ -127,6 +138,9 @@ private:
     HRESULT RecordedCall(ScriptCall kind, std::string_view text, Call call);
     void NoteCutShort(const std::string& key, std::chrono::nanoseconds ran, ScriptCall kind, std::string_view text);
     void NoteTimedOut(const std::string& key, ScriptCall kind, std::string_view text);
+    static void ReportTimedOut(const std::string& file, ScriptCall kind, std::string_view text);
+    // Says once for the program that its units wait for room in the memory of all scripts.
+    void ReportWaitingForMemory();
     // False, saying so once, when the current run has done all the work it may.
     bool WithinRunWork();
     // The program's file for messages on stderr (UTF-8).

@@ -39,10 +39,22 @@ public:
     void Give(size_t bytes) { used_ -= bytes; }
     size_t Used() const { return used_.load(); }
     bool Overdrawn() const { return used_.load() > limit_; }
+    // The bytes that may still be taken.
+    size_t Room() const
+    {
+        const size_t used = used_.load();
+        return used < limit_ ? limit_ - used : 0;
+    }
+
+    // A heap that did not fit would not fit again before the pool has more
+    // room than it had then: making it only to give it all back is wasted.
+    void NoteHeapMissed(size_t room) { heapMissedRoom_ = room; }
+    bool HasRoomForHeap() const { return Room() > heapMissedRoom_.load(); }
 
 private:
     const size_t limit_;
     std::atomic<size_t> used_{0};
+    std::atomic<size_t> heapMissedRoom_{0};
 };
 
 struct EngineSettings {
@@ -87,7 +99,8 @@ public:
 };
 
 // Null when the heap cannot be made within the memory cap and what is left
-// of the pool; it then holds nothing of either.
+// of the pool; it then holds nothing of either. While the pool has no more
+// room than when a heap last did not fit in it, no heap is begun.
 std::unique_ptr<ScriptEngine> CreateScriptEngine(const EngineSettings& settings);
 
 } // namespace vorn2::script

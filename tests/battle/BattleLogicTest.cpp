@@ -83,6 +83,9 @@ protected:
   <Pason name="switcher"><Ex job="fighter" logic="switcher"/></Pason>
   <Pason name="hoarder"><Ex job="fighter" logic="hoarder"/></Pason>
   <Pason name="spinner"><Ex job="fighter" logic="spinner"/></Pason>
+  <Pason name="endless"><Ex job="fighter" logic="endless"/></Pason>
+  <Pason name="steady"><Ex job="fighter" logic="steady"/></Pason>
+  <Pason name="waiter"><Ex job="fighter" logic="waiter"/></Pason>
 </Pason>)");
         ASSERT_EQ(world.pasons.LoadFile("Data/Pason/Logic.xml"), S_OK);
         world.folder.Write("Logic/archer.xml", SampleLogic("archer.xml"));
@@ -97,6 +100,14 @@ try { for (;;) hoard.push(s + hoard.length); } catch (e) {}</Script></Logic>)");
         test::WriteText(world.folder, "Logic/spinner.xml", R"(<Logic><Script lang="JavaScript">
   var spun = 0, counted = 0; function spin() { ++spun; for (;;) {} } function count() { ++counted; return true; }
   </Script><Job><Function name="spin"/><Function name="count"/></Job></Logic>)");
+        // Answers with a call of an endless function by a new text at every step: h(1), h(2), ...
+        test::WriteText(world.folder, "Logic/endless.xml", R"x(<Logic><Script lang="JavaScript"><![CDATA[
+  var n = 0; function next() { return '<Eval func="h(' + ++n + ')"/>'; } function h(k) { for (;;) {} }
+  ]]></Script><Job><Function name="next"/></Job></Logic>)x");
+        test::WriteText(world.folder, "Logic/steady.xml", R"(<Logic><Script lang="JavaScript">
+  var runs = 0; function run() { ++runs; return true; }</Script><Job><Function name="run"/></Job></Logic>)");
+        test::WriteText(world.folder, "Logic/waiter.xml",
+                        R"(<Logic><Script lang="JavaScript">var ready = true;</Script></Logic>)");
         FieldUnit::ResetIdCounterForTests();
         BattlePaty::ResetIdCounterForTests();
         NewPaty();
@@ -111,6 +122,14 @@ try { for (;;) hoard.push(s + hoard.length); } catch (e) {}</Script></Logic>)");
     {
         paty = new BattlePaty(battle);
         battle.RegisterPaty(paty);
+    }
+
+    // The battle ends, and a new one begins with one party and the clock at its start.
+    void NewBattle()
+    {
+        battle.Clear();
+        host.now = 0.0;
+        NewPaty();
     }
 
     BattleUnit* Join(const char* pason) { return paty->AddMember(world.Make(pason, "fighter", 5), 0.0f, 0.0f); }
@@ -133,6 +152,16 @@ try { for (;;) hoard.push(s + hoard.length); } catch (e) {}</Script></Logic>)");
         host.now += Battle::StepMilliseconds;
         battle.Update();
     }
+
+    // One more battle step; true when it took at least this long.
+    bool StepTakes(std::chrono::nanoseconds slow)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Step();
+        return std::chrono::steady_clock::now() - start >= slow;
+    }
+
+    static long Lines(const std::string& said) { return std::count(said.begin(), said.end(), '\n'); }
 
     test::TableWorld world;
     SkillTable skills;
@@ -281,6 +310,104 @@ TEST_F(BattleLogicTest, AnEndlessFunctionCostsOneLimitInTheBattleNotOnePerUnitOr
     const std::string next = testing::internal::GetCapturedStderr();
     EXPECT_EQ(SumOf("spun"), 1);
     EXPECT_EQ(std::count(next.begin(), next.end(), '\n'), 1) << next;
+}
+
+// A program whose endless function is called by a new text at every step:
+// after its third time-out none of its scripts runs in the battle, so the
+// steps cost what they did before and the script of the unit after it runs
+// at every step. The next battle gives it its scripts back.
+TEST_F(BattleLogicTest, AProgramWhoseCallsTimedOutThreeTimesRunsNoScriptInTheBattle)
+{
+    constexpr auto limit = 200ms;
+    ScriptHost::SetTimeLimit(limit);
+    // The unit placed second steps first.
+    BattleUnit* steady = Join("steady");
+    ASSERT_NE(steady, nullptr);
+    ASSERT_NE(Join("endless"), nullptr);
+    std::vector<bool> slow;
+    std::vector<int> runs;
+    testing::internal::CaptureStderr();
+    for (int step = 0; step < 10; ++step) {
+        slow.push_back(StepTakes(limit / 2));
+        Value value;
+        steady->Program().Script().Eval("runs", value);
+        runs.push_back(value.AsInt32());
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (size_t step = 3; step < slow.size(); ++step) {
+        EXPECT_FALSE(slow[step]) << step;
+        EXPECT_EQ(runs[step], runs[step - 1] + 1) << step;
+    }
+    EXPECT_LE(Lines(said), 4) << said;
+    EXPECT_NE(said.find("Logic/endless.xml: 3 of its script calls ran past the time limit; no unit running the "
+                        "program runs its scripts again in this battle"),
+              std::string::npos)
+        << said;
+
+    NewBattle();
+    ASSERT_NE(Join("endless"), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(StepTakes(limit / 2));
+    const std::string next = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(next), 1) << next;
+}
+
+// One unit's script fills the memory of all scripts: the units of another
+// program wait for room for their engines, which a line says once, and get
+// them in the steps after room returns: when the script gives its memory
+// back, when its party is dissolved, and in the next battle.
+TEST_F(BattleLogicTest, UnitsWaitingForScriptMemoryGetTheirEnginesOnceRoomReturns)
+{
+    ScriptHost::SetMemoryTotal(4u << 20);
+    constexpr int Waiting = 10;
+    enum class Room { GivenBack, PartyDissolved, NextBattle };
+    for (const Room way : {Room::GivenBack, Room::PartyDissolved, Room::NextBattle}) {
+        const int row = static_cast<int>(way);
+        NewBattle();
+        BattleUnit* hoarder = Join("hoarder");
+        ASSERT_NE(hoarder, nullptr);
+        const RefPtr<BattlePaty> hoarders = paty;
+        Step();
+        NewPaty();
+        std::vector<BattleUnit*> waiting;
+        for (int n = 0; n < Waiting; ++n)
+            waiting.push_back(Join("waiter"));
+        testing::internal::CaptureStderr();
+        Step();
+        Step();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(hoarder->Program().Script().HasEngine()) << row;
+        for (BattleUnit* unit : waiting) {
+            ASSERT_NE(unit, nullptr) << row;
+            EXPECT_FALSE(unit->Program().Script().HasEngine()) << row;
+            EXPECT_EQ(unit->Program().OnceCount(), 1u) << row;
+        }
+        EXPECT_EQ(Lines(said), 1) << said;
+        EXPECT_NE(said.find("Logic/waiter.xml: the memory of all scripts has no room for"), std::string::npos)
+            << said;
+
+        switch (way) {
+        case Room::GivenBack: {
+            Value ignored;
+            ASSERT_EQ(hoarder->Program().Script().Eval("hoard = null; 0", ignored), S_OK);
+            break;
+        }
+        case Room::PartyDissolved:
+            hoarders->Dissolve();
+            break;
+        case Room::NextBattle:
+            NewBattle();
+            for (BattleUnit*& unit : waiting)
+                unit = Join("waiter");
+            break;
+        }
+        Step();
+        Step();
+        for (BattleUnit* unit : waiting) {
+            EXPECT_TRUE(unit->Program().Script().HasEngine()) << row;
+            EXPECT_EQ(unit->Program().OnceCount(), 0u) << row;
+        }
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -491,46 +492,68 @@ TEST_F(LogicScriptTest, ATreeOf511CallsGivesItsAnswer)
 }
 
 // A loop that the step's spent script time cuts short at every step would
-// cost the whole step every time: its cut runs add up to a time-out.
+// cost the whole step every time: its cut runs add up to a time-out, also
+// when the loop is called by a new text at every step, whose cut runs add up
+// over the texts; the third such time-out ends the program's scripts.
 TEST_F(LogicScriptTest, ALoopCutShortAtEveryStepTimesOutOnceItsCutRunsAddUp)
 {
     const std::string busy = "function busy(n) { for (var i = 0; i < n; ++i) {} return true; }";
-    // Loops that keep the first unit busy for about half the limit, so
-    // that the loop after it is cut short at every step.
+    // Loops that keep the first unit busy for about 70 % of the limit, so
+    // that the loop after it is cut short at every step after less than half.
     ScriptHost probe;
     ASSERT_EQ(probe.SetLanguage("JavaScript"), S_OK);
     ASSERT_EQ(probe.AddCode(busy), S_OK);
     Value ignored;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(probe.Eval("busy(20000)", ignored), S_OK);
+    ASSERT_EQ(probe.Eval("busy(200000)", ignored), S_OK);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long loops = std::max(1000L, static_cast<long>(20000 * 0.05 / took));
+    const long loops = std::max(1000L, static_cast<long>(200000 * 0.07 / took));
     ScriptHost::SetTimeLimit(100ms);
 
-    LogicFakeUnit first(1);
-    ASSERT_TRUE(Load(first, R"(<Logic><Script lang="JavaScript"><![CDATA[)" + busy +
-                                R"(]]></Script><Job><Eval func="busy()" + std::to_string(loops) +
-                                R"x()"/></Job></Logic>)x"));
-    LoadWithScript("var spun = 0; function spin() { ++spun; for (;;) {} }", R"(<Function name="spin"/>)");
-    std::vector<int> spun;
-    testing::internal::CaptureStderr();
-    for (int step = 0; step < 8; ++step) {
-        {
-            const ScriptHost::StepBudget budget;
-            first.program.Run(first);
-            unit.program.Run(unit);
+    const struct {
+        const char* code;
+        const char* element;
+        const char* told;
+        long lines;
+    } cases[] = {
+        {"var spun = 0; function spin() { ++spun; for (;;) {} }", R"(<Function name="spin"/>)",
+         "function spin ran past the time limit", 1},
+        {"var spun = 0, n = 0; function next() { return '<Eval func=\"h(' + ++n + ')\"/>'; }"
+         "function h(k) { ++spun; for (;;) {} }",
+         R"(<Function name="next"/>)", "3 of its script calls ran past the time limit", 4},
+    };
+    for (const auto& test : cases) {
+        LogicFakeUnit first(1);
+        ASSERT_TRUE(Load(first, R"(<Logic><Script lang="JavaScript"><![CDATA[)" + busy +
+                                    R"(]]></Script><Job><Eval func="busy()" + std::to_string(loops) +
+                                    R"x()"/></Job></Logic>)x"));
+        unit.program = Logic(7);
+        LoadWithScript(test.code, test.element);
+        std::vector<int> spun;
+        testing::internal::CaptureStderr();
+        for (int step = 0; step < 10; ++step) {
+            {
+                const ScriptHost::StepBudget budget;
+                first.program.Run(first);
+                unit.program.Run(unit);
+            }
+            Value count;
+            unit.program.Script().Eval("spun", count);
+            spun.push_back(count.AsInt32());
         }
-        Value count;
-        unit.program.Script().Eval("spun", count);
-        spun.push_back(count.AsInt32());
+        const std::string said = testing::internal::GetCapturedStderr();
+        // Called no more in the last steps.
+        EXPECT_EQ(spun[spun.size() - 2], spun.back()) << test.code;
+        const size_t at = said.find(test.told);
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(test.told, at + 1), std::string::npos) << said;
+        // Lines about the unit's program: a busy loop slowed down by other work may time out too.
+        std::istringstream lines(said);
+        long count = 0;
+        for (std::string line; std::getline(lines, line);)
+            count += line.find("busy") == std::string::npos ? 1 : 0;
+        EXPECT_EQ(count, test.lines) << said;
     }
-    const std::string said = testing::internal::GetCapturedStderr();
-    // Called no more in the last steps.
-    EXPECT_EQ(spun[spun.size() - 2], spun.back());
-    const std::string told = "function spin ran past the time limit";
-    const size_t at = said.find(told);
-    EXPECT_NE(at, std::string::npos) << said;
-    EXPECT_EQ(said.find(told, at + 1), std::string::npos) << said;
 }
 
 uint32_t fakeNow = 0;

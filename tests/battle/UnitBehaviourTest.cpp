@@ -181,9 +181,8 @@ const char* const PosedChara = R"(<Chara size="32" hight="48">
 
 // The sword of the small game's item table, whose type names the action "sword".
 constexpr int32_t SwordItem = 1;
-// Items the specials name for the unit to hold: the staff has an icon, the bow none.
+// An item a special names for the unit to hold, one with an icon (the bow names item 3, without one).
 constexpr int32_t StaffItem = 2;
-constexpr int32_t BowItem = 3;
 
 class PoseTest : public FlatBattleTest {
 protected:

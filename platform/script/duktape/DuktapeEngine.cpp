@@ -302,11 +302,16 @@ public:
     // the destructor then gives back what it took.
     bool Open()
     {
+        const size_t room = state.pool ? state.pool->Room() : 0;
         state.opening = true;
         Value ignored;
         const bool made = CreateHeap() && SUCCEEDED(Protected(RemoveHostObjectsBody, nullptr, ignored));
         state.opening = false;
-        return made && state.memoryUsed <= state.memoryCap && !(state.pool && state.pool->Overdrawn());
+        if (state.pool && state.pool->Overdrawn()) {
+            state.pool->NoteHeapMissed(room);
+            return false;
+        }
+        return made && state.memoryUsed <= state.memoryCap;
     }
 
     HRESULT AddCode(std::string_view code) override
@@ -421,6 +426,8 @@ private:
 
 std::unique_ptr<ScriptEngine> CreateScriptEngine(const EngineSettings& settings)
 {
+    if (settings.pool && !settings.pool->HasRoomForHeap())
+        return nullptr;
     auto engine = std::make_unique<DuktapeEngine>(settings);
     if (!engine->Open())
         return nullptr;
