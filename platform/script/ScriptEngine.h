@@ -70,6 +70,14 @@ struct EngineSettings {
     std::chrono::milliseconds timeLimit{2000};
 };
 
+// The most stack one call takes below its caller, in every build: input that
+// would recurse deeper (nested source or patterns, matching long texts,
+// built-ins that call back into the script) ends in a RangeError the script
+// may catch. Callers leave this much free; on the main thread's 8 MiB the
+// deepest evaluation of behaviour programs (1000 answers within answers,
+// 3.1 MB in the sanitizer build) leaves it with 2 MB to spare.
+constexpr size_t CallStackNeed = 3u << 20;
+
 // One engine: a global scope that code is added to, then evaluated in and
 // called. Scripts see only the language's own objects: nothing reaches files,
 // processes or the network; Date reads the game clock (UTC) and Math.random

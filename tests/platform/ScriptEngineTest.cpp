@@ -4,10 +4,12 @@
 #include "platform/Clock.h"
 #include "platform/GameClock.h"
 #include "platform/script/ScriptEngine.h"
+#include "support/DeepScripts.h"
 
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <functional>
@@ -213,6 +215,41 @@ TEST(ScriptEngine, BuiltInsWalkingALengthEndAtTheTimeLimit)
         EXPECT_EQ(engine->Eval("[3, 1, 2].sort().join()", result), S_OK) << call;
         EXPECT_EQ(result.AsText(), "1,2,3") << call;
     }
+}
+
+// Runs the work on a thread of its own whose stack holds this many bytes.
+void RunOnStack(size_t bytes, std::function<void()> work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* function) -> void* {
+        (*static_cast<std::function<void()>*>(function))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// Deep input ends in an error the script catches, or in its result, within
+// the stack a call may take: on a thread with little more than that.
+TEST(ScriptEngine, DeepInputEndsInsideTheScriptWithinTheStackACallTakes)
+{
+    auto engine = MakeEngine();
+    ASSERT_EQ(engine->AddCode(tests::DeepScriptCode()), S_OK);
+    std::vector<std::string> answers;
+    RunOnStack(CallStackNeed + (256u << 10), [&] {
+        for (size_t k = 0; k < std::size(tests::DeepScripts); ++k) {
+            Value answer;
+            engine->Eval("tryDeep(" + std::to_string(k) + ")", answer);
+            answers.push_back(answer.AsText());
+        }
+    });
+    ASSERT_EQ(answers.size(), std::size(tests::DeepScripts));
+    for (size_t k = 0; k < answers.size(); ++k)
+        EXPECT_EQ(answers[k], tests::DeepScripts[k].answer) << tests::DeepScripts[k].kind;
 }
 
 TEST(ScriptEngine, MemoryCapRefusesAndTheEngineSurvives)

@@ -1,7 +1,7 @@
 # The Duktape script engine, compiled from the packaged amalgamation with our
 # configuration (DuktapeConfig.in spliced into the packaged duk_config.h) as a
 # private C library of the platform layer. Our warning flags do not apply to it;
-# the sanitizer and fuzzing flags do.
+# the sanitizer and fuzzing flags do, and it is optimised in every build.
 find_path(DUKTAPE_SOURCE_DIR duktape.c PATHS /usr/share/duktape NO_DEFAULT_PATH REQUIRED)
 set(duktape_overrides ${CMAKE_CURRENT_LIST_DIR}/DuktapeConfig.in)
 set(duktape_build ${CMAKE_BINARY_DIR}/duktape)
@@ -64,6 +64,13 @@ configure_file(${DUKTAPE_SOURCE_DIR}/duktape.h ${duktape_build}/duktape.h COPYON
 add_library(vorn2_duktape STATIC ${duktape_build}/duktape.c)
 target_include_directories(vorn2_duktape SYSTEM PUBLIC ${duktape_build})
 target_link_libraries(vorn2_duktape PRIVATE m)
+# Unoptimised, one call from a built-in back into a script takes 100 KB of
+# stack in the sanitizer build (15 KB with gcc), 40 times as much as
+# optimised, and the recursion limits of DuktapeConfig.in would have to stop
+# ordinary scripts (a tree walked through forEach 100 deep) to keep within
+# the stack. Optimised alike in every build, its frames, and so the depth
+# each limit takes, differ little between builds.
+target_compile_options(vorn2_duktape PRIVATE -O2)
 # Duktape adds offset 0 to the null property table of an empty object, which
 # the pointer-overflow check reports; every other check stays on.
 if(VORN2_SANITIZE OR VORN2_FUZZ)

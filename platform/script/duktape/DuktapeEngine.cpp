@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -47,6 +48,22 @@ struct HeapState {
 HeapState& StateOf(void* userData)
 {
     return *static_cast<HeapState*>(userData);
+}
+
+// How far below its start a call may go before Duktape's stack checks
+// (DuktapeConfig.in) throw: CallStackNeed less what may still be taken past
+// them unchecked, the source compiler's 500 levels (0.76 MB in the sanitizer
+// build) and a collection's marking 256 levels deep (0.05 MB). The deepest
+// input there takes less than 2.75 MiB in all.
+constexpr size_t CheckedStack = CallStackNeed - (1u << 20);
+
+// The lowest stack address the running call on this thread may check at
+// without an error; 0 outside calls.
+thread_local uintptr_t stackFloor = 0;
+
+uintptr_t StackPosition()
+{
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
 }
 
 // The bookkeeping words the allocator keeps beside each block: at most two.
@@ -390,12 +407,15 @@ private:
         state.timedOut = false;
         state.deadline = Clock::now() + state.timeLimit;
         if (setjmp(state.fatalExit) != 0) {
+            stackFloor = 0;
             state.fatalExitSet = false;
             state.deadline = Clock::time_point::max();
             return FatalStatus;
         }
         state.fatalExitSet = true;
+        stackFloor = StackPosition() - CheckedStack;
         duk_int_t status = duk_safe_call(context, body, request, 0, 1);
+        stackFloor = 0;
         state.fatalExitSet = false;
         state.deadline = Clock::time_point::max();
         return status;
@@ -449,6 +469,11 @@ extern "C" int vorn2_script_step_timed_out(void* userData)
 extern "C" double vorn2_script_random(void* userData)
 {
     return vorn2::script::NextRandom(vorn2::script::StateOf(userData));
+}
+
+extern "C" int vorn2_script_stack_spent(void)
+{
+    return vorn2::script::StackPosition() < vorn2::script::stackFloor ? 1 : 0;
 }
 
 extern "C" double vorn2_script_date_now(void)
