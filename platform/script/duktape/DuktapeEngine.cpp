@@ -103,9 +103,11 @@ void Release(HeapState& state, size_t bytes)
         state.pool->Give(bytes);
 }
 
+// An empty block is taken as one byte: a later resize copies what the block
+// holds as the allocator reports it, and a byte it reports must be the block's.
 void* AllocateBlock(void* userData, duk_size_t size)
 {
-    void* block = std::malloc(size);
+    void* block = std::malloc(std::max<size_t>(size, 1));
     if (!block)
         return nullptr;
     if (!Reserve(StateOf(userData), HeldBytes(block))) {
