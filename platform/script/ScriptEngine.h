@@ -15,7 +15,7 @@
 
 namespace vorn2::script {
 
-// A call ended by its engine's time limit (the value of E_ABORT).
+// A call that ran past its engine's time limit (the value of E_ABORT).
 constexpr HRESULT E_SCRIPT_TIMEOUT = static_cast<HRESULT>(0x80004004u);
 
 // Memory several engines draw from together: an allocation that would take
@@ -83,7 +83,8 @@ constexpr size_t CallStackNeed = 3u << 20;
 // processes or the network; Date reads the game clock (UTC) and Math.random
 // the engine's own generator. Every call is protected: a syntax error, a
 // thrown error, memory beyond the cap or the time limit makes it fail with
-// an empty result, and the engine keeps answering later calls.
+// an empty result, and the engine keeps answering later calls. A call that
+// ran past the time limit fails with E_SCRIPT_TIMEOUT however it ended.
 //
 // Texts in and out are code page 932. Results are empty, a bool, a double or
 // a text; any other script value (undefined, null, an object) is empty.

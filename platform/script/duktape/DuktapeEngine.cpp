@@ -377,13 +377,15 @@ private:
             context = nullptr;
             return E_FAIL;
         }
-        if (status == DUK_EXEC_SUCCESS)
+        // A call that ran past its limit has timed out however it ended:
+        // work the engine does where no check looks costs like a loop.
+        if (status == DUK_EXEC_SUCCESS && !state.timedOut)
             result = ReadTop();
         duk_pop(context);
-        if (status == DUK_EXEC_SUCCESS)
-            return S_OK;
         if (state.timedOut)
             return E_SCRIPT_TIMEOUT;
+        if (status == DUK_EXEC_SUCCESS)
+            return S_OK;
         return state.memoryRefused ? E_OUTOFMEMORY : E_FAIL;
     }
 
@@ -417,6 +419,7 @@ private:
         state.fatalExitSet = true;
         stackFloor = StackPosition() - CheckedStack;
         duk_int_t status = duk_safe_call(context, body, request, 0, 1);
+        CheckDeadline(state);
         stackFloor = 0;
         state.fatalExitSet = false;
         state.deadline = Clock::time_point::max();
