@@ -98,5 +98,23 @@ void BM_ScriptFunctionCalls(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptFunctionCalls)->Unit(benchmark::kMillisecond);
 
+// One call that builds 200,000 small objects, more than an engine's memory
+// holds, as a linked list (list:1) or a flat array (list:0), and catches the
+// error: what running out of memory costs a call, by the shape it fills.
+void BM_ScriptFillingTheMemory(benchmark::State& state)
+{
+    const char* build =
+        state.range(0)
+            ? "function build() { try { var l = null; for (var i = 0; i < 200000; i++) l = {n: l}; } catch (e) {} }"
+            : "function build() { try { var a = []; for (var i = 0; i < 200000; i++) a.push({n: null}); } catch (e) {} }";
+    auto engine = script::CreateScriptEngine({});
+    if (!engine || FAILED(engine->AddCode(build)))
+        std::abort();
+    Value result;
+    for (auto _ : state)
+        engine->Call("build", {}, result);
+}
+BENCHMARK(BM_ScriptFillingTheMemory)->ArgName("list")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace vorn2

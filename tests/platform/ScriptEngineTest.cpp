@@ -6,6 +6,7 @@
 #include "platform/script/ScriptEngine.h"
 #include "support/DeepScripts.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -13,7 +14,9 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -174,12 +177,35 @@ TEST(ScriptEngine, RunawayCodeEndsAtTheTimeLimit)
     }
 }
 
+// How much past its limit a call may end where one instruction does much work.
+constexpr auto HeavyWorkMargin = 500ms;
+
+// Runs each code in an engine of its own under a 200 ms limit: the call ends
+// in one of the results expected, within the limit and the margin, and the
+// engine answers the next call.
+void ExpectEachEndsInTime(std::span<const std::string> codes, std::initializer_list<HRESULT> endings)
+{
+    EngineSettings settings;
+    settings.timeLimit = 200ms;
+    for (const std::string& code : codes) {
+        auto engine = MakeEngine(settings);
+        Value result(true);
+        const auto start = std::chrono::steady_clock::now();
+        const HRESULT ended = engine->Eval(code, result);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, settings.timeLimit + HeavyWorkMargin) << code;
+        EXPECT_THAT(endings, ::testing::Contains(ended)) << code;
+        EXPECT_TRUE(result.IsEmpty()) << code;
+        EXPECT_EQ(engine->Eval("[3, 1, 2].sort().join()", result), S_OK) << code;
+        EXPECT_EQ(result.AsText(), "1,2,3") << code;
+    }
+}
+
 // A built-in that walks a length runs inside one instruction, over up to
 // 2^32-1 indices of an object that only claims that length: it steps under
 // the time limit like the code around it.
 TEST(ScriptEngine, BuiltInsWalkingALengthEndAtTheTimeLimit)
 {
-    const char* calls[] = {
+    const std::string calls[] = {
         "Array.prototype.reverse.call({length: 4294967295})",
         "Array.prototype.join.call({length: 4294967295})",
         "Array.prototype.lastIndexOf.call({length: 2147483647}, 1)",
@@ -203,17 +229,64 @@ TEST(ScriptEngine, BuiltInsWalkingALengthEndAtTheTimeLimit)
         // Catching the time-out does not buy another walk.
         "for (;;) { try { Array.prototype.lastIndexOf.call({length: 2147483647}, 1); } catch (e) {} }",
     };
+    ExpectEachEndsInTime(calls, {E_SCRIPT_TIMEOUT});
+}
+
+// Loops whose every instruction is a built-in that copies, compares or scans
+// much: the work counts toward the time checks as the instructions do.
+TEST(ScriptEngine, LoopsOfHeavyBuiltInsEndAtTheTimeLimit)
+{
+    const std::string longText = "var s = 'x'; while (s.length < 4e6) s += s; ";
+    const std::string nearMatch = "var s = 'a'; while (s.length < 2e6) s += s; var q = s.slice(0, 1e5) + 'b'; ";
+    const std::string calls[] = {
+        // Each bind copies the arguments bound so far, and names itself "bound " and its target's name.
+        "var f = function () { return 1; }; for (var i = 0; i < 50000; ++i) f = f.bind(null, i);",
+        "var f = function () { return 1; }; for (var i = 0; i < 100000; ++i) f = f.bind(null);",
+        longText + "for (;;) s.indexOf('z');",
+        longText + "for (;;) s.lastIndexOf('z');",
+        longText + "var t = s + 'y'; for (;;) s < t;",
+        nearMatch + "s.indexOf(q + q);",
+        nearMatch + "s.split(q);",
+        nearMatch + "s.replace(q, 'c');",
+        "var s = '\\u00e9'; while (s.length < 2e6) s += s; for (var i = 0;; i = (i + 999331) % 2e6) s.charCodeAt(i);",
+        "var a = new Uint8Array(8e6), b = new Uint8Array(8e6); for (;;) a.set(b);",
+        "var a = []; for (var i = 0; i < 200000; ++i) a.push(i); for (;;) Math.max.apply(null, a);",
+    };
+    ExpectEachEndsInTime(calls, {E_SCRIPT_TIMEOUT});
+}
+
+// Structures of many small objects built until the engine's memory is full,
+// then dropped with the error: the collections the failing allocations start
+// and the freeing cost in proportion to what the engine holds, whatever the
+// shape, and end within the limit and the margin.
+TEST(ScriptEngine, StructuresFillingTheMemoryEndWithinTheTimeLimit)
+{
+    const std::string shapes[] = {
+        // A list whose every new node leads to the last.
+        "(function () { var l = null; for (;;) l = {next: l}; })()",
+        // A list grown at its tail, whose marking runs against the order of the heap.
+        "(function () { var head = {}, tail = head; for (;;) tail = tail.next = {}; })()",
+        "(function () { var p = {}; for (;;) p = Object.create(p); })()",
+        // Getters that read the next object.
+        "(function () { var o = {v: 1}; for (;;) o = {next: o, get v() { return this.next.v; }}; })()",
+        "(function () { var a = []; for (;;) a = [a]; })()",
+    };
+    ExpectEachEndsInTime(shapes, {E_OUTOFMEMORY, E_SCRIPT_TIMEOUT});
+}
+
+// A call that ran past its limit has timed out, however it ended: this loop
+// ends by itself before the executor's next time check.
+TEST(ScriptEngine, ACallThatRanPastItsLimitTimedOutHoweverItEnded)
+{
+    const std::string pastTheLimit = "var x = 0; for (var i = 0; i < 12000; ++i) x = Math.sqrt(x + i); ";
+    const char* endings[] = {"x", "throw new Error('late')", "null.late"};
     EngineSettings settings;
-    settings.timeLimit = 200ms;
-    for (const char* call : calls) {
+    settings.timeLimit = 1ms;
+    for (const char* ending : endings) {
         auto engine = MakeEngine(settings);
         Value result(true);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(engine->Eval(call, result), E_SCRIPT_TIMEOUT) << call;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, settings.timeLimit + 1000ms) << call;
-        EXPECT_TRUE(result.IsEmpty()) << call;
-        EXPECT_EQ(engine->Eval("[3, 1, 2].sort().join()", result), S_OK) << call;
-        EXPECT_EQ(result.AsText(), "1,2,3") << call;
+        EXPECT_EQ(engine->Eval(pastTheLimit + ending, result), E_SCRIPT_TIMEOUT) << ending;
+        EXPECT_TRUE(result.IsEmpty()) << ending;
     }
 }
 

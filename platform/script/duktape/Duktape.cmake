@@ -43,6 +43,56 @@ endfunction()
 duktape_patch("if (re_ctx->steps_count >= re_ctx->steps_limit) {"
               "if (re_ctx->steps_count >= re_ctx->steps_limit || ((re_ctx->steps_count & 0xFFFFU) == 0U && DUK_USE_EXEC_TIMEOUT_CHECK(re_ctx->thr->heap->heap_udata))) {"
               1)
+# Searches of a text for another compare at every place they try, each
+# comparison as long as the text searched for: one call may compare the
+# product of both lengths. They count that work and stop at the time limit
+# (VORN2_DUK_WORK_CHECK in DuktapeConfig.in): indexOf, lastIndexOf and
+# includes count the places they pass too, replace and split compare at each.
+duktape_patch("\tbpos = (duk_int_t) duk_heap_strcache_offset_char2byte(thr, h_this, (duk_uint32_t) cpos);"
+              "\tVORN2_DUK_WORK_CHECK(thr, DUK_HSTRING_GET_BYTELEN(h_this));\n\tbpos = (duk_int_t) duk_heap_strcache_offset_char2byte(thr, h_this, (duk_uint32_t) cpos);"
+              1)
+duktape_patch("if (duk_memcmp((const void *) p, (const void *) q_start, (size_t) q_blen) == 0) {"
+              "VORN2_DUK_WORK_CHECK(thr, q_blen);\n\t\t\t\tif (duk_memcmp((const void *) p, (const void *) q_start, (size_t) q_blen) == 0) {"
+              3)
+# The finalizer check walks the prototype chain only once a finalizer was set
+# (vorn2_duk_finalizer_set in DuktapeConfig.in).
+duktape_patch("\t\tDUK_HOBJECT_SET_HAVE_FINALIZER(h);\n"
+              "\t\tDUK_HOBJECT_SET_HAVE_FINALIZER(h);\n\t\tvorn2_duk_finalizer_set = 1;\n"
+              1)
+duktape_patch("\tsanity = DUK_HOBJECT_PROTOTYPE_CHAIN_SANITY;\n\tdo {\n\t\tif (DUK_UNLIKELY(DUK_HOBJECT_HAS_HAVE_FINALIZER(obj))) {"
+              "\tif (DUK_LIKELY(!vorn2_duk_finalizer_set)) {\n\t\treturn 0;\n\t}\n\tsanity = DUK_HOBJECT_PROTOTYPE_CHAIN_SANITY;\n\tdo {\n\t\tif (DUK_UNLIKELY(DUK_HOBJECT_HAS_HAVE_FINALIZER(obj))) {"
+              1)
+# Reaching a character of a long non-ASCII text scans to it from the nearest
+# point known: each scan counts the characters it passes.
+duktape_patch("duk_uint_fast32_t n) {\n\twhile (n > 0) {"
+              "duk_uint_fast32_t n) {\n\t(void) VORN2_DUK_WORK(n);\n\twhile (n > 0) {"
+              2)
+# An allocation that fails retries after one collection, in the three retry
+# loops (VORN2_DUK_ALLOC_FAIL_COLLECTIONS in DuktapeConfig.in).
+duktape_patch("for (i = 0; i < DUK_HEAP_ALLOC_FAIL_MARKANDSWEEP_LIMIT; i++) {"
+              "for (i = 0; i < VORN2_DUK_ALLOC_FAIL_COLLECTIONS; i++) {"
+              3)
+# Our hooks (DuktapeHooks.c.in) stand before the collection's marking, which
+# puts an object it reaches too deep on their list instead of leaving it for a
+# scan of the whole heap, marks from the list before each scan and after each
+# object the scan finds, and lets the time limit be checked after it ran.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/DuktapeHooks.c.in duktape_hooks)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/DuktapeHooks.c.in)
+duktape_patch("/* Mark any duk_heaphdr type.  Recursion tracking happens only here. */"
+              "${duktape_hooks}\n/* Mark any duk_heaphdr type.  Recursion tracking happens only here. */"
+              1)
+duktape_patch("\t\tDUK_HEAP_SET_MARKANDSWEEP_RECLIMIT_REACHED(heap);\n\t\tDUK_HEAPHDR_SET_TEMPROOT(h);"
+              "\t\tif (vorn2__mark_later(h)) {\n\t\t\treturn;\n\t\t}\n\t\tDUK_HEAP_SET_MARKANDSWEEP_RECLIMIT_REACHED(heap);\n\t\tDUK_HEAPHDR_SET_TEMPROOT(h);"
+              1)
+duktape_patch("\twhile (DUK_HEAP_HAS_MARKANDSWEEP_RECLIMIT_REACHED(heap)) {"
+              "\tvorn2__mark_pending(heap);\n\twhile (DUK_HEAP_HAS_MARKANDSWEEP_RECLIMIT_REACHED(heap)) {"
+              1)
+duktape_patch("\t\t\tduk__handle_temproot(heap, hdr);\n"
+              "\t\t\tduk__handle_temproot(heap, hdr);\n\t\t\tvorn2__mark_pending(heap);\n"
+              2)
+duktape_patch("\theap->creating_error = entry_creating_error; /* for nested error handling, see GH-2278 */"
+              "\theap->creating_error = entry_creating_error; /* for nested error handling, see GH-2278 */\n\tvorn2__collected(heap);"
+              1)
 # Built-ins that walk a length run inside one instruction too, over up to
 # 2^32-1 indices of an array-like object: the index searches, sort, splice,
 # reverse, join, toLocaleString, the iterations, shift, unshift, concat, slice

@@ -16,6 +16,14 @@
 #include <string>
 #include <vector>
 
+// The engine's count of the work its calls do inside instructions
+// (DuktapeHooks.c.in): the running call's heap, and memory it allocates.
+extern "C" {
+void vorn2_duk_call_begins(duk_context* context);
+void vorn2_duk_call_ends(void);
+void vorn2_duk_count_work(size_t units);
+}
+
 namespace vorn2::script {
 
 namespace {
@@ -35,8 +43,6 @@ struct HeapState {
     std::chrono::milliseconds timeLimit{0};
     Clock::time_point deadline = Clock::time_point::max();
     bool timedOut = false;
-    // Index steps of built-ins since the clock was last read.
-    uint32_t steps = 0;
 
     uint64_t randomState = 0;
 
@@ -107,6 +113,7 @@ void Release(HeapState& state, size_t bytes)
 // holds as the allocator reports it, and a byte it reports must be the block's.
 void* AllocateBlock(void* userData, duk_size_t size)
 {
+    vorn2_duk_count_work(size);
     void* block = std::malloc(std::max<size_t>(size, 1));
     if (!block)
         return nullptr;
@@ -162,19 +169,6 @@ int CheckDeadline(HeapState& state)
     if (!state.timedOut && Clock::now() >= state.deadline)
         state.timedOut = true;
     return state.timedOut ? 1 : 0;
-}
-
-// Asked at every index a built-in steps through; the clock is read every
-// 1024 steps, and once the deadline has passed every step says so.
-int CheckDeadlineAtStep(HeapState& state)
-{
-    if (state.deadline == Clock::time_point::max())
-        return 0;
-    if (state.timedOut)
-        return 1;
-    if ((++state.steps & 1023u) != 0)
-        return 0;
-    return CheckDeadline(state);
 }
 
 // SplitMix64; the top 53 bits make a double in [0, 1).
@@ -411,6 +405,7 @@ private:
         state.timedOut = false;
         state.deadline = Clock::now() + state.timeLimit;
         if (setjmp(state.fatalExit) != 0) {
+            vorn2_duk_call_ends();
             stackFloor = 0;
             state.fatalExitSet = false;
             state.deadline = Clock::time_point::max();
@@ -418,7 +413,9 @@ private:
         }
         state.fatalExitSet = true;
         stackFloor = StackPosition() - CheckedStack;
+        vorn2_duk_call_begins(context);
         duk_int_t status = duk_safe_call(context, body, request, 0, 1);
+        vorn2_duk_call_ends();
         CheckDeadline(state);
         stackFloor = 0;
         state.fatalExitSet = false;
@@ -464,11 +461,6 @@ std::unique_ptr<ScriptEngine> CreateScriptEngine(const EngineSettings& settings)
 extern "C" int vorn2_script_timed_out(void* userData)
 {
     return vorn2::script::CheckDeadline(vorn2::script::StateOf(userData));
-}
-
-extern "C" int vorn2_script_step_timed_out(void* userData)
-{
-    return vorn2::script::CheckDeadlineAtStep(vorn2::script::StateOf(userData));
 }
 
 extern "C" double vorn2_script_random(void* userData)
