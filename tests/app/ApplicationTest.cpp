@@ -1208,6 +1208,8 @@ protected:
 };
 
 constexpr int KeyF1 = 112;
+constexpr int KeyT = 84;
+constexpr int KeySpace = 32;
 
 bool Tells(const std::string& line, const char* words)
 {
@@ -1367,6 +1369,42 @@ TEST_F(SampleGameApplicationTest, TheF1HelpOverEachWindowTellsTheMouseThatWorksT
         }
         windows.DismissAll();
     }
+}
+
+// T shows the general lines whatever F1 explained before: after F1 over the
+// shop's goods and the shop closed with Space, T neither explains nor brings
+// back the closed list; F1 over a window without lines of its own (the camp
+// menu) shows the general lines, and T after it as well.
+TEST_F(SampleGameApplicationTest, TheTutorialKeyShowsTheGeneralLinesWhateverF1ExplainedBefore)
+{
+    app->OnSize(WindowSizeKind::Restored, 640, 480);
+    GameWindowManager& windows = *GetWindowManager();
+    EventEngine& events = *GetEventEngine();
+    PressAt(KeyT, 300, 200);
+    const std::vector<std::string> general = TutorialLines();
+    ASSERT_EQ(general.size(), 3u);
+
+    const auto pressOver = [&](int key, const char* kind) {
+        windows.DrawAll(device, MouseEvent());
+        const BaseWindow* opened = windows.FindWindow(kind);
+        EXPECT_NE(opened, nullptr) << kind;
+        if (opened)
+            PressAt(key, opened->x + opened->width / 2, opened->y + opened->height / 2);
+    };
+    ASSERT_TRUE(events.RunSlashCommand("window/shopitem"));
+    pressOver(KeyF1, "ShopList");
+    EXPECT_EQ(TutorialLines().size(), 1u) << "the shop's line";
+    PressAt(KeySpace, 300, 200);
+    ASSERT_EQ(windows.FindWindow("ShopList"), nullptr);
+    PressAt(KeyT, 300, 200);
+    EXPECT_EQ(TutorialLines(), general);
+    EXPECT_EQ(windows.FindWindow("ShopList"), nullptr) << "the closed list stays closed";
+
+    ASSERT_TRUE(events.RunSlashCommand("window/comwnd/CampMenu"));
+    pressOver(KeyF1, "CampMenu");
+    EXPECT_EQ(TutorialLines(), general);
+    PressAt(KeyT, 300, 200);
+    EXPECT_EQ(TutorialLines(), general);
 }
 
 // Wherever the sample's scripts tell a drag, in a tutorial, a message, a
