@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn2 {
@@ -1146,7 +1147,74 @@ protected:
         drawn.SetPosSize(balloon->x, balloon->y, balloon->width, balloon->height);
         return drawn;
     }
+
+    // The elements of the sample's event scripts that the path selects, each
+    // with the name of its script.
+    std::vector<std::pair<std::string, XmlNode>> ScriptElements(const char* path)
+    {
+        std::vector<std::pair<std::string, XmlNode>> found;
+        for (const auto& script : std::filesystem::directory_iterator(folder.Path() / "Event")) {
+            const std::string name = script.path().filename().string();
+            XmlNode root;
+            EXPECT_EQ(root.Load("Event/" + name), S_OK) << name;
+            XmlNodeList selected;
+            if (FAILED(selected.Select(root, path)))
+                continue;
+            for (int i = 0; i < selected.Count(); ++i)
+                found.emplace_back(name, selected.Item(i));
+        }
+        return found;
+    }
+
+    // The key pressed with the cursor at (x, y), as a player presses it.
+    void PressAt(int key, int x, int y)
+    {
+        window.cursorX = x;
+        window.cursorY = y;
+        app->OnMouse(WindowMouseMessage::Move, false, false, 0);
+        app->OnKeyDown(key, false);
+    }
+
+    void RunFrames(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            fakeNow += 20;
+            app->Tick();
+        }
+    }
+
+    // The texts of the tutorial balloons that come up one after the other,
+    // each closed by a click for the next (once the guard against a click
+    // meant for an earlier balloon has passed), in UTF-8.
+    std::vector<std::string> TutorialLines()
+    {
+        GameWindowManager& windows = *GetWindowManager();
+        std::vector<std::string> lines;
+        for (int shown = 0; shown < 10; ++shown) {
+            RunFrames(1);
+            const auto found = std::find_if(windows.Blocking().begin(), windows.Blocking().end(),
+                                            [](const RefPtr<BaseWindow>& open) {
+                                                return dynamic_cast<const Tutorial*>(open.Get()) != nullptr;
+                                            });
+            if (found == windows.Blocking().end())
+                break;
+            lines.push_back(Cp932ToUtf8(static_cast<const Tutorial*>(found->Get())->Text()));
+            RunFrames(20);
+            app->OnMouse(WindowMouseMessage::LeftDown, true, false, 0);
+            app->OnMouse(WindowMouseMessage::LeftUp, false, false, 0);
+        }
+        return lines;
+    }
 };
+
+constexpr int KeyF1 = 112;
+constexpr int KeyT = 84;
+constexpr int KeySpace = 32;
+
+bool Tells(const std::string& line, const char* words)
+{
+    return line.find(words) != std::string::npos;
+}
 
 // Every balloon the sample's event scripts show, at the size the sample's
 // fonts give its text, lies whole on the screen. A tutorial without a target
@@ -1160,23 +1228,15 @@ TEST_F(SampleGameApplicationTest, EveryBalloonOfTheSampleScriptsLiesWholeOnTheSc
     const int screenHeight = static_cast<int>(canvas.Height());
     ASSERT_GT(screenWidth, 0);
     int balloons = 0;
-    for (const auto& script : std::filesystem::directory_iterator(folder.Path() / "Event")) {
-        XmlNode root;
-        ASSERT_EQ(root.Load("Event/" + script.path().filename().string()), S_OK) << script.path();
-        XmlNodeList shown;
-        if (FAILED(shown.Select(root, "//Tutorial[not(@check)] | //Msg | //Popup")))
-            continue;
-        for (int i = 0; i < shown.Count(); ++i) {
-            const XmlNode element = shown.Item(i);
-            SCOPED_TRACE(script.path().filename().string() + ": " + Cp932ToUtf8(element.GetAttr("msg")));
-            const Rect drawn = DrawnBalloon(canvas, element);
-            ASSERT_GT(drawn.Width(), 32) << "the text is measured";
-            EXPECT_GE(drawn.left, 0);
-            EXPECT_GE(drawn.top, 0);
-            EXPECT_LE(drawn.right, screenWidth);
-            EXPECT_LE(drawn.bottom, screenHeight);
-            ++balloons;
-        }
+    for (const auto& [script, element] : ScriptElements("//Tutorial[not(@check)] | //Msg | //Popup")) {
+        SCOPED_TRACE(script + ": " + Cp932ToUtf8(element.GetAttr("msg")));
+        const Rect drawn = DrawnBalloon(canvas, element);
+        ASSERT_GT(drawn.Width(), 32) << "the text is measured";
+        EXPECT_GE(drawn.left, 0);
+        EXPECT_GE(drawn.top, 0);
+        EXPECT_LE(drawn.right, screenWidth);
+        EXPECT_LE(drawn.bottom, screenHeight);
+        ++balloons;
     }
     canvas.End();
     EXPECT_GE(balloons, 15) << "the tutorials, questions, messages and popups of the sample";
@@ -1256,6 +1316,110 @@ TEST_F(SampleGameApplicationTest, TheStartCaptionCoversNoFirstWindowAndNamesTheW
         EXPECT_EQ(windows.FindWindow(kind), nullptr) << "Space closes " << kind;
     EXPECT_TRUE(app->OnKeyDown(27, false));
     EXPECT_TRUE(app->QuitRequested()) << "Esc ends the program";
+}
+
+// F1 over a window of the sample (the shop's goods, the player's items, the
+// division) or over the world map shows that place's lines, and they tell
+// the mouse that works there: a good is bought by a click, since goods
+// cannot be dragged out of the shop (a right press there drags the window),
+// and every drag a line tells is one of the right button, the button that
+// carries items and members (a left drag only shows an item's help).
+TEST_F(SampleGameApplicationTest, TheF1HelpOverEachWindowTellsTheMouseThatWorksThere)
+{
+    app->OnSize(WindowSizeKind::Restored, 640, 480);
+    GameWindowManager& windows = *GetWindowManager();
+    EventEngine& events = *GetEventEngine();
+    struct Case {
+        const char* opens; // a slash command; none for the world map
+        const char* kind;
+        const char* names; // words one of the lines says
+    };
+    const Case cases[] = {
+        {"window/shopitem", "ShopList", "クリック"},
+        {"window/shopitem", "ItemList", "右ボタン"},
+        {"window/show/Division", "Division", "右ボタン"},
+        {nullptr, FieldWindow::KindName, "右ボタン"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        int x = 300;
+        int y = 200;
+        if (c.opens) {
+            ASSERT_TRUE(events.RunSlashCommand(c.opens));
+            windows.DrawAll(device, MouseEvent());
+            const BaseWindow* opened = windows.FindWindow(c.kind);
+            ASSERT_NE(opened, nullptr);
+            x = opened->x + opened->width / 2;
+            y = opened->y + opened->height / 2;
+        }
+        ASSERT_EQ(windows.WindowAt(x, y), windows.FindWindow(c.kind)) << "F1 is pressed over it";
+        PressAt(KeyF1, x, y);
+        const std::vector<std::string> lines = TutorialLines();
+        ASSERT_FALSE(lines.empty());
+        const auto names = [&c](const std::string& line) { return Tells(line, c.names); };
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), names)) << "no line says " << c.names;
+        for (const std::string& line : lines) {
+            SCOPED_TRACE(line);
+            if (Tells(line, "ドラッグ")) {
+                EXPECT_TRUE(Tells(line, "右ボタン")) << "a drag without its button";
+            }
+            if (c.kind == std::string("ShopList")) {
+                EXPECT_FALSE(Tells(line, "ドラッグ") && Tells(line, "メンバー")) << "a good dragged onto a member";
+            }
+        }
+        windows.DismissAll();
+    }
+}
+
+// T shows the general lines whatever F1 explained before: after F1 over the
+// shop's goods and the shop closed with Space, T neither explains nor brings
+// back the closed list; F1 over a window without lines of its own (the camp
+// menu) shows the general lines, and T after it as well.
+TEST_F(SampleGameApplicationTest, TheTutorialKeyShowsTheGeneralLinesWhateverF1ExplainedBefore)
+{
+    app->OnSize(WindowSizeKind::Restored, 640, 480);
+    GameWindowManager& windows = *GetWindowManager();
+    EventEngine& events = *GetEventEngine();
+    PressAt(KeyT, 300, 200);
+    const std::vector<std::string> general = TutorialLines();
+    ASSERT_EQ(general.size(), 3u);
+
+    const auto pressOver = [&](int key, const char* kind) {
+        windows.DrawAll(device, MouseEvent());
+        const BaseWindow* opened = windows.FindWindow(kind);
+        EXPECT_NE(opened, nullptr) << kind;
+        if (opened)
+            PressAt(key, opened->x + opened->width / 2, opened->y + opened->height / 2);
+    };
+    ASSERT_TRUE(events.RunSlashCommand("window/shopitem"));
+    pressOver(KeyF1, "ShopList");
+    EXPECT_EQ(TutorialLines().size(), 1u) << "the shop's line";
+    PressAt(KeySpace, 300, 200);
+    ASSERT_EQ(windows.FindWindow("ShopList"), nullptr);
+    PressAt(KeyT, 300, 200);
+    EXPECT_EQ(TutorialLines(), general);
+    EXPECT_EQ(windows.FindWindow("ShopList"), nullptr) << "the closed list stays closed";
+
+    ASSERT_TRUE(events.RunSlashCommand("window/comwnd/CampMenu"));
+    pressOver(KeyF1, "CampMenu");
+    EXPECT_EQ(TutorialLines(), general);
+    PressAt(KeyT, 300, 200);
+    EXPECT_EQ(TutorialLines(), general);
+}
+
+// Wherever the sample's scripts tell a drag, in a tutorial, a message, a
+// choice or a caption, they name the right button with it.
+TEST_F(SampleGameApplicationTest, EveryLineOfTheSampleScriptsThatTellsADragNamesTheRightButton)
+{
+    int drags = 0;
+    for (const auto& [script, element] : ScriptElements("//*[@msg]")) {
+        const std::string line = Cp932ToUtf8(element.GetAttr("msg"));
+        if (!Tells(line, "ドラッグ"))
+            continue;
+        ++drags;
+        EXPECT_TRUE(Tells(line, "右ボタン")) << script << ": " << line;
+    }
+    EXPECT_GE(drags, 3) << "the division's, the items' and the windows' drags";
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The sample game as a player meets it, played through the harness by mouse:
 // the Ford battle from the world map and back, won or lost, the battle
 // windows, saving and loading from the camp menu with the save rows' labels,
-// the shop, the equipment screen, the evening filter, the mage's heal and
-// the tables' effect names.
+// the shop, the equipment screen, the camp menu's rest and evening filter,
+// the mage's heal and the tables' effect names.
 
 #include "e2e/FightHarness.h"
 #include "platform/DataPath.h"
@@ -751,6 +751,39 @@ TEST_F(SampleGameTest, TheCampMenuTurnsTheEveningFilterOnAndOff)
     EXPECT_EQ(filter(Dump("before.json")), "false");
     EXPECT_EQ(filter(Dump("on.json")), "true");
     EXPECT_EQ(filter(Dump("off.json")), "false");
+}
+
+// The camp menu's rest answers each click with a message on the screen,
+// beside the menu, that goes by itself; the rest is still flagged and
+// counted.
+TEST_F(SampleGameTest, TheCampMenusRestAnswersEachClickWithAMessageAndIsCounted)
+{
+    std::vector<Part> menu;
+    const std::vector<std::string> opened = OpenCampMenu(menu);
+    const std::optional<Part> rest = FindLabel(menu, "休む");
+    ASSERT_TRUE(rest) << Dump("menu.json");
+    const std::string click = Input("rest.txt", Click(*rest));
+    Play(Then(opened, {"--input", click, "--frames", "2", "--dump", Out("rested.json"), "--frames", "200", "--dump",
+                       Out("gone.json"), "--input", click, "--frames", "2", "--dump", Out("again.json")}));
+    const auto restedFlag = [](const std::string& json) {
+        const size_t at = json.find("\"transient_flags\": [");
+        return at != std::string::npos &&
+               json.substr(at, json.find(']', at) - at).find("\"camp_rested\"") != std::string::npos;
+    };
+    EXPECT_FALSE(WindowRect(Dump("menu.json"), "MsgBase"));
+    const std::pair<const char*, float> answered[] = {{"rested.json", 1.0f}, {"again.json", 2.0f}};
+    for (const auto& [dump, count] : answered) {
+        SCOPED_TRACE(dump);
+        const std::string json = Dump(dump);
+        const std::optional<Part> message = WindowRect(json, "MsgBase");
+        const std::optional<Part> camp = WindowRect(json, "CampMenu");
+        ASSERT_TRUE(message && camp) << json;
+        ExpectOnScreen(*message);
+        EXPECT_FALSE(Overlap(*message, *camp)) << "the message leaves the menu in sight";
+        EXPECT_TRUE(restedFlag(json));
+        EXPECT_EQ(Number(json, "camp_count"), count);
+    }
+    EXPECT_FALSE(WindowRect(Dump("gone.json"), "MsgBase")) << "the message goes by itself";
 }
 
 // Every effect name that the sample's skills of kind "a" and its weapons
