@@ -18,6 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn2 {
@@ -86,6 +88,9 @@ protected:
   <Pason name="endless"><Ex job="fighter" logic="endless"/></Pason>
   <Pason name="steady"><Ex job="fighter" logic="steady"/></Pason>
   <Pason name="waiter"><Ex job="fighter" logic="waiter"/></Pason>
+  <Pason name="late_answer"><Ex job="fighter" logic="late_answer"/></Pason>
+  <Pason name="late_throw"><Ex job="fighter" logic="late_throw"/></Pason>
+  <Pason name="late_memory"><Ex job="fighter" logic="late_memory"/></Pason>
 </Pason>)");
         ASSERT_EQ(world.pasons.LoadFile("Data/Pason/Logic.xml"), S_OK);
         world.folder.Write("Logic/archer.xml", SampleLogic("archer.xml"));
@@ -350,6 +355,50 @@ TEST_F(BattleLogicTest, AProgramWhoseCallsTimedOutThreeTimesRunsNoScriptInTheBat
     EXPECT_TRUE(StepTakes(limit / 2));
     const std::string next = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Lines(next), 1) << next;
+}
+
+// Calls that end by themselves after the limit, with an answer, an error the
+// script throws or the engine's out-of-memory error, are time-outs like calls
+// the limit stopped: each says its line, and the third stops the program's
+// scripts for the battle. Each call has a new text, h1, h2, ..., and spends
+// milliseconds inside one instruction, changing the case of a text whose
+// characters have none, with too little memory work for the engine to read
+// the clock before the call ends. After a first step under the whole limit,
+// in which the Script runs, the limit is cut short: a step then runs one
+// such call.
+TEST_F(BattleLogicTest, CallsThatEndByThemselvesPastTheLimitAreTimeOuts)
+{
+    const std::pair<std::string, std::string> rows[] = {
+        {"late_answer", "return 1;"},
+        {"late_throw", "throw new Error('late');"},
+        // More than the engine's 16 MiB in one allocation.
+        {"late_memory", "return 'x'.repeat(1 << 25);"},
+    };
+    for (const auto& [name, end] : rows) {
+        test::WriteText(world.folder, "Logic/" + name + ".xml", R"(<Logic><Script lang="JavaScript"><![CDATA[
+  var calls = 0, ended = 0, text = '\u4e00'.repeat(2500);
+  function late() { ++calls; text.toUpperCase(); ++ended; )" + end + R"( }
+  var h1 = late, h2 = late, h3 = late, h4 = late;
+  ]]></Script><Job><Function name="h1"/><Function name="h2"/><Function name="h3"/><Function name="h4"/></Job>
+</Logic>)");
+        NewBattle();
+        ScriptHost::SetTimeLimit(ScriptTimeout);
+        ASSERT_NE(Join(name.c_str()), nullptr) << name;
+        Step();
+        const int first = SumOf("calls");
+        ScriptHost::SetTimeLimit(2ms);
+        testing::internal::CaptureStderr();
+        for (int step = 0; step < 5; ++step)
+            Step();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(SumOf("calls") - first, 3) << name;
+        // Each call came to its end.
+        EXPECT_EQ(SumOf("ended"), SumOf("calls")) << name;
+        EXPECT_EQ(Lines(said), 4) << said;
+        const std::string file = "Logic/" + name + ".xml: ";
+        EXPECT_NE(said.find(file + "the script function h1 ran past the time limit"), std::string::npos) << said;
+        EXPECT_NE(said.find(file + "3 of its script calls ran past the time limit"), std::string::npos) << said;
+    }
 }
 
 // One unit's script fills the memory of all scripts: the units of another
