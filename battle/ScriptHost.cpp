@@ -58,6 +58,11 @@ void ScriptHost::SetMemoryTotal(size_t bytes)
     memoryPool = std::make_shared<script::MemoryPool>(bytes);
 }
 
+size_t ScriptHost::MemoryRoom()
+{
+    return memoryPool->Room();
+}
+
 ScriptHost::StepBudget::StepBudget()
 {
     if (step.open++ == 0)

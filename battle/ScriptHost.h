@@ -59,6 +59,8 @@ public:
     static std::chrono::milliseconds TimeLimit();
     // Engines made from now on share a new pool of this total; tests shrink it.
     static void SetMemoryTotal(size_t bytes);
+    // The bytes the engines of all units may still take.
+    static size_t MemoryRoom();
 
     // While one lives (a battle step), the calls of all hosts together run
     // at most the time limit: a call ends when that is spent, and a call

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn2 {
@@ -42,12 +43,21 @@ Logic Compile(const std::string& xml)
     return program;
 }
 
-// The fighter's program with a small script before its elements.
-std::string ScriptedFighterProgram()
+// The fighter's program with a script before its elements.
+std::string ScriptedFighterProgram(const std::string& code)
 {
     std::string program = FighterProgram;
     const std::string root = "<Logic ver=\"1.0.0\">";
-    return program.replace(0, root.size(), root + "<Script lang=\"JavaScript\">var ready = true;</Script>");
+    return program.replace(0, root.size(), root + "<Script lang=\"JavaScript\">" + code + "</Script>");
+}
+
+// A script that holds a table of numbers in 1.5 MiB of code.
+std::string TableScript()
+{
+    std::string code = "var ready = true, table = [";
+    for (int n = 0; code.size() < (3u << 19); ++n)
+        code += std::to_string(n) + ",";
+    return code + "0];";
 }
 
 // Fills its engine, up to the engine's own cap, with 64 KiB strings that it keeps.
@@ -87,6 +97,13 @@ public:
         Run();
     }
 
+    // The script of the unit that joined at that place evaluates the expression.
+    void Evaluate(size_t place, std::string_view expression)
+    {
+        Value ignored;
+        units[place]->program.Script().Eval(expression, ignored);
+    }
+
     int EnginesMade() const
     {
         int made = 0;
@@ -113,36 +130,44 @@ void BM_LogicStepOf200Units(benchmark::State& state)
 }
 BENCHMARK(BM_LogicStepOf200Units)->Unit(benchmark::kMicrosecond);
 
-// One battle step after 30 units' scripts filled the memory of all scripts
-// (about 24 of them get an engine): 200 units join that run the fighter's
-// program, with a small script before it (script:1) or without (script:0).
-// None of the waiting units can get an engine, and the step pays for each
-// try.
+// One battle step of 200 units that run the fighter's program after 30
+// units' scripts filled the memory of all scripts (about 25 of them get an
+// engine) and the first gave 1 MiB back, without a script (script:0), with a
+// small script before it (script:1; the first few take the room given back)
+// or with a script holding a 1.5 MiB table (script:2; an engine fits in the
+// room, the table does not). The units left waiting cannot get an engine,
+// and the step pays for each try. The 30 step no more: one of them still
+// waiting for an engine would take the room.
 void BM_LogicStepWhileScriptMemoryIsFull(benchmark::State& state)
 {
     constexpr int Hoarders = 30;
     constexpr int Joining = 200;
     ScriptHost::SetMemoryTotal(ScriptMemoryTotal);
     {
-        FakeField field;
-        field.Join(Compile(HoarderProgram), Hoarders);
+        FakeField hoarders;
+        hoarders.Join(Compile(HoarderProgram), Hoarders);
         // Outside a step: filling an engine takes a while in a slow build.
-        field.Run();
-        if (field.EnginesMade() == Hoarders) {
+        hoarders.Run();
+        if (hoarders.EnginesMade() == Hoarders) {
             state.SkipWithError("the hoarders' scripts did not fill the memory of all scripts");
             return;
         }
-        field.Join(Compile(state.range(0) ? ScriptedFighterProgram() : std::string(FighterProgram)), Joining);
+        hoarders.Evaluate(0, "hoard.length -= 16");
+        const std::string scripts[] = {"", "var ready = true;", TableScript()};
+        const std::string& script = scripts[static_cast<size_t>(state.range(0))];
+        FakeField field;
+        field.Join(Compile(script.empty() ? std::string(FighterProgram) : ScriptedFighterProgram(script)), Joining);
+        field.Step();
         const int engines = field.EnginesMade();
         for (auto _ : state)
             field.Step();
         if (field.EnginesMade() != engines)
-            state.SkipWithError("a joining unit got an engine");
+            state.SkipWithError("a waiting unit got an engine");
         state.counters["engines"] = engines;
     }
     ScriptHost::SetMemoryTotal(ScriptMemoryTotal);
 }
-BENCHMARK(BM_LogicStepWhileScriptMemoryIsFull)->ArgName("script")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogicStepWhileScriptMemoryIsFull)->ArgName("script")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // 10,000 Function elements with the unit's data, whose answer alternates
 // between yes and a Logic text that is compiled once.

@@ -182,13 +182,21 @@ bool Logic::AddScript(std::string_view language, std::string_view code)
 {
     if (language.empty() || code.empty() || !WithinRunWork())
         return false;
+    // A try that cannot fit would make an engine and compile the code only
+    // to give both back.
+    std::optional<size_t>& missedRoom = scriptRecord->scriptMissedRoom;
+    const size_t room = ScriptHost::MemoryRoom();
+    if (missedRoom && room <= *missedRoom)
+        return false;
     ScriptHost fresh(unitId);
     const HRESULT added = RecordedCall(ScriptCall::Code, code, [&] {
         const HRESULT made = fresh.SetLanguage(language);
         return FAILED(made) ? made : fresh.AddCode(code);
     });
-    if (added == E_OUTOFMEMORY && !fresh.HasEngine())
+    if (added == E_OUTOFMEMORY) {
+        missedRoom = room;
         ReportWaitingForMemory();
+    }
     if (FAILED(added))
         return false;
     script = fresh;
@@ -292,8 +300,8 @@ void Logic::ReportWaitingForMemory()
 {
     if (std::exchange(scriptRecord->reportedWaitingForMemory, true))
         return;
-    std::fprintf(stderr, "vorn2: %s: the memory of all scripts has no room for another engine; its units wait "
-                 "with their Script until there is\n", FileName().c_str());
+    std::fprintf(stderr, "vorn2: %s: the memory of all scripts has no room for another engine with its "
+                 "Script; its units wait with their Script until there is\n", FileName().c_str());
 }
 
 void Logic::ForgetScriptRecord()

@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -79,7 +80,11 @@ public:
     // The children of the slot's node; false for an empty slot.
     bool Fire(int slot, LogicUnit& unit);
     // A fresh engine with only this code replaces the unit's; false (keeping
-    // the old engine) when the language is refused or the code fails.
+    // the old engine) when the language is refused or the code fails. Once
+    // a Script of the program ran out of the memory of all scripts (no room
+    // for its engine or for its code), no unit running the program tries a
+    // Script again in the battle before that memory has more room than it
+    // had before that try.
     bool AddScript(std::string_view language, std::string_view code);
     // The answer of the unit's script to an expression or a function call;
     // empty when the call fails. Once a code, expression or function has run
@@ -128,6 +133,9 @@ private:
         bool reportedTooDeep = false;
         bool reportedTooMuchWork = false;
         bool reportedWaitingForMemory = false;
+        // The room the memory of all scripts had before a Script of the
+        // program last ran out of it: with no more room it would again.
+        std::optional<size_t> scriptMissedRoom;
 
         bool ScriptsStopped() const { return timedOut.size() >= MaxScriptTimeOuts; }
     };

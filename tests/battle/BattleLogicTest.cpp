@@ -18,6 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn2 {
@@ -86,6 +88,10 @@ protected:
   <Pason name="endless"><Ex job="fighter" logic="endless"/></Pason>
   <Pason name="steady"><Ex job="fighter" logic="steady"/></Pason>
   <Pason name="waiter"><Ex job="fighter" logic="waiter"/></Pason>
+  <Pason name="tabler"><Ex job="fighter" logic="tabler"/></Pason>
+  <Pason name="late_answer"><Ex job="fighter" logic="late_answer"/></Pason>
+  <Pason name="late_throw"><Ex job="fighter" logic="late_throw"/></Pason>
+  <Pason name="late_memory"><Ex job="fighter" logic="late_memory"/></Pason>
 </Pason>)");
         ASSERT_EQ(world.pasons.LoadFile("Data/Pason/Logic.xml"), S_OK);
         world.folder.Write("Logic/archer.xml", SampleLogic("archer.xml"));
@@ -93,10 +99,15 @@ protected:
         test::WriteText(world.folder, "Logic/newer.xml", R"(<Logic ver="1.1"><Default/></Logic>)");
         test::WriteText(world.folder, "System/System.xml", R"(<Logic><Default/></Logic>)");
         test::WriteText(world.folder, "Logic/switcher.xml", R"(<Logic><Job><Event/></Job></Logic>)");
-        // Fills its engine with 64 KiB strings until an allocation fails, and keeps them.
-        test::WriteText(world.folder, "Logic/hoarder.xml", R"(<Logic><Script lang="JScript">var hoard = [], s = 'x';
+        // Fills its engine with 64 KiB strings until an allocation fails, then
+        // with 1 KiB ones, and keeps them but 16 of the small ones: room is
+        // left for its own small calls, never for another engine.
+        test::WriteText(world.folder, "Logic/hoarder.xml", R"(<Logic><Script lang="JScript">
+var hoard = [], crumbs = [], s = 'x';
 while (s.length != 65536) s += s;
-try { for (;;) hoard.push(s + hoard.length); } catch (e) {}</Script></Logic>)");
+try { for (;;) hoard.push(s + hoard.length); } catch (e) {}
+try { for (;;) crumbs.push(s.slice(0, 1024) + crumbs.length); } catch (e) {}
+crumbs.length = Math.max(0, crumbs.length - 16);</Script></Logic>)");
         test::WriteText(world.folder, "Logic/spinner.xml", R"(<Logic><Script lang="JavaScript">
   var spun = 0, counted = 0; function spin() { ++spun; for (;;) {} } function count() { ++counted; return true; }
   </Script><Job><Function name="spin"/><Function name="count"/></Job></Logic>)");
@@ -352,60 +363,127 @@ TEST_F(BattleLogicTest, AProgramWhoseCallsTimedOutThreeTimesRunsNoScriptInTheBat
     EXPECT_EQ(Lines(next), 1) << next;
 }
 
-// One unit's script fills the memory of all scripts: the units of another
-// program wait for room for their engines, which a line says once, and get
-// them in the steps after room returns: when the script gives its memory
-// back, when its party is dissolved, and in the next battle.
+// Calls that end by themselves after the limit, with an answer, an error the
+// script throws or the engine's out-of-memory error, are time-outs like calls
+// the limit stopped: each says its line, and the third stops the program's
+// scripts for the battle. Each call has a new text, h1, h2, ..., and spends
+// milliseconds inside one instruction, changing the case of a text whose
+// characters have none, with too little memory work for the engine to read
+// the clock before the call ends. After a first step under the whole limit,
+// in which the Script runs, the limit is cut short: a step then runs one
+// such call.
+TEST_F(BattleLogicTest, CallsThatEndByThemselvesPastTheLimitAreTimeOuts)
+{
+    const std::pair<std::string, std::string> rows[] = {
+        {"late_answer", "return 1;"},
+        {"late_throw", "throw new Error('late');"},
+        // More than the engine's 16 MiB in one allocation.
+        {"late_memory", "return 'x'.repeat(1 << 25);"},
+    };
+    for (const auto& [name, end] : rows) {
+        test::WriteText(world.folder, "Logic/" + name + ".xml", R"(<Logic><Script lang="JavaScript"><![CDATA[
+  var calls = 0, ended = 0, text = '\u4e00'.repeat(2500);
+  function late() { ++calls; text.toUpperCase(); ++ended; )" + end + R"( }
+  var h1 = late, h2 = late, h3 = late, h4 = late;
+  ]]></Script><Job><Function name="h1"/><Function name="h2"/><Function name="h3"/><Function name="h4"/></Job>
+</Logic>)");
+        NewBattle();
+        ScriptHost::SetTimeLimit(ScriptTimeout);
+        ASSERT_NE(Join(name.c_str()), nullptr) << name;
+        Step();
+        const int first = SumOf("calls");
+        ScriptHost::SetTimeLimit(2ms);
+        testing::internal::CaptureStderr();
+        for (int step = 0; step < 5; ++step)
+            Step();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(SumOf("calls") - first, 3) << name;
+        // Each call came to its end.
+        EXPECT_EQ(SumOf("ended"), SumOf("calls")) << name;
+        EXPECT_EQ(Lines(said), 4) << said;
+        const std::string file = "Logic/" + name + ".xml: ";
+        EXPECT_NE(said.find(file + "the script function h1 ran past the time limit"), std::string::npos) << said;
+        EXPECT_NE(said.find(file + "3 of its script calls ran past the time limit"), std::string::npos) << said;
+    }
+}
+
+// One unit's script fills the memory of all scripts and gives some of it
+// back: no room for the engine of the waiter's small Script, or room for an
+// engine but not for the table the tabler's Script holds in its code. The
+// units of that program wait for room, which a line says once, try their
+// Script no more while the room stays as it was (a waiter joining then gets
+// an engine where one fits), and get their engines in the steps
+// after room returns: when the script gives its memory back, when its party
+// is dissolved, and in the next battle.
 TEST_F(BattleLogicTest, UnitsWaitingForScriptMemoryGetTheirEnginesOnceRoomReturns)
 {
-    ScriptHost::SetMemoryTotal(4u << 20);
+    ScriptHost::SetMemoryTotal(8u << 20);
+    std::string table = "var table = [";
+    while (table.size() < (256u << 10))
+        table += "'abcdefghij',";
+    test::WriteText(world.folder, "Logic/tabler.xml",
+                    R"(<Logic><Script lang="JavaScript">)" + table + "''];</Script></Logic>");
+    const struct {
+        std::string program;
+        const char* giveBack;
+        bool engineFits;
+    } programs[] = {{"waiter", "0", false}, {"tabler", "hoard.length -= 3", true}};
     constexpr int Waiting = 10;
     enum class Room { GivenBack, PartyDissolved, NextBattle };
-    for (const Room way : {Room::GivenBack, Room::PartyDissolved, Room::NextBattle}) {
-        const int row = static_cast<int>(way);
-        NewBattle();
-        BattleUnit* hoarder = Join("hoarder");
-        ASSERT_NE(hoarder, nullptr);
-        const RefPtr<BattlePaty> hoarders = paty;
-        Step();
-        NewPaty();
-        std::vector<BattleUnit*> waiting;
-        for (int n = 0; n < Waiting; ++n)
-            waiting.push_back(Join("waiter"));
-        testing::internal::CaptureStderr();
-        Step();
-        Step();
-        const std::string said = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(hoarder->Program().Script().HasEngine()) << row;
-        for (BattleUnit* unit : waiting) {
-            ASSERT_NE(unit, nullptr) << row;
-            EXPECT_FALSE(unit->Program().Script().HasEngine()) << row;
-            EXPECT_EQ(unit->Program().OnceCount(), 1u) << row;
-        }
-        EXPECT_EQ(Lines(said), 1) << said;
-        EXPECT_NE(said.find("Logic/waiter.xml: the memory of all scripts has no room for"), std::string::npos)
-            << said;
-
-        switch (way) {
-        case Room::GivenBack: {
-            Value ignored;
-            ASSERT_EQ(hoarder->Program().Script().Eval("hoard = null; 0", ignored), S_OK);
-            break;
-        }
-        case Room::PartyDissolved:
-            hoarders->Dissolve();
-            break;
-        case Room::NextBattle:
+    for (const auto& [program, giveBack, engineFits] : programs) {
+        for (const Room way : {Room::GivenBack, Room::PartyDissolved, Room::NextBattle}) {
+            const std::string row = program + " " + std::to_string(static_cast<int>(way));
             NewBattle();
-            for (BattleUnit*& unit : waiting)
-                unit = Join("waiter");
-            break;
-        }
-        Step();
-        Step();
-        for (BattleUnit* unit : waiting) {
-            EXPECT_TRUE(unit->Program().Script().HasEngine()) << row;
-            EXPECT_EQ(unit->Program().OnceCount(), 0u) << row;
+            BattleUnit* hoarder = Join("hoarder");
+            ASSERT_NE(hoarder, nullptr);
+            const RefPtr<BattlePaty> hoarders = paty;
+            Step();
+            Value ignored;
+            ASSERT_EQ(hoarder->Program().Script().Eval(giveBack, ignored), S_OK) << row;
+            NewPaty();
+            std::vector<BattleUnit*> waiting;
+            for (int n = 0; n < Waiting; ++n)
+                waiting.push_back(Join(program.c_str()));
+            testing::internal::CaptureStderr();
+            Step();
+            Step();
+            const std::string said = testing::internal::GetCapturedStderr();
+            // No unit tried its Script in the last step: no script ran.
+            EXPECT_EQ(ScriptHost::StepTimeSpent(), 0ns) << row;
+            ASSERT_TRUE(hoarder->Program().Script().HasEngine()) << row;
+            for (BattleUnit* unit : waiting) {
+                ASSERT_NE(unit, nullptr) << row;
+                EXPECT_FALSE(unit->Program().Script().HasEngine()) << row;
+                EXPECT_EQ(unit->Program().OnceCount(), 1u) << row;
+            }
+            EXPECT_EQ(Lines(said), 1) << said;
+            EXPECT_NE(said.find("Logic/" + program + ".xml: the memory of all scripts has no room for"),
+                      std::string::npos)
+                << said;
+            BattleUnit* other = Join("waiter");
+            ASSERT_NE(other, nullptr) << row;
+            Step();
+            EXPECT_EQ(other->Program().Script().HasEngine(), engineFits) << row;
+
+            switch (way) {
+            case Room::GivenBack:
+                ASSERT_EQ(hoarder->Program().Script().Eval("hoard = null; 0", ignored), S_OK);
+                break;
+            case Room::PartyDissolved:
+                hoarders->Dissolve();
+                break;
+            case Room::NextBattle:
+                NewBattle();
+                for (BattleUnit*& unit : waiting)
+                    unit = Join(program.c_str());
+                break;
+            }
+            Step();
+            Step();
+            for (BattleUnit* unit : waiting) {
+                EXPECT_TRUE(unit->Program().Script().HasEngine()) << row;
+                EXPECT_EQ(unit->Program().OnceCount(), 0u) << row;
+            }
         }
     }
 }
