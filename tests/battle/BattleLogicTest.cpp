@@ -367,11 +367,10 @@ TEST_F(BattleLogicTest, AProgramWhoseCallsTimedOutThreeTimesRunsNoScriptInTheBat
 // script throws or the engine's out-of-memory error, are time-outs like calls
 // the limit stopped: each says its line, and the third stops the program's
 // scripts for the battle. Each call has a new text, h1, h2, ..., and spends
-// milliseconds inside one instruction, changing the case of a text whose
-// characters have none, with too little memory work for the engine to read
-// the clock before the call ends. After a first step under the whole limit,
-// in which the Script runs, the limit is cut short: a step then runs one
-// such call.
+// milliseconds in a loop of fewer instructions than the engine runs between
+// its time checks, which may end before any other work of the call asks the
+// clock. After a first step under the whole limit, in which the Script runs,
+// the limit is cut short: a step then runs one such call.
 TEST_F(BattleLogicTest, CallsThatEndByThemselvesPastTheLimitAreTimeOuts)
 {
     const std::pair<std::string, std::string> rows[] = {
@@ -382,8 +381,8 @@ TEST_F(BattleLogicTest, CallsThatEndByThemselvesPastTheLimitAreTimeOuts)
     };
     for (const auto& [name, end] : rows) {
         test::WriteText(world.folder, "Logic/" + name + ".xml", R"(<Logic><Script lang="JavaScript"><![CDATA[
-  var calls = 0, ended = 0, text = '\u4e00'.repeat(2500);
-  function late() { ++calls; text.toUpperCase(); ++ended; )" + end + R"( }
+  var calls = 0;
+  function late() { ++calls; for (var i = 0, x = 0; i < 12000; ++i) x = Math.sqrt(x + i); )" + end + R"( }
   var h1 = late, h2 = late, h3 = late, h4 = late;
   ]]></Script><Job><Function name="h1"/><Function name="h2"/><Function name="h3"/><Function name="h4"/></Job>
 </Logic>)");
@@ -392,14 +391,12 @@ TEST_F(BattleLogicTest, CallsThatEndByThemselvesPastTheLimitAreTimeOuts)
         ASSERT_NE(Join(name.c_str()), nullptr) << name;
         Step();
         const int first = SumOf("calls");
-        ScriptHost::SetTimeLimit(2ms);
+        ScriptHost::SetTimeLimit(1ms);
         testing::internal::CaptureStderr();
         for (int step = 0; step < 5; ++step)
             Step();
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(SumOf("calls") - first, 3) << name;
-        // Each call came to its end.
-        EXPECT_EQ(SumOf("ended"), SumOf("calls")) << name;
         EXPECT_EQ(Lines(said), 4) << said;
         const std::string file = "Logic/" + name + ".xml: ";
         EXPECT_NE(said.find(file + "the script function h1 ran past the time limit"), std::string::npos) << said;

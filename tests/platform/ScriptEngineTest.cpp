@@ -249,6 +249,7 @@ TEST(ScriptEngine, LoopsOfHeavyBuiltInsEndAtTheTimeLimit)
         nearMatch + "s.split(q);",
         nearMatch + "s.replace(q, 'c');",
         "var s = '\\u00e9'; while (s.length < 2e6) s += s; for (var i = 0;; i = (i + 999331) % 2e6) s.charCodeAt(i);",
+        "'\\u4e00'.repeat(2e6).toUpperCase();",
         "var a = new Uint8Array(8e6), b = new Uint8Array(8e6); for (;;) a.set(b);",
         "var a = []; for (var i = 0; i < 200000; ++i) a.push(i); for (;;) Math.max.apply(null, a);",
     };

@@ -54,6 +54,11 @@ duktape_patch("\tbpos = (duk_int_t) duk_heap_strcache_offset_char2byte(thr, h_th
 duktape_patch("if (duk_memcmp((const void *) p, (const void *) q_start, (size_t) q_blen) == 0) {"
               "VORN2_DUK_WORK_CHECK(thr, q_blen);\n\t\t\t\tif (duk_memcmp((const void *) p, (const void *) q_start, (size_t) q_blen) == 0) {"
               3)
+# Changing the case of a character outside ASCII searches the case tables,
+# microseconds a character: each counts as an index step.
+duktape_patch("\t\t\tduk__case_transform_helper(thr, bw, (duk_codepoint_t) curr, prev, next, uppercase);"
+              "\t\t\tVORN2_DUK_STEP_CHECK(thr);\n\t\t\tduk__case_transform_helper(thr, bw, (duk_codepoint_t) curr, prev, next, uppercase);"
+              1)
 # The finalizer check walks the prototype chain only once a finalizer was set
 # (vorn2_duk_finalizer_set in DuktapeConfig.in).
 duktape_patch("\t\tDUK_HOBJECT_SET_HAVE_FINALIZER(h);\n"
