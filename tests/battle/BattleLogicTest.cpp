@@ -415,6 +415,9 @@ TEST_F(BattleLogicTest, CallsThatEndByThemselvesPastTheLimitAreTimeOuts)
 TEST_F(BattleLogicTest, UnitsWaitingForScriptMemoryGetTheirEnginesOnceRoomReturns)
 {
     ScriptHost::SetMemoryTotal(8u << 20);
+    // Ten tablers compiling at once may take seconds in a slow build: no step
+    // may cut them short here.
+    ScriptHost::SetTimeLimit(std::chrono::minutes(1));
     std::string table = "var table = [";
     while (table.size() < (256u << 10))
         table += "'abcdefghij',";

@@ -403,7 +403,9 @@ private:
     {
         state.memoryRefused = false;
         state.timedOut = false;
-        state.deadline = Clock::now() + state.timeLimit;
+        // Making the heap runs none of the scripts' code: no limit of theirs
+        // may refuse it, however slow the build.
+        state.deadline = state.opening ? Clock::time_point::max() : Clock::now() + state.timeLimit;
         if (setjmp(state.fatalExit) != 0) {
             vorn2_duk_call_ends();
             stackFloor = 0;
