@@ -93,16 +93,18 @@ TEST_F(LogicTest, AProgramEventThatLeavesTheBattleEndsItCleanly)
     EXPECT_EQ(LogicOf(dump, "sera"), "");
 }
 
-// Units whose scripts fill their engines with 64 KiB strings until an
-// allocation fails, three battles in a row: the units past the total of all
+// Units whose scripts fill their engines with 1 MiB buffers until an
+// allocation fails, then with 4 KiB ones, three battles in a row: the units past the total of all
 // engines get none, and a battle that ends gives the whole total back. (The
-// battle's own tests also take 200 such units.)
+// battle's own tests also take 200 such units.) Buffers fill an engine in
+// milliseconds even in a slow build, so no script is cut short by the
+// step's shared time, which would count against the program.
 TEST_F(LogicTest, BattlesWhoseScriptsFillTheMemoryOfAllEnginesGiveItBack)
 {
     constexpr int count = 30;
-    folder.Write("game/Logic/archer.xml", R"(<Logic><Script lang="JScript">var hoard = [], s = 'x';
-while (s.length != 65536) s += s;
-try { for (;;) hoard.push(s + hoard.length); } catch (e) {}</Script></Logic>)");
+    folder.Write("game/Logic/archer.xml", R"(<Logic><Script lang="JScript">var hoard = [];
+try { for (;;) hoard.push(new ArrayBuffer(1048576)); } catch (e) {}
+try { for (;;) hoard.push(new ArrayBuffer(4096)); } catch (e) {}</Script></Logic>)");
     folder.Write("game/Event/World.xml", R"(<List><Mode mode="world"/></List>)");
     std::string members;
     for (int n = 0; n < count; ++n)
