@@ -96,7 +96,7 @@ duktape_patch("\t\t\tduk__handle_temproot(heap, hdr);\n"
               "\t\t\tduk__handle_temproot(heap, hdr);\n\t\t\tvorn2__mark_pending(heap);\n"
               2)
 duktape_patch("\theap->creating_error = entry_creating_error; /* for nested error handling, see GH-2278 */"
-              "\theap->creating_error = entry_creating_error; /* for nested error handling, see GH-2278 */\n\tvorn2__collected(heap);"
+              "\theap->creating_error = entry_creating_error; /* for nested error handling, see GH-2278 */\n\t(void) vorn2__out_of_time(heap);"
               1)
 # Built-ins that walk a length run inside one instruction too, over up to
 # 2^32-1 indices of an array-like object: the index searches, sort, splice,
