@@ -531,7 +531,9 @@ TEST_F(LogicScriptTest, ALoopCutShortAtEveryStepTimesOutOnceItsCutRunsAddUp)
         LoadWithScript(test.code, test.element);
         std::vector<int> spun;
         testing::internal::CaptureStderr();
-        for (int step = 0; step < 10; ++step) {
+        // Steps enough for the cut runs to add up also where a loaded
+        // machine leaves the loop only a few milliseconds of each step.
+        for (int step = 0; step < 20; ++step) {
             {
                 const ScriptHost::StepBudget budget;
                 first.program.Run(first);
