@@ -382,7 +382,7 @@ TEST_F(BattleLogicTest, CallsThatEndByThemselvesPastTheLimitAreTimeOuts)
     for (const auto& [name, end] : rows) {
         test::WriteText(world.folder, "Logic/" + name + ".xml", R"(<Logic><Script lang="JavaScript"><![CDATA[
   var calls = 0;
-  function late() { ++calls; for (var i = 0, x = 0; i < 12000; ++i) x = Math.sqrt(x + i); )" + end + R"( }
+  function late() { ++calls; for (var i = 0, x = 0; i < 5; ++i) x += +'4.9406564584124654e-324'; )" + end + R"( }
   var h1 = late, h2 = late, h3 = late, h4 = late;
   ]]></Script><Job><Function name="h1"/><Function name="h2"/><Function name="h3"/><Function name="h4"/></Job>
 </Logic>)");

@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -19,6 +20,25 @@
 #include <span>
 #include <string>
 #include <vector>
+
+namespace {
+// While set, the C library's cube root, which Math.cbrt calls, takes a
+// millisecond: this program links the one below in its place
+// (tests/CMakeLists.txt).
+std::atomic<bool> slowCubeRoots{false};
+}
+
+extern "C" double __real_cbrt(double x);
+
+extern "C" double __wrap_cbrt(double x)
+{
+    if (slowCubeRoots) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+    return __real_cbrt(x);
+}
 
 namespace vorn2::script {
 namespace {
@@ -47,6 +67,14 @@ std::string Describe(const Value& value)
         return "other";
     }
 }
+
+// Slows the cube root while it stands.
+struct SlowCubeRoots {
+    SlowCubeRoots() { slowCubeRoots = true; }
+    ~SlowCubeRoots() { slowCubeRoots = false; }
+    SlowCubeRoots(const SlowCubeRoots&) = delete;
+    SlowCubeRoots& operator=(const SlowCubeRoots&) = delete;
+};
 
 // One call into an engine; code added yields no result.
 struct Attempt {
@@ -256,6 +284,47 @@ TEST(ScriptEngine, LoopsOfHeavyBuiltInsEndAtTheTimeLimit)
     ExpectEachEndsInTime(calls, {E_SCRIPT_TIMEOUT});
 }
 
+// Loops over built-ins that walk white space, digits, source text or chains
+// of objects, copying and comparing nothing: every character or object they
+// pass counts.
+TEST(ScriptEngine, LoopsOfBuiltInsWalkingWithoutCopyingEndAtTheTimeLimit)
+{
+    const std::string spaces = "var s = ' '.repeat(1 << 20); ";
+    const std::string quarterSpaces = "var s = ' '.repeat(1 << 18); ";
+    const std::string zeros = "var s = '0'.repeat(1 << 20); ";
+    const std::string calls[] = {
+        spaces + "for (;;) s.trim();",
+        spaces + "for (;;) Number(s);",
+        spaces + "for (;;) parseFloat(s);",
+        quarterSpaces + "for (;;) +s;",
+        quarterSpaces + "for (;;) s == 0;",
+        quarterSpaces + "for (;;) parseInt(s);",
+        quarterSpaces + "for (;;) isNaN(s);",
+        "var s = '\\u3000'.repeat(1 << 18); for (;;) s.trim();",
+        "var s = ' '.repeat(1 << 17) + 'x' + ' '.repeat(1 << 17); for (;;) s.trim();",
+        zeros + "for (;;) Number(s);",
+        zeros + "for (;;) parseInt(s, 36);",
+        "var s = '0x' + '0'.repeat(1 << 18) + '1'; for (;;) Number(s);",
+        "var s = ' '.repeat(4 << 20) + '1'; for (;;) JSON.parse(s);",
+        "eval(';'.repeat(6 << 20));",
+        // A name looked up through 100 scopes, each an object with a prototype chain 9,990 long.
+        "var chain = {}; for (var i = 0; i < 9990; ++i) chain = Object.create(chain); var o = {}, x = 1, depth = 0;"
+        "var s = 'with (o) { if (++depth < 100) eval(s); else { Object.setPrototypeOf(o, chain); for (;;) x; } }';"
+        "eval(s);",
+    };
+    ExpectEachEndsInTime(calls, {E_SCRIPT_TIMEOUT});
+}
+
+// The executor reads the clock every few hundred instructions, whatever work
+// the counts see: here every call of Math.cbrt spends a millisecond that
+// nothing in the engine counts.
+TEST(ScriptEngine, InstructionsWhoseWorkNoCountSeesEndAtTheTimeLimit)
+{
+    const SlowCubeRoots slow;
+    const std::string calls[] = {"for (;;) Math.cbrt(8);"};
+    ExpectEachEndsInTime(calls, {E_SCRIPT_TIMEOUT});
+}
+
 // Structures of many small objects built until the engine's memory is full,
 // then dropped with the error: the collections the failing allocations start
 // and the freeing cost in proportion to what the engine holds, whatever the
@@ -276,10 +345,11 @@ TEST(ScriptEngine, StructuresFillingTheMemoryEndWithinTheTimeLimit)
 }
 
 // A call that ran past its limit has timed out, however it ended: this loop
+// of a few dozen instructions, each conversion about half a millisecond,
 // ends by itself before the executor's next time check.
 TEST(ScriptEngine, ACallThatRanPastItsLimitTimedOutHoweverItEnded)
 {
-    const std::string pastTheLimit = "var x = 0; for (var i = 0; i < 12000; ++i) x = Math.sqrt(x + i); ";
+    const std::string pastTheLimit = "var x = 0, s = '4.9406564584124654e-324'; for (var i = 0; i < 5; ++i) x += +s; ";
     const char* endings[] = {"x", "throw new Error('late')", "null.late"};
     EngineSettings settings;
     settings.timeLimit = 1ms;

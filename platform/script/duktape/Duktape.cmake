@@ -110,6 +110,41 @@ duktape_patch("obj_idx = duk_require_normalize_index(thr, obj_idx);\n\tduk_push_
 duktape_patch("(void) duk_push_uint_to_hstring(thr, (duk_uint_t) i); /* -> [ ... key ] */"
               "VORN2_DUK_STEP_CHECK(thr);\n\t\t(void) duk_push_uint_to_hstring(thr, (duk_uint_t) i);"
               1)
+# Walks over white space and digits copy, compare and allocate nothing, so
+# the counts above never see them: the trims, the number parser (which
+# trims first, then reads every digit, leading zeros too) and JSON's white
+# space count every character they pass.
+duktape_patch("scan_done:\n\t/* This may happen when forward and backward scanning disagree"
+              "scan_done:\n\t(void) VORN2_DUK_WORK((duk_size_t) (q_start - p_start) + (duk_size_t) (p_end - q_end));\n\t/* This may happen when forward and backward scanning disagree"
+              1)
+duktape_patch("\th_str = duk_require_hstring(thr, -1);\n\tDUK_ASSERT(h_str != NULL);\n\tp = (const duk_uint8_t *) DUK_HSTRING_GET_DATA(h_str);"
+              "\th_str = duk_require_hstring(thr, -1);\n\tDUK_ASSERT(h_str != NULL);\n\t(void) VORN2_DUK_WORK(DUK_HSTRING_GET_BYTELEN(h_str));\n\tp = (const duk_uint8_t *) DUK_HSTRING_GET_DATA(h_str);"
+              1)
+duktape_patch("\t\tp++;\n\t}\n\tjs_ctx->p = p;\n}"
+              "\t\tp++;\n\t}\n\t(void) VORN2_DUK_WORK((duk_size_t) (p - js_ctx->p));\n\tjs_ctx->p = p;\n}"
+              1)
+# The source compiler reads a whole source inside the one instruction that
+# evaluates it (eval, Function, a RegExp's pattern): every window of
+# characters its reader decodes counts, and so does every token it parses,
+# each as an index step, and past the time limit it throws.
+duktape_patch("\tcp_end = lex_ctx->buffer + DUK_LEXER_BUFFER_SIZE;\n"
+              "\tcp_end = lex_ctx->buffer + DUK_LEXER_BUFFER_SIZE;\n\tVORN2_DUK_WORK_CHECK(lex_ctx->thr, (duk_size_t) (cp_end - cp));\n"
+              1)
+duktape_patch("\t/* parse new token */\n\tduk_lexer_parse_js_input_element("
+              "\t/* parse new token */\n\tVORN2_DUK_STEP_CHECK(thr);\n\tduk_lexer_parse_js_input_element("
+              1)
+# Property and name lookups walk prototype chains up to 10,000 objects long,
+# and a name's lookup walks such a chain at every scope it passes: each
+# object a walk passes counts as an index step.
+duktape_patch("sanity-- == 0" "VORN2_DUK_CHAIN_STEP(sanity-- == 0)" 7)
+duktape_patch("--sanity > 0" "VORN2_DUK_CHAIN_STEP(--sanity > 0)" 2)
+# The executor reads the clock every few hundred instructions instead of
+# every 262,144: an instruction whose work no count sees (a property looked
+# up where a count has not yet been put) then holds a call past its limit by
+# a few hundred of them at most.
+duktape_patch("#define DUK_HTHREAD_INTCTR_DEFAULT (256L * 1024L)"
+              "#define DUK_HTHREAD_INTCTR_DEFAULT VORN2_DUK_INSTRUCTIONS_PER_CHECK"
+              1)
 # duktape.c includes "duktape.h" and that "duk_config.h" from its own folder
 # first: both stand beside our configuration.
 file(WRITE ${duktape_build}/duktape.c.new "${duktape_source}")
