@@ -1327,9 +1327,11 @@ TEST_F(SampleGameApplicationTest, TheStartCaptionCoversNoFirstWindowAndNamesTheW
 // F1 over a window of the sample (the shop's goods, the player's items, the
 // division) or over the world map shows that place's lines, and they tell
 // the mouse that works there: a good is bought by a click, since goods
-// cannot be dragged out of the shop (a right press there drags the window),
-// and every drag a line tells is one of the right button, the button that
-// carries items and members (a left drag only shows an item's help).
+// cannot be dragged out of the shop (a right press there drags the window);
+// the player's items in the elder's shop, where no member shows, are sold
+// by a drag onto the goods; and every drag a line tells is one of the right
+// button, the button that carries items and members (a left drag only shows
+// an item's help).
 TEST_F(SampleGameApplicationTest, TheF1HelpOverEachWindowTellsTheMouseThatWorksThere)
 {
     app->OnSize(WindowSizeKind::Restored, 640, 480);
@@ -1338,13 +1340,14 @@ TEST_F(SampleGameApplicationTest, TheF1HelpOverEachWindowTellsTheMouseThatWorksT
     struct Case {
         const char* opens; // a slash command; none for the world map
         const char* kind;
-        const char* names; // words one of the lines says
+        const char* names;  // words one of the lines says
+        const char* absent; // words none of them says, of what is not there; none for no such words
     };
     const Case cases[] = {
-        {"window/shopitem", "ShopList", "クリック"},
-        {"window/shopitem", "ItemList", "右ボタン"},
-        {"window/show/Division", "Division", "右ボタン"},
-        {nullptr, FieldWindow::KindName, "右ボタン"},
+        {"window/shopitem", "ShopList", "クリック", "メンバー"},
+        {"window/shopitem", "ItemList", "売り物の一覧へドラッグ", "メンバー"},
+        {"window/show/Division", "Division", "右ボタン", nullptr},
+        {nullptr, FieldWindow::KindName, "右ボタン", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -1369,8 +1372,8 @@ TEST_F(SampleGameApplicationTest, TheF1HelpOverEachWindowTellsTheMouseThatWorksT
             if (Tells(line, "ドラッグ")) {
                 EXPECT_TRUE(Tells(line, "右ボタン")) << "a drag without its button";
             }
-            if (c.kind == std::string("ShopList")) {
-                EXPECT_FALSE(Tells(line, "ドラッグ") && Tells(line, "メンバー")) << "a good dragged onto a member";
+            if (c.absent) {
+                EXPECT_FALSE(Tells(line, c.absent)) << "where none shows";
             }
         }
         windows.DismissAll();
