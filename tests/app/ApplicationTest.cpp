@@ -1388,7 +1388,9 @@ TEST_F(SampleGameApplicationTest, TheF1HelpOverEachWindowTellsTheMouseThatWorksT
 // letting go of the window waits behind it: Space then T, T then Space, or
 // T alone, and the balloons clicked through are that balloon, then the
 // general lines, with none of the window's lines again (the division has a
-// second one waiting) and no window that Space closed open again.
+// second one waiting) and no window that Space closed open again. Space
+// alone leaves only that balloon: the division's second line does not show
+// for the closed division, nor brings it back.
 TEST_F(SampleGameApplicationTest, TheTutorialKeyShowsTheGeneralLinesWhateverF1ExplainedBefore)
 {
     app->OnSize(WindowSizeKind::Restored, 640, 480);
@@ -1428,6 +1430,7 @@ TEST_F(SampleGameApplicationTest, TheTutorialKeyShowsTheGeneralLinesWhateverF1Ex
         {{KeySpace, KeyT}, "Space T"},
         {{KeyT, KeySpace}, "T Space"},
         {{KeyT}, "T"},
+        {{KeySpace}, "Space"},
     };
     for (const auto& [opens, kind] : explained) {
         for (const auto& [keys, order] : orders) {
@@ -1446,9 +1449,13 @@ TEST_F(SampleGameApplicationTest, TheTutorialKeyShowsTheGeneralLinesWhateverF1Ex
                     if (!windows.IsOpen(window.Get()))
                         closed.push_back(window);
             }
-            EXPECT_EQ(windows.FindWindow(kind) == nullptr, keys.size() > 1) << "Space closes the window explained";
+            const auto pressed = [&keys = keys](int key) {
+                return std::find(keys.begin(), keys.end(), key) != keys.end();
+            };
+            EXPECT_EQ(windows.FindWindow(kind) == nullptr, pressed(KeySpace)) << "Space closes the window explained";
             std::vector<std::string> expected{first};
-            expected.insert(expected.end(), general.begin(), general.end());
+            if (pressed(KeyT))
+                expected.insert(expected.end(), general.begin(), general.end());
             EXPECT_EQ(TutorialLines(), expected);
             for (const RefPtr<BaseWindow>& window : closed)
                 EXPECT_FALSE(windows.IsOpen(window.Get())) << window->ClassName() << " came back";
