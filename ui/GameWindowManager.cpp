@@ -171,6 +171,10 @@ bool GameWindowManager::StartTutorial(std::string_view kind)
 
 bool GameWindowManager::RunTutorialCommand(const XmlNode& element)
 {
+    // A window closed since it was explained is let go: its lines no longer
+    // match, and none brings it back on the screen.
+    if (helpTarget && !IsOpen(helpTarget.Get()))
+        helpTarget.Reset();
     std::string check = element.GetAttr("check");
     if (check == "drop") {
         helpTarget.Reset();

@@ -64,7 +64,7 @@ public:
     // The event element Tutorial. With "check": "drop" forgets the target;
     // another kind must be the target's ("none": no target, then forgotten)
     // for the children to run. Without it a blocking tutorial balloon
-    // explains the target.
+    // explains the target. A target closed since is forgotten first.
     bool RunTutorialCommand(const XmlNode& element);
     BaseWindow* HelpTarget() const { return helpTarget.Get(); }
     void SetHelpTarget(BaseWindow* window) { helpTarget = window; }

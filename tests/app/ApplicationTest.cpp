@@ -1183,22 +1183,28 @@ protected:
         }
     }
 
+    // The text of the tutorial balloon that shows, in UTF-8; empty for none.
+    std::string ShownTutorialLine()
+    {
+        GameWindowManager& windows = *GetWindowManager();
+        for (const RefPtr<BaseWindow>& open : windows.Blocking())
+            if (const auto* balloon = dynamic_cast<const Tutorial*>(open.Get()))
+                return Cp932ToUtf8(balloon->Text());
+        return std::string();
+    }
+
     // The texts of the tutorial balloons that come up one after the other,
     // each closed by a click for the next (once the guard against a click
     // meant for an earlier balloon has passed), in UTF-8.
     std::vector<std::string> TutorialLines()
     {
-        GameWindowManager& windows = *GetWindowManager();
         std::vector<std::string> lines;
         for (int shown = 0; shown < 10; ++shown) {
             RunFrames(1);
-            const auto found = std::find_if(windows.Blocking().begin(), windows.Blocking().end(),
-                                            [](const RefPtr<BaseWindow>& open) {
-                                                return dynamic_cast<const Tutorial*>(open.Get()) != nullptr;
-                                            });
-            if (found == windows.Blocking().end())
+            std::string line = ShownTutorialLine();
+            if (line.empty())
                 break;
-            lines.push_back(Cp932ToUtf8(static_cast<const Tutorial*>(found->Get())->Text()));
+            lines.push_back(std::move(line));
             RunFrames(20);
             app->OnMouse(WindowMouseMessage::LeftDown, true, false, 0);
             app->OnMouse(WindowMouseMessage::LeftUp, false, false, 0);
@@ -1321,9 +1327,11 @@ TEST_F(SampleGameApplicationTest, TheStartCaptionCoversNoFirstWindowAndNamesTheW
 // F1 over a window of the sample (the shop's goods, the player's items, the
 // division) or over the world map shows that place's lines, and they tell
 // the mouse that works there: a good is bought by a click, since goods
-// cannot be dragged out of the shop (a right press there drags the window),
-// and every drag a line tells is one of the right button, the button that
-// carries items and members (a left drag only shows an item's help).
+// cannot be dragged out of the shop (a right press there drags the window);
+// the player's items in the elder's shop, where no member shows, are sold
+// by a drag onto the goods; and every drag a line tells is one of the right
+// button, the button that carries items and members (a left drag only shows
+// an item's help).
 TEST_F(SampleGameApplicationTest, TheF1HelpOverEachWindowTellsTheMouseThatWorksThere)
 {
     app->OnSize(WindowSizeKind::Restored, 640, 480);
@@ -1332,13 +1340,14 @@ TEST_F(SampleGameApplicationTest, TheF1HelpOverEachWindowTellsTheMouseThatWorksT
     struct Case {
         const char* opens; // a slash command; none for the world map
         const char* kind;
-        const char* names; // words one of the lines says
+        const char* names;  // words one of the lines says
+        const char* absent; // words none of them says, of what is not there; none for no such words
     };
     const Case cases[] = {
-        {"window/shopitem", "ShopList", "クリック"},
-        {"window/shopitem", "ItemList", "右ボタン"},
-        {"window/show/Division", "Division", "右ボタン"},
-        {nullptr, FieldWindow::KindName, "右ボタン"},
+        {"window/shopitem", "ShopList", "クリック", "メンバー"},
+        {"window/shopitem", "ItemList", "売り物の一覧へドラッグ", "メンバー"},
+        {"window/show/Division", "Division", "右ボタン", nullptr},
+        {nullptr, FieldWindow::KindName, "右ボタン", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -1363,8 +1372,8 @@ TEST_F(SampleGameApplicationTest, TheF1HelpOverEachWindowTellsTheMouseThatWorksT
             if (Tells(line, "ドラッグ")) {
                 EXPECT_TRUE(Tells(line, "右ボタン")) << "a drag without its button";
             }
-            if (c.kind == std::string("ShopList")) {
-                EXPECT_FALSE(Tells(line, "ドラッグ") && Tells(line, "メンバー")) << "a good dragged onto a member";
+            if (c.absent) {
+                EXPECT_FALSE(Tells(line, c.absent)) << "where none shows";
             }
         }
         windows.DismissAll();
@@ -1374,7 +1383,14 @@ TEST_F(SampleGameApplicationTest, TheF1HelpOverEachWindowTellsTheMouseThatWorksT
 // T shows the general lines whatever F1 explained before: after F1 over the
 // shop's goods and the shop closed with Space, T neither explains nor brings
 // back the closed list; F1 over a window without lines of its own (the camp
-// menu) shows the general lines, and T after it as well.
+// menu) shows the general lines, and T after it as well. The same holds
+// while the balloon of a window with lines of its own still shows, whose
+// letting go of the window waits behind it: Space then T, T then Space, or
+// T alone, and the balloons clicked through are that balloon, then the
+// general lines, with none of the window's lines again (the division has a
+// second one waiting) and no window that Space closed open again. Space
+// alone leaves only that balloon: the division's second line does not show
+// for the closed division, nor brings it back.
 TEST_F(SampleGameApplicationTest, TheTutorialKeyShowsTheGeneralLinesWhateverF1ExplainedBefore)
 {
     app->OnSize(WindowSizeKind::Restored, 640, 480);
@@ -1405,6 +1421,46 @@ TEST_F(SampleGameApplicationTest, TheTutorialKeyShowsTheGeneralLinesWhateverF1Ex
     EXPECT_EQ(TutorialLines(), general);
     PressAt(KeyT, 300, 200);
     EXPECT_EQ(TutorialLines(), general);
+
+    const std::pair<const char*, const char*> explained[] = {
+        {"window/shopitem", "ShopList"},
+        {"window/show/Division", "Division"},
+    };
+    const std::pair<std::vector<int>, const char*> orders[] = {
+        {{KeySpace, KeyT}, "Space T"},
+        {{KeyT, KeySpace}, "T Space"},
+        {{KeyT}, "T"},
+        {{KeySpace}, "Space"},
+    };
+    for (const auto& [opens, kind] : explained) {
+        for (const auto& [keys, order] : orders) {
+            SCOPED_TRACE(std::string(kind) + ", " + order);
+            windows.DismissAll();
+            ASSERT_TRUE(events.RunSlashCommand(opens));
+            pressOver(KeyF1, kind);
+            RunFrames(1);
+            const std::string first = ShownTutorialLine();
+            ASSERT_FALSE(first.empty()) << "the window's first balloon shows";
+            std::vector<RefPtr<BaseWindow>> closed;
+            for (int key : keys) {
+                const std::vector<RefPtr<BaseWindow>> open = windows.OpenWindows();
+                PressAt(key, 300, 200);
+                for (const RefPtr<BaseWindow>& window : open)
+                    if (!windows.IsOpen(window.Get()))
+                        closed.push_back(window);
+            }
+            const auto pressed = [&keys = keys](int key) {
+                return std::find(keys.begin(), keys.end(), key) != keys.end();
+            };
+            EXPECT_EQ(windows.FindWindow(kind) == nullptr, pressed(KeySpace)) << "Space closes the window explained";
+            std::vector<std::string> expected{first};
+            if (pressed(KeyT))
+                expected.insert(expected.end(), general.begin(), general.end());
+            EXPECT_EQ(TutorialLines(), expected);
+            for (const RefPtr<BaseWindow>& window : closed)
+                EXPECT_FALSE(windows.IsOpen(window.Get())) << window->ClassName() << " came back";
+        }
+    }
 }
 
 // Wherever the sample's scripts tell a drag, in a tutorial, a message, a

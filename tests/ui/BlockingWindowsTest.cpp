@@ -172,22 +172,27 @@ TEST_F(BlockingWindowsTest, TutorialChecksSelectTheExplanationForTheTarget)
     struct Case {
         const char* name;
         const char* target; // null: none
+        bool closed;        // the target closed since it was chosen
         const char* check;
         bool result;
         bool ran;
         bool targetKept;
     };
     const Case cases[] = {
-        {"the target's kind runs its children", "Status", "Status", true, true, true},
-        {"another kind runs nothing", "Status", "Money", false, false, true},
-        {"none without a target runs and forgets", nullptr, "none", true, true, false},
-        {"none with a target runs nothing", "Status", "none", false, false, true},
-        {"drop forgets the target only", "Status", "drop", true, false, false},
+        {"the target's kind runs its children", "Status", false, "Status", true, true, true},
+        {"another kind runs nothing", "Status", false, "Money", false, false, true},
+        {"none without a target runs and forgets", nullptr, false, "none", true, true, false},
+        {"none with a target runs nothing", "Status", false, "none", false, false, true},
+        {"drop forgets the target only", "Status", false, "drop", true, false, false},
+        {"a closed target is forgotten and its kind runs nothing", "Status", true, "Status", false, false, false},
+        {"a closed target is forgotten and none runs", "Status", true, "none", true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RefPtr<tests::TestWindow> target(c.target ? new tests::TestWindow(c.target) : nullptr);
+        RefPtr<tests::TestWindow> target(c.target ? Open(c.target) : nullptr);
         manager.SetHelpTarget(target.Get());
+        if (c.closed)
+            target->Notify(nullptr, manager, NotifyClose);
         log.clear();
         XmlNode element = tests::ParseXml(std::string("<Tutorial check='") + c.check + "'><Note id='x'/></Tutorial>");
         EXPECT_EQ(manager.RunTutorialCommand(element), c.result);
