@@ -208,13 +208,14 @@ TEST(ScriptEngine, RunawayCodeEndsAtTheTimeLimit)
 // How much past its limit a call may end where one instruction does much work.
 constexpr auto HeavyWorkMargin = 500ms;
 
-// Runs each code in an engine of its own under a 200 ms limit: the call ends
-// in one of the results expected, within the limit and the margin, and the
+// Runs each code in an engine of its own under the limit: the call ends in
+// one of the results expected, within the limit and the margin, and the
 // engine answers the next call.
-void ExpectEachEndsInTime(std::span<const std::string> codes, std::initializer_list<HRESULT> endings)
+void ExpectEachEndsInTime(std::span<const std::string> codes, std::initializer_list<HRESULT> endings,
+                          std::chrono::milliseconds limit = 200ms)
 {
     EngineSettings settings;
-    settings.timeLimit = 200ms;
+    settings.timeLimit = limit;
     for (const std::string& code : codes) {
         auto engine = MakeEngine(settings);
         Value result(true);
@@ -313,6 +314,33 @@ TEST(ScriptEngine, LoopsOfBuiltInsWalkingWithoutCopyingEndAtTheTimeLimit)
         "eval(s);",
     };
     ExpectEachEndsInTime(calls, {E_SCRIPT_TIMEOUT});
+}
+
+// Enumerations and patterns whose work grows faster than the steps that show
+// it: a for-in that checks every key left after the array lost them, a class
+// of many ranges, a back reference compared at every length, a class that
+// ignores case turning each range into canonical ones, and a buffer filled
+// with a text byte by byte; and the sort of integer keys into order, which
+// costs the square of their number (its table takes longer to build than the
+// short limit).
+TEST(ScriptEngine, EnumerationsPatternsAndFillsEndAtTheTimeLimit)
+{
+    const std::string calls[] = {
+        "var d = {}; for (var i = 0; i < 9000; ++i) d = Object.create(d); var a = [];"
+        "for (var i = 0; i < 5e4; ++i) a[i * 100 + 1e6] = i; Object.setPrototypeOf(a, d);"
+        "for (var k in a) a.length = 0;",
+        "var r = ''; for (var i = 0; i < 20000; ++i) r += String.fromCharCode(0x1000 + 2 * i);"
+        "new RegExp('[' + r + ']x').test('b'.repeat(1e4));",
+        "/(a*)\\1b/.test('a'.repeat(40000));",
+        "new RegExp('[\\\\u0000-\\\\uffff]'.repeat(1000), 'i');",
+        "var b = new Buffer(12 << 20); for (;;) b.fill('ab');",
+    };
+    ExpectEachEndsInTime(calls, {E_SCRIPT_TIMEOUT});
+    const std::string keysInFallingOrder[] = {
+        "var a = []; for (var i = 6e4; i > 0; --i) a.push(i); var t = '{\"' + a.join('\":1,\"') + '\":1}';"
+        "a = null; var keys = JSON.parse(t); t = null; for (var k in keys) break;",
+    };
+    ExpectEachEndsInTime(keysInFallingOrder, {E_SCRIPT_TIMEOUT}, 2000ms);
 }
 
 // The executor reads the clock every few hundred instructions, whatever work

@@ -138,10 +138,67 @@ duktape_patch("\t/* parse new token */\n\tduk_lexer_parse_js_input_element("
 # object a walk passes counts as an index step.
 duktape_patch("sanity-- == 0" "VORN2_DUK_CHAIN_STEP(sanity-- == 0)" 7)
 duktape_patch("--sanity > 0" "VORN2_DUK_CHAIN_STEP(--sanity > 0)" 2)
+# Enumeration: the sort of integer keys into order moves each key past all
+# before it (a table filled in falling order costs the square of its size),
+# a for-in checks every key left that it has not yet given whether it still
+# exists (up a prototype chain each), and making an enumerator walks every
+# object of the chain with its slots; each counts as it goes, and the sort
+# and the walks throw past the limit.
+duktape_patch("\t\tif (idx != idx_insert) {\n\t\t\tduk_memmove((void *) (keys + idx_insert + 1),"
+              "\t\tVORN2_DUK_WORK_CHECK(thr, (duk_size_t) (idx - idx_insert) + 1U);\n\t\tif (idx != idx_insert) {\n\t\t\tduk_memmove((void *) (keys + idx_insert + 1),"
+              1)
+duktape_patch("\t\t/* recheck that the property still exists */\n"
+              "\t\t/* recheck that the property still exists */\n\t\tVORN2_DUK_STEP_CHECK(thr);\n"
+              1)
+duktape_patch("\t\t/* XXX: inheriting from proxy */\n"
+              "\t\t/* XXX: inheriting from proxy */\n\t\tVORN2_DUK_WORK_CHECK(thr, VORN2_DUK_STEP_WORK + (duk_size_t) DUK_HOBJECT_GET_ASIZE(curr) + (duk_size_t) DUK_HOBJECT_GET_ENEXT(curr));\n"
+              1)
+# Patterns: a class compares a character with each of its ranges, a back
+# reference compares the whole text it captured, and a class that ignores
+# case turns each range into ranges of canonical characters, up to 65,536
+# code points a range: the matcher's steps and the compiler's characters do
+# not show that work, so each counts it and throws past the limit.
+duktape_patch("\t\t\tn = duk__bc_get_u32(re_ctx, &pc);\n\t\t\tc = duk__inp_get_cp(re_ctx, &sp);\n"
+              "\t\t\tn = duk__bc_get_u32(re_ctx, &pc);\n\t\t\tc = duk__inp_get_cp(re_ctx, &sp);\n\t\t\tVORN2_DUK_WORK_CHECK(re_ctx->thr, (duk_size_t) n * 64U);\n"
+              1)
+duktape_patch("\t\t\tp = re_ctx->saved[idx];\n"
+              "\t\t\tp = re_ctx->saved[idx];\n\t\t\tVORN2_DUK_WORK_CHECK(re_ctx->thr, (duk_size_t) (re_ctx->saved[idx + 1] - p) * 16U);\n"
+              1)
+duktape_patch("\tfor (i = r1 + 1; i <= r2;) {\n"
+              "\tfor (i = r1 + 1; i <= r2;) {\n\t\tVORN2_DUK_STEP_CHECK(re_ctx->thr);\n"
+              1)
+# Property tables: a missed probe of a lookup, a rehash or an insertion
+# counts (the string hash is dense and seeded, DuktapeConfig.in, so that
+# keys cannot be made to collide; these cannot throw).
+duktape_patch("\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"lookup miss i=%ld, t=%ld\", (long) i, (long) t));\n\t\t\t}\n"
+              "\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"lookup miss i=%ld, t=%ld\", (long) i, (long) t));\n\t\t\t}\n\t\t\t(void) VORN2_DUK_WORK(8U);\n"
+              1)
+duktape_patch("\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"rebuild miss %ld, step %ld\", (long) j, (long) step));\n"
+              "\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"rebuild miss %ld, step %ld\", (long) j, (long) step));\n\t\t\t\t(void) VORN2_DUK_WORK(8U);\n"
+              1)
+duktape_patch("\t\t\tDUK_DDD(DUK_DDDPRINT(\"duk__hobject_alloc_entry_checked() miss %ld\", (long) i));\n"
+              "\t\t\tDUK_DDD(DUK_DDDPRINT(\"duk__hobject_alloc_entry_checked() miss %ld\", (long) i));\n\t\t\t(void) VORN2_DUK_WORK(8U);\n"
+              1)
+# Shortening an array scans what it drops (or, without an array part, every
+# property twice), checking whether an object is frozen or sealed scans all
+# its properties, and a buffer filled with a text of several bytes is filled
+# byte by byte: each counts what it scans (the first two cannot throw).
+duktape_patch("\t\tDUK_DDD(DUK_DDDPRINT(\"no array part, slow case\"));\n"
+              "\t\tDUK_DDD(DUK_DDDPRINT(\"no array part, slow case\"));\n\t\t(void) VORN2_DUK_WORK((duk_size_t) DUK_HOBJECT_GET_ENEXT(obj) * 32U);\n"
+              1)
+duktape_patch("\t\twhile (i > new_len) {\n\t\t\ti--;\n\t\t\ttv = DUK_HOBJECT_A_GET_VALUE_PTR(thr->heap, obj, i);"
+              "\t\tif (i > new_len) {\n\t\t\t(void) VORN2_DUK_WORK((duk_size_t) (i - new_len) * sizeof(duk_tval));\n\t\t}\n\t\twhile (i > new_len) {\n\t\t\ti--;\n\t\t\ttv = DUK_HOBJECT_A_GET_VALUE_PTR(thr->heap, obj, i);"
+              1)
+duktape_patch("\t/* all virtual properties are non-configurable and non-writable */\n"
+              "\t/* all virtual properties are non-configurable and non-writable */\n\t(void) VORN2_DUK_WORK(((duk_size_t) DUK_HOBJECT_GET_ENEXT(obj) + (duk_size_t) DUK_HOBJECT_GET_ASIZE(obj)) * 4U);\n"
+              1)
+duktape_patch("\t} else if (fill_str_len > 1) {\n\t\tduk_size_t i, n, t;\n"
+              "\t} else if (fill_str_len > 1) {\n\t\tduk_size_t i, n, t;\n\t\tVORN2_DUK_WORK_CHECK(thr, fill_length);\n"
+              1)
 # The executor reads the clock every few hundred instructions instead of
-# every 262,144: an instruction whose work no count sees (a property looked
-# up where a count has not yet been put) then holds a call past its limit by
-# a few hundred of them at most.
+# every 262,144: instructions whose work no count sees (a number converted,
+# work bounded by a constant, or a loop no count has been put in) then hold a
+# call past its limit by a few hundred of them at most.
 duktape_patch("#define DUK_HTHREAD_INTCTR_DEFAULT (256L * 1024L)"
               "#define DUK_HTHREAD_INTCTR_DEFAULT VORN2_DUK_INSTRUCTIONS_PER_CHECK"
               1)
