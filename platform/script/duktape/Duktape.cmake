@@ -167,12 +167,10 @@ duktape_patch("\t\t\tp = re_ctx->saved[idx];\n"
 duktape_patch("\tfor (i = r1 + 1; i <= r2;) {\n"
               "\tfor (i = r1 + 1; i <= r2;) {\n\t\tVORN2_DUK_STEP_CHECK(re_ctx->thr);\n"
               1)
-# Property tables: a missed probe of a lookup, a rehash or an insertion
-# counts (the string hash is dense and seeded, DuktapeConfig.in, so that
-# keys cannot be made to collide; these cannot throw).
-duktape_patch("\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"lookup miss i=%ld, t=%ld\", (long) i, (long) t));\n\t\t\t}\n"
-              "\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"lookup miss i=%ld, t=%ld\", (long) i, (long) t));\n\t\t\t}\n\t\t\t(void) VORN2_DUK_WORK(8U);\n"
-              1)
+# Property tables: a missed probe of a rehash or an insertion counts (these
+# cannot throw). The string hash is dense and seeded (DuktapeConfig.in), so
+# that keys cannot be made to collide; a lookup, which every property access
+# makes, walks at most its table and is left to the executor's clock reads.
 duktape_patch("\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"rebuild miss %ld, step %ld\", (long) j, (long) step));\n"
               "\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"rebuild miss %ld, step %ld\", (long) j, (long) step));\n\t\t\t\t(void) VORN2_DUK_WORK(8U);\n"
               1)
