@@ -36,6 +36,15 @@ function(duktape_patch anchor replacement expected)
   string(REPLACE "${anchor}" "${replacement}" patched "${duktape_source}")
   set(duktape_source "${patched}" PARENT_SCOPE)
 endfunction()
+# Puts an addition just after, or just before, every place of an anchor.
+function(duktape_insert_after anchor addition expected)
+  duktape_patch("${anchor}" "${anchor}${addition}" ${expected})
+  set(duktape_source "${duktape_source}" PARENT_SCOPE)
+endfunction()
+function(duktape_insert_before anchor addition expected)
+  duktape_patch("${anchor}" "${addition}${anchor}" ${expected})
+  set(duktape_source "${duktape_source}" PARENT_SCOPE)
+endfunction()
 # The regular expression matcher runs inside one bytecode instruction, up to a
 # billion steps, so it also asks the time limit every 65536 steps; a pattern
 # that backtracks without end then ends with the call instead of blocking the
@@ -48,25 +57,25 @@ duktape_patch("if (re_ctx->steps_count >= re_ctx->steps_limit) {"
 # product of both lengths. They count that work and stop at the time limit
 # (VORN2_DUK_WORK_CHECK in DuktapeConfig.in): indexOf, lastIndexOf and
 # includes count the places they pass too, replace and split compare at each.
-duktape_patch("\tbpos = (duk_int_t) duk_heap_strcache_offset_char2byte(thr, h_this, (duk_uint32_t) cpos);"
-              "\tVORN2_DUK_WORK_CHECK(thr, DUK_HSTRING_GET_BYTELEN(h_this));\n\tbpos = (duk_int_t) duk_heap_strcache_offset_char2byte(thr, h_this, (duk_uint32_t) cpos);"
-              1)
-duktape_patch("if (duk_memcmp((const void *) p, (const void *) q_start, (size_t) q_blen) == 0) {"
-              "VORN2_DUK_WORK_CHECK(thr, q_blen);\n\t\t\t\tif (duk_memcmp((const void *) p, (const void *) q_start, (size_t) q_blen) == 0) {"
-              3)
+duktape_insert_before("\tbpos = (duk_int_t) duk_heap_strcache_offset_char2byte(thr, h_this, (duk_uint32_t) cpos);"
+                      "\tVORN2_DUK_WORK_CHECK(thr, DUK_HSTRING_GET_BYTELEN(h_this));\n"
+                      1)
+duktape_insert_before("if (duk_memcmp((const void *) p, (const void *) q_start, (size_t) q_blen) == 0) {"
+                      "VORN2_DUK_WORK_CHECK(thr, q_blen);\n\t\t\t\t"
+                      3)
 # Changing the case of a character outside ASCII searches the case tables,
 # microseconds a character: each counts as an index step.
-duktape_patch("\t\t\tduk__case_transform_helper(thr, bw, (duk_codepoint_t) curr, prev, next, uppercase);"
-              "\t\t\tVORN2_DUK_STEP_CHECK(thr);\n\t\t\tduk__case_transform_helper(thr, bw, (duk_codepoint_t) curr, prev, next, uppercase);"
-              1)
+duktape_insert_before("\t\t\tduk__case_transform_helper(thr, bw, (duk_codepoint_t) curr, prev, next, uppercase);"
+                      "\t\t\tVORN2_DUK_STEP_CHECK(thr);\n"
+                      1)
 # The finalizer check walks the prototype chain only once a finalizer was set
 # (vorn2_duk_finalizer_set in DuktapeConfig.in).
-duktape_patch("\t\tDUK_HOBJECT_SET_HAVE_FINALIZER(h);\n"
-              "\t\tDUK_HOBJECT_SET_HAVE_FINALIZER(h);\n\t\tvorn2_duk_finalizer_set = 1;\n"
-              1)
-duktape_patch("\tsanity = DUK_HOBJECT_PROTOTYPE_CHAIN_SANITY;\n\tdo {\n\t\tif (DUK_UNLIKELY(DUK_HOBJECT_HAS_HAVE_FINALIZER(obj))) {"
-              "\tif (DUK_LIKELY(!vorn2_duk_finalizer_set)) {\n\t\treturn 0;\n\t}\n\tsanity = DUK_HOBJECT_PROTOTYPE_CHAIN_SANITY;\n\tdo {\n\t\tif (DUK_UNLIKELY(DUK_HOBJECT_HAS_HAVE_FINALIZER(obj))) {"
-              1)
+duktape_insert_after("\t\tDUK_HOBJECT_SET_HAVE_FINALIZER(h);\n"
+                     "\t\tvorn2_duk_finalizer_set = 1;\n"
+                     1)
+duktape_insert_before("\tsanity = DUK_HOBJECT_PROTOTYPE_CHAIN_SANITY;\n\tdo {\n\t\tif (DUK_UNLIKELY(DUK_HOBJECT_HAS_HAVE_FINALIZER(obj))) {"
+                      "\tif (DUK_LIKELY(!vorn2_duk_finalizer_set)) {\n\t\treturn 0;\n\t}\n"
+                      1)
 # Reaching a character of a long non-ASCII text scans to it from the nearest
 # point known: each scan counts the characters it passes.
 duktape_patch("duk_uint_fast32_t n) {\n\twhile (n > 0) {"
@@ -83,30 +92,30 @@ duktape_patch("for (i = 0; i < DUK_HEAP_ALLOC_FAIL_MARKANDSWEEP_LIMIT; i++) {"
 # object the scan finds, and lets the time limit be checked after it ran.
 file(READ ${CMAKE_CURRENT_LIST_DIR}/DuktapeHooks.c.in duktape_hooks)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/DuktapeHooks.c.in)
-duktape_patch("/* Mark any duk_heaphdr type.  Recursion tracking happens only here. */"
-              "${duktape_hooks}\n/* Mark any duk_heaphdr type.  Recursion tracking happens only here. */"
-              1)
-duktape_patch("\t\tDUK_HEAP_SET_MARKANDSWEEP_RECLIMIT_REACHED(heap);\n\t\tDUK_HEAPHDR_SET_TEMPROOT(h);"
-              "\t\tif (vorn2__mark_later(h)) {\n\t\t\treturn;\n\t\t}\n\t\tDUK_HEAP_SET_MARKANDSWEEP_RECLIMIT_REACHED(heap);\n\t\tDUK_HEAPHDR_SET_TEMPROOT(h);"
-              1)
-duktape_patch("\twhile (DUK_HEAP_HAS_MARKANDSWEEP_RECLIMIT_REACHED(heap)) {"
-              "\tvorn2__mark_pending(heap);\n\twhile (DUK_HEAP_HAS_MARKANDSWEEP_RECLIMIT_REACHED(heap)) {"
-              1)
-duktape_patch("\t\t\tduk__handle_temproot(heap, hdr);\n"
-              "\t\t\tduk__handle_temproot(heap, hdr);\n\t\t\tvorn2__mark_pending(heap);\n"
-              2)
-duktape_patch("\theap->creating_error = entry_creating_error; /* for nested error handling, see GH-2278 */"
-              "\theap->creating_error = entry_creating_error; /* for nested error handling, see GH-2278 */\n\t(void) vorn2__out_of_time(heap);"
-              1)
+duktape_insert_before("/* Mark any duk_heaphdr type.  Recursion tracking happens only here. */"
+                      "${duktape_hooks}\n"
+                      1)
+duktape_insert_before("\t\tDUK_HEAP_SET_MARKANDSWEEP_RECLIMIT_REACHED(heap);\n\t\tDUK_HEAPHDR_SET_TEMPROOT(h);"
+                      "\t\tif (vorn2__mark_later(h)) {\n\t\t\treturn;\n\t\t}\n"
+                      1)
+duktape_insert_before("\twhile (DUK_HEAP_HAS_MARKANDSWEEP_RECLIMIT_REACHED(heap)) {"
+                      "\tvorn2__mark_pending(heap);\n"
+                      1)
+duktape_insert_after("\t\t\tduk__handle_temproot(heap, hdr);\n"
+                     "\t\t\tvorn2__mark_pending(heap);\n"
+                     2)
+duktape_insert_after("\theap->creating_error = entry_creating_error; /* for nested error handling, see GH-2278 */"
+                     "\n\t(void) vorn2__out_of_time(heap);"
+                     1)
 # Built-ins that walk a length run inside one instruction too, over up to
 # 2^32-1 indices of an array-like object: the index searches, sort, splice,
 # reverse, join, toLocaleString, the iterations, shift, unshift, concat, slice
 # and CBOR go through the four index accessors (get, put, delete, has), and
 # JSON's array walk has its own loop. Each index step asks the time limit
 # (VORN2_DUK_STEP_CHECK in DuktapeConfig.in).
-duktape_patch("obj_idx = duk_require_normalize_index(thr, obj_idx);\n\tduk_push_uarridx(thr, arr_idx);"
-              "VORN2_DUK_STEP_CHECK(thr);\n\tobj_idx = duk_require_normalize_index(thr, obj_idx);\n\tduk_push_uarridx(thr, arr_idx);"
-              4)
+duktape_insert_before("obj_idx = duk_require_normalize_index(thr, obj_idx);\n\tduk_push_uarridx(thr, arr_idx);"
+                      "VORN2_DUK_STEP_CHECK(thr);\n\t"
+                      4)
 duktape_patch("(void) duk_push_uint_to_hstring(thr, (duk_uint_t) i); /* -> [ ... key ] */"
               "VORN2_DUK_STEP_CHECK(thr);\n\t\t(void) duk_push_uint_to_hstring(thr, (duk_uint_t) i);"
               1)
@@ -127,9 +136,9 @@ duktape_patch("\t\tp++;\n\t}\n\tjs_ctx->p = p;\n}"
 # evaluates it (eval, Function, a RegExp's pattern): every window of
 # characters its reader decodes counts, and so does every token it parses,
 # each as an index step, and past the time limit it throws.
-duktape_patch("\tcp_end = lex_ctx->buffer + DUK_LEXER_BUFFER_SIZE;\n"
-              "\tcp_end = lex_ctx->buffer + DUK_LEXER_BUFFER_SIZE;\n\tVORN2_DUK_WORK_CHECK(lex_ctx->thr, (duk_size_t) (cp_end - cp));\n"
-              1)
+duktape_insert_after("\tcp_end = lex_ctx->buffer + DUK_LEXER_BUFFER_SIZE;\n"
+                     "\tVORN2_DUK_WORK_CHECK(lex_ctx->thr, (duk_size_t) (cp_end - cp));\n"
+                     1)
 duktape_patch("\t/* parse new token */\n\tduk_lexer_parse_js_input_element("
               "\t/* parse new token */\n\tVORN2_DUK_STEP_CHECK(thr);\n\tduk_lexer_parse_js_input_element("
               1)
@@ -144,55 +153,55 @@ duktape_patch("--sanity > 0" "VORN2_DUK_CHAIN_STEP(--sanity > 0)" 2)
 # exists (up a prototype chain each), and making an enumerator walks every
 # object of the chain with its slots; each counts as it goes, and the sort
 # and the walks throw past the limit.
-duktape_patch("\t\tif (idx != idx_insert) {\n\t\t\tduk_memmove((void *) (keys + idx_insert + 1),"
-              "\t\tVORN2_DUK_WORK_CHECK(thr, (duk_size_t) (idx - idx_insert) + 1U);\n\t\tif (idx != idx_insert) {\n\t\t\tduk_memmove((void *) (keys + idx_insert + 1),"
-              1)
-duktape_patch("\t\t/* recheck that the property still exists */\n"
-              "\t\t/* recheck that the property still exists */\n\t\tVORN2_DUK_STEP_CHECK(thr);\n"
-              1)
-duktape_patch("\t\t/* XXX: inheriting from proxy */\n"
-              "\t\t/* XXX: inheriting from proxy */\n\t\tVORN2_DUK_WORK_CHECK(thr, VORN2_DUK_STEP_WORK + (duk_size_t) DUK_HOBJECT_GET_ASIZE(curr) + (duk_size_t) DUK_HOBJECT_GET_ENEXT(curr));\n"
-              1)
+duktape_insert_before("\t\tif (idx != idx_insert) {\n\t\t\tduk_memmove((void *) (keys + idx_insert + 1),"
+                      "\t\tVORN2_DUK_WORK_CHECK(thr, (duk_size_t) (idx - idx_insert) + 1U);\n"
+                      1)
+duktape_insert_after("\t\t/* recheck that the property still exists */\n"
+                     "\t\tVORN2_DUK_STEP_CHECK(thr);\n"
+                     1)
+duktape_insert_after("\t\t/* XXX: inheriting from proxy */\n"
+                     "\t\tVORN2_DUK_WORK_CHECK(thr, VORN2_DUK_STEP_WORK + (duk_size_t) DUK_HOBJECT_GET_ASIZE(curr) + (duk_size_t) DUK_HOBJECT_GET_ENEXT(curr));\n"
+                     1)
 # Patterns: a class compares a character with each of its ranges, a back
 # reference compares the whole text it captured, and a class that ignores
 # case turns each range into ranges of canonical characters, up to 65,536
 # code points a range: the matcher's steps and the compiler's characters do
 # not show that work, so each counts it and throws past the limit.
-duktape_patch("\t\t\tn = duk__bc_get_u32(re_ctx, &pc);\n\t\t\tc = duk__inp_get_cp(re_ctx, &sp);\n"
-              "\t\t\tn = duk__bc_get_u32(re_ctx, &pc);\n\t\t\tc = duk__inp_get_cp(re_ctx, &sp);\n\t\t\tVORN2_DUK_WORK_CHECK(re_ctx->thr, (duk_size_t) n * 64U);\n"
-              1)
-duktape_patch("\t\t\tp = re_ctx->saved[idx];\n"
-              "\t\t\tp = re_ctx->saved[idx];\n\t\t\tVORN2_DUK_WORK_CHECK(re_ctx->thr, (duk_size_t) (re_ctx->saved[idx + 1] - p) * 16U);\n"
-              1)
-duktape_patch("\tfor (i = r1 + 1; i <= r2;) {\n"
-              "\tfor (i = r1 + 1; i <= r2;) {\n\t\tVORN2_DUK_STEP_CHECK(re_ctx->thr);\n"
-              1)
+duktape_insert_after("\t\t\tn = duk__bc_get_u32(re_ctx, &pc);\n\t\t\tc = duk__inp_get_cp(re_ctx, &sp);\n"
+                     "\t\t\tVORN2_DUK_WORK_CHECK(re_ctx->thr, (duk_size_t) n * 64U);\n"
+                     1)
+duktape_insert_after("\t\t\tp = re_ctx->saved[idx];\n"
+                     "\t\t\tVORN2_DUK_WORK_CHECK(re_ctx->thr, (duk_size_t) (re_ctx->saved[idx + 1] - p) * 16U);\n"
+                     1)
+duktape_insert_after("\tfor (i = r1 + 1; i <= r2;) {\n"
+                     "\t\tVORN2_DUK_STEP_CHECK(re_ctx->thr);\n"
+                     1)
 # Property tables: a missed probe of a rehash or an insertion counts (these
 # cannot throw). The string hash is dense and seeded (DuktapeConfig.in), so
 # that keys cannot be made to collide; a lookup, which every property access
 # makes, walks at most its table and is left to the executor's clock reads.
-duktape_patch("\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"rebuild miss %ld, step %ld\", (long) j, (long) step));\n"
-              "\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"rebuild miss %ld, step %ld\", (long) j, (long) step));\n\t\t\t\t(void) VORN2_DUK_WORK(8U);\n"
-              1)
-duktape_patch("\t\t\tDUK_DDD(DUK_DDDPRINT(\"duk__hobject_alloc_entry_checked() miss %ld\", (long) i));\n"
-              "\t\t\tDUK_DDD(DUK_DDDPRINT(\"duk__hobject_alloc_entry_checked() miss %ld\", (long) i));\n\t\t\t(void) VORN2_DUK_WORK(8U);\n"
-              1)
+duktape_insert_after("\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"rebuild miss %ld, step %ld\", (long) j, (long) step));\n"
+                     "\t\t\t\t(void) VORN2_DUK_WORK(8U);\n"
+                     1)
+duktape_insert_after("\t\t\tDUK_DDD(DUK_DDDPRINT(\"duk__hobject_alloc_entry_checked() miss %ld\", (long) i));\n"
+                     "\t\t\t(void) VORN2_DUK_WORK(8U);\n"
+                     1)
 # Shortening an array scans what it drops (or, without an array part, every
 # property twice), checking whether an object is frozen or sealed scans all
 # its properties, and a buffer filled with a text of several bytes is filled
 # byte by byte: each counts what it scans (the first two cannot throw).
-duktape_patch("\t\tDUK_DDD(DUK_DDDPRINT(\"no array part, slow case\"));\n"
-              "\t\tDUK_DDD(DUK_DDDPRINT(\"no array part, slow case\"));\n\t\t(void) VORN2_DUK_WORK((duk_size_t) DUK_HOBJECT_GET_ENEXT(obj) * 32U);\n"
-              1)
-duktape_patch("\t\twhile (i > new_len) {\n\t\t\ti--;\n\t\t\ttv = DUK_HOBJECT_A_GET_VALUE_PTR(thr->heap, obj, i);"
-              "\t\tif (i > new_len) {\n\t\t\t(void) VORN2_DUK_WORK((duk_size_t) (i - new_len) * sizeof(duk_tval));\n\t\t}\n\t\twhile (i > new_len) {\n\t\t\ti--;\n\t\t\ttv = DUK_HOBJECT_A_GET_VALUE_PTR(thr->heap, obj, i);"
-              1)
-duktape_patch("\t/* all virtual properties are non-configurable and non-writable */\n"
-              "\t/* all virtual properties are non-configurable and non-writable */\n\t(void) VORN2_DUK_WORK(((duk_size_t) DUK_HOBJECT_GET_ENEXT(obj) + (duk_size_t) DUK_HOBJECT_GET_ASIZE(obj)) * 4U);\n"
-              1)
-duktape_patch("\t} else if (fill_str_len > 1) {\n\t\tduk_size_t i, n, t;\n"
-              "\t} else if (fill_str_len > 1) {\n\t\tduk_size_t i, n, t;\n\t\tVORN2_DUK_WORK_CHECK(thr, fill_length);\n"
-              1)
+duktape_insert_after("\t\tDUK_DDD(DUK_DDDPRINT(\"no array part, slow case\"));\n"
+                     "\t\t(void) VORN2_DUK_WORK((duk_size_t) DUK_HOBJECT_GET_ENEXT(obj) * 32U);\n"
+                     1)
+duktape_insert_before("\t\twhile (i > new_len) {\n\t\t\ti--;\n\t\t\ttv = DUK_HOBJECT_A_GET_VALUE_PTR(thr->heap, obj, i);"
+                      "\t\tif (i > new_len) {\n\t\t\t(void) VORN2_DUK_WORK((duk_size_t) (i - new_len) * sizeof(duk_tval));\n\t\t}\n"
+                      1)
+duktape_insert_after("\t/* all virtual properties are non-configurable and non-writable */\n"
+                     "\t(void) VORN2_DUK_WORK(((duk_size_t) DUK_HOBJECT_GET_ENEXT(obj) + (duk_size_t) DUK_HOBJECT_GET_ASIZE(obj)) * 4U);\n"
+                     1)
+duktape_insert_after("\t} else if (fill_str_len > 1) {\n\t\tduk_size_t i, n, t;\n"
+                     "\t\tVORN2_DUK_WORK_CHECK(thr, fill_length);\n"
+                     1)
 # The executor reads the clock every few hundred instructions instead of
 # every 262,144: instructions whose work no count sees (a number converted,
 # work bounded by a constant, or a loop no count has been put in) then hold a
