@@ -9,6 +9,7 @@
 #include "events/EventEngine.h"
 #include "events/EventHost.h"
 #include "state/GameData.h"
+#include "support/SlowCubeRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -367,10 +368,11 @@ TEST_F(BattleLogicTest, AProgramWhoseCallsTimedOutThreeTimesRunsNoScriptInTheBat
 // script throws or the engine's out-of-memory error, are time-outs like calls
 // the limit stopped: each says its line, and the third stops the program's
 // scripts for the battle. Each call has a new text, h1, h2, ..., and spends
-// milliseconds in a loop of fewer instructions than the engine runs between
-// its time checks, which may end before any other work of the call asks the
-// clock. After a first step under the whole limit, in which the Script runs,
-// the limit is cut short: a step then runs one such call.
+// five milliseconds of cube roots in a loop of fewer instructions than the
+// engine runs between its time checks, which may end before any other work
+// of the call asks the clock. After a first step under the whole limit, in
+// which the Script runs, the limit is cut short: a step then runs one such
+// call.
 TEST_F(BattleLogicTest, CallsThatEndByThemselvesPastTheLimitAreTimeOuts)
 {
     const std::pair<std::string, std::string> rows[] = {
@@ -382,7 +384,7 @@ TEST_F(BattleLogicTest, CallsThatEndByThemselvesPastTheLimitAreTimeOuts)
     for (const auto& [name, end] : rows) {
         test::WriteText(world.folder, "Logic/" + name + ".xml", R"(<Logic><Script lang="JavaScript"><![CDATA[
   var calls = 0;
-  function late() { ++calls; for (var i = 0, x = 0; i < 5; ++i) x += +'4.9406564584124654e-324'; )" + end + R"( }
+  function late() { ++calls; for (var i = 0, x = 0; i < 5; ++i) x += Math.cbrt(8); )" + end + R"( }
   var h1 = late, h2 = late, h3 = late, h4 = late;
   ]]></Script><Job><Function name="h1"/><Function name="h2"/><Function name="h3"/><Function name="h4"/></Job>
 </Logic>)");
@@ -392,6 +394,7 @@ TEST_F(BattleLogicTest, CallsThatEndByThemselvesPastTheLimitAreTimeOuts)
         Step();
         const int first = SumOf("calls");
         ScriptHost::SetTimeLimit(1ms);
+        const tests::SlowCubeRoots slow;
         testing::internal::CaptureStderr();
         for (int step = 0; step < 5; ++step)
             Step();

@@ -5,6 +5,7 @@
 #include "platform/GameClock.h"
 #include "platform/script/ScriptEngine.h"
 #include "support/DeepScripts.h"
+#include "support/SlowCubeRoots.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <malloc.h>
 #include <pthread.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -20,25 +20,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-namespace {
-// While set, the C library's cube root, which Math.cbrt calls, takes a
-// millisecond: this program links the one below in its place
-// (tests/CMakeLists.txt).
-std::atomic<bool> slowCubeRoots{false};
-}
-
-extern "C" double __real_cbrt(double x);
-
-extern "C" double __wrap_cbrt(double x)
-{
-    if (slowCubeRoots) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-        while (std::chrono::steady_clock::now() < until) {
-        }
-    }
-    return __real_cbrt(x);
-}
 
 namespace vorn2::script {
 namespace {
@@ -67,14 +48,6 @@ std::string Describe(const Value& value)
         return "other";
     }
 }
-
-// Slows the cube root while it stands.
-struct SlowCubeRoots {
-    SlowCubeRoots() { slowCubeRoots = true; }
-    ~SlowCubeRoots() { slowCubeRoots = false; }
-    SlowCubeRoots(const SlowCubeRoots&) = delete;
-    SlowCubeRoots& operator=(const SlowCubeRoots&) = delete;
-};
 
 // One call into an engine; code added yields no result.
 struct Attempt {
@@ -348,7 +321,7 @@ TEST(ScriptEngine, EnumerationsPatternsAndFillsEndAtTheTimeLimit)
 // nothing in the engine counts.
 TEST(ScriptEngine, InstructionsWhoseWorkNoCountSeesEndAtTheTimeLimit)
 {
-    const SlowCubeRoots slow;
+    const tests::SlowCubeRoots slow;
     const std::string calls[] = {"for (;;) Math.cbrt(8);"};
     ExpectEachEndsInTime(calls, {E_SCRIPT_TIMEOUT});
 }
@@ -373,14 +346,15 @@ TEST(ScriptEngine, StructuresFillingTheMemoryEndWithinTheTimeLimit)
 }
 
 // A call that ran past its limit has timed out, however it ended: this loop
-// of a few dozen instructions, each conversion about half a millisecond,
-// ends by itself before the executor's next time check.
+// of a few dozen instructions, five cube roots of a millisecond each, ends by
+// itself before the executor's next time check.
 TEST(ScriptEngine, ACallThatRanPastItsLimitTimedOutHoweverItEnded)
 {
-    const std::string pastTheLimit = "var x = 0, s = '4.9406564584124654e-324'; for (var i = 0; i < 5; ++i) x += +s; ";
+    const std::string pastTheLimit = "var x = 0; for (var i = 0; i < 5; ++i) x += Math.cbrt(8); ";
     const char* endings[] = {"x", "throw new Error('late')", "null.late"};
     EngineSettings settings;
     settings.timeLimit = 1ms;
+    const tests::SlowCubeRoots slow;
     for (const char* ending : endings) {
         auto engine = MakeEngine(settings);
         Value result(true);
