@@ -183,18 +183,25 @@ constexpr auto HeavyWorkMargin = 500ms;
 
 // Runs each code in an engine of its own under the limit: the call ends in
 // one of the results expected, within the limit and the margin, and the
-// engine answers the next call.
+// engine answers the next call. The codes run without end, or for longer
+// than any machine could make up, so that none ends by itself in time. Data
+// the code works on is made first by the setup, under a limit that even a
+// slow, busy machine stays far within.
 void ExpectEachEndsInTime(std::span<const std::string> codes, std::initializer_list<HRESULT> endings,
-                          std::chrono::milliseconds limit = 200ms)
+                          std::chrono::milliseconds limit = 200ms, const std::string& setup = "")
 {
     EngineSettings settings;
-    settings.timeLimit = limit;
+    settings.timeLimit = 60s;
     for (const std::string& code : codes) {
         auto engine = MakeEngine(settings);
+        if (!setup.empty()) {
+            ASSERT_EQ(engine->AddCode(setup), S_OK) << setup;
+        }
+        engine->SetTimeLimit(limit);
         Value result(true);
         const auto start = std::chrono::steady_clock::now();
         const HRESULT ended = engine->Eval(code, result);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, settings.timeLimit + HeavyWorkMargin) << code;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, limit + HeavyWorkMargin) << code;
         EXPECT_THAT(endings, ::testing::Contains(ended)) << code;
         EXPECT_TRUE(result.IsEmpty()) << code;
         EXPECT_EQ(engine->Eval("[3, 1, 2].sort().join()", result), S_OK) << code;
@@ -242,8 +249,8 @@ TEST(ScriptEngine, LoopsOfHeavyBuiltInsEndAtTheTimeLimit)
     const std::string nearMatch = "var s = 'a'; while (s.length < 2e6) s += s; var q = s.slice(0, 1e5) + 'b'; ";
     const std::string calls[] = {
         // Each bind copies the arguments bound so far, and names itself "bound " and its target's name.
-        "var f = function () { return 1; }; for (var i = 0; i < 50000; ++i) f = f.bind(null, i);",
-        "var f = function () { return 1; }; for (var i = 0; i < 100000; ++i) f = f.bind(null);",
+        "for (;;) { var f = function () { return 1; }; for (var i = 0; i < 50000; ++i) f = f.bind(null, i); }",
+        "for (;;) { var f = function () { return 1; }; for (var i = 0; i < 100000; ++i) f = f.bind(null); }",
         longText + "for (;;) s.indexOf('z');",
         longText + "for (;;) s.lastIndexOf('z');",
         longText + "var t = s + 'y'; for (;;) s < t;",
@@ -251,7 +258,7 @@ TEST(ScriptEngine, LoopsOfHeavyBuiltInsEndAtTheTimeLimit)
         nearMatch + "s.split(q);",
         nearMatch + "s.replace(q, 'c');",
         "var s = '\\u00e9'; while (s.length < 2e6) s += s; for (var i = 0;; i = (i + 999331) % 2e6) s.charCodeAt(i);",
-        "'\\u4e00'.repeat(2e6).toUpperCase();",
+        "var s = '\\u4e00'.repeat(1e6); for (;;) s.toUpperCase();",
         "var a = new Uint8Array(8e6), b = new Uint8Array(8e6); for (;;) a.set(b);",
         "var a = []; for (var i = 0; i < 200000; ++i) a.push(i); for (;;) Math.max.apply(null, a);",
     };
@@ -280,7 +287,7 @@ TEST(ScriptEngine, LoopsOfBuiltInsWalkingWithoutCopyingEndAtTheTimeLimit)
         zeros + "for (;;) parseInt(s, 36);",
         "var s = '0x' + '0'.repeat(1 << 18) + '1'; for (;;) Number(s);",
         "var s = ' '.repeat(4 << 20) + '1'; for (;;) JSON.parse(s);",
-        "eval(';'.repeat(6 << 20));",
+        "var s = ';'.repeat(6 << 20); for (;;) eval(s);",
         // A name looked up through 100 scopes, each an object with a prototype chain 9,990 long.
         "var chain = {}; for (var i = 0; i < 9990; ++i) chain = Object.create(chain); var o = {}, x = 1, depth = 0;"
         "var s = 'with (o) { if (++depth < 100) eval(s); else { Object.setPrototypeOf(o, chain); for (;;) x; } }';"
@@ -294,26 +301,25 @@ TEST(ScriptEngine, LoopsOfBuiltInsWalkingWithoutCopyingEndAtTheTimeLimit)
 // of many ranges, a back reference compared at every length, a class that
 // ignores case turning each range into canonical ones, and a buffer filled
 // with a text byte by byte; and the sort of integer keys into order, which
-// costs the square of their number (its table takes longer to build than the
-// short limit).
+// costs the square of their number (the table is made first, so that only
+// the sort runs under the limit).
 TEST(ScriptEngine, EnumerationsPatternsAndFillsEndAtTheTimeLimit)
 {
     const std::string calls[] = {
-        "var d = {}; for (var i = 0; i < 9000; ++i) d = Object.create(d); var a = [];"
-        "for (var i = 0; i < 5e4; ++i) a[i * 100 + 1e6] = i; Object.setPrototypeOf(a, d);"
-        "for (var k in a) a.length = 0;",
+        "var d = {}; for (var i = 0; i < 9000; ++i) d = Object.create(d);"
+        "for (;;) { var a = []; for (var i = 0; i < 5e4; ++i) a[i * 100 + 1e6] = i; Object.setPrototypeOf(a, d);"
+        "  for (var k in a) a.length = 0; }",
         "var r = ''; for (var i = 0; i < 20000; ++i) r += String.fromCharCode(0x1000 + 2 * i);"
-        "new RegExp('[' + r + ']x').test('b'.repeat(1e4));",
-        "/(a*)\\1b/.test('a'.repeat(40000));",
-        "new RegExp('[\\\\u0000-\\\\uffff]'.repeat(1000), 'i');",
+        "var p = new RegExp('[' + r + ']x'), s = 'b'.repeat(1e4); for (;;) p.test(s);",
+        "var s = 'a'.repeat(40000); for (;;) /(a*)\\1b/.test(s);",
+        "var p = '[\\\\u0000-\\\\uffff]'.repeat(1000); for (;;) new RegExp(p, 'i');",
         "var b = new Buffer(12 << 20); for (;;) b.fill('ab');",
     };
     ExpectEachEndsInTime(calls, {E_SCRIPT_TIMEOUT});
-    const std::string keysInFallingOrder[] = {
-        "var a = []; for (var i = 6e4; i > 0; --i) a.push(i); var t = '{\"' + a.join('\":1,\"') + '\":1}';"
-        "a = null; var keys = JSON.parse(t); t = null; for (var k in keys) break;",
-    };
-    ExpectEachEndsInTime(keysInFallingOrder, {E_SCRIPT_TIMEOUT}, 2000ms);
+    const std::string enumerations[] = {"for (;;) for (var k in keys) break;"};
+    ExpectEachEndsInTime(enumerations, {E_SCRIPT_TIMEOUT}, 200ms,
+                         "var a = []; for (var i = 6e4; i > 0; --i) a.push(i);"
+                         "var keys = JSON.parse('{\"' + a.join('\":1,\"') + '\":1}'); a = null;");
 }
 
 // The executor reads the clock every few hundred instructions, whatever work
