@@ -114,7 +114,7 @@ crumbs.length = Math.max(0, crumbs.length - 16);</Script></Logic>)");
   </Script><Job><Function name="spin"/><Function name="count"/></Job></Logic>)");
         // Answers with a call of an endless function by a new text at every step: h(1), h(2), ...
         test::WriteText(world.folder, "Logic/endless.xml", R"x(<Logic><Script lang="JavaScript"><![CDATA[
-  var n = 0; function next() { return '<Eval func="h(' + ++n + ')"/>'; } function h(k) { for (;;) {} }
+  var n = 0, spun = 0; function next() { return '<Eval func="h(' + ++n + ')"/>'; } function h(k) { ++spun; for (;;) {} }
   ]]></Script><Job><Function name="next"/></Job></Logic>)x");
         test::WriteText(world.folder, "Logic/steady.xml", R"(<Logic><Script lang="JavaScript">
   var runs = 0; function run() { ++runs; return true; }</Script><Job><Function name="run"/></Job></Logic>)");
@@ -163,14 +163,6 @@ crumbs.length = Math.max(0, crumbs.length - 16);</Script></Logic>)");
     {
         host.now += Battle::StepMilliseconds;
         battle.Update();
-    }
-
-    // One more battle step; true when it took at least this long.
-    bool StepTakes(std::chrono::nanoseconds slow)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        Step();
-        return std::chrono::steady_clock::now() - start >= slow;
     }
 
     static long Lines(const std::string& said) { return std::count(said.begin(), said.end(), '\n'); }
@@ -325,9 +317,10 @@ TEST_F(BattleLogicTest, AnEndlessFunctionCostsOneLimitInTheBattleNotOnePerUnitOr
 }
 
 // A program whose endless function is called by a new text at every step:
-// after its third time-out none of its scripts runs in the battle, so the
-// steps cost what they did before and the script of the unit after it runs
-// at every step. The next battle gives it its scripts back.
+// after its third time-out none of its scripts runs in the battle (neither
+// the function that answers nor the endless one), so the steps cost what
+// they did before and the script of the unit after it runs at every step.
+// The next battle gives it its scripts back.
 TEST_F(BattleLogicTest, AProgramWhoseCallsTimedOutThreeTimesRunsNoScriptInTheBattle)
 {
     constexpr auto limit = 200ms;
@@ -335,20 +328,29 @@ TEST_F(BattleLogicTest, AProgramWhoseCallsTimedOutThreeTimesRunsNoScriptInTheBat
     // The unit placed second steps first.
     BattleUnit* steady = Join("steady");
     ASSERT_NE(steady, nullptr);
-    ASSERT_NE(Join("endless"), nullptr);
-    std::vector<bool> slow;
-    std::vector<int> runs;
+    BattleUnit* endless = Join("endless");
+    ASSERT_NE(endless, nullptr);
+    struct Counts {
+        int answers;
+        int spun;
+        int runs;
+    };
+    std::vector<Counts> counts;
+    auto countOf = [](BattleUnit& unit, const char* variable) {
+        Value value;
+        unit.Program().Script().Eval(variable, value);
+        return value.AsInt32();
+    };
     testing::internal::CaptureStderr();
     for (int step = 0; step < 10; ++step) {
-        slow.push_back(StepTakes(limit / 2));
-        Value value;
-        steady->Program().Script().Eval("runs", value);
-        runs.push_back(value.AsInt32());
+        Step();
+        counts.push_back({countOf(*endless, "n"), countOf(*endless, "spun"), countOf(*steady, "runs")});
     }
     const std::string said = testing::internal::GetCapturedStderr();
-    for (size_t step = 3; step < slow.size(); ++step) {
-        EXPECT_FALSE(slow[step]) << step;
-        EXPECT_EQ(runs[step], runs[step - 1] + 1) << step;
+    for (size_t step = 3; step < counts.size(); ++step) {
+        EXPECT_EQ(counts[step].answers, 3) << step;
+        EXPECT_EQ(counts[step].spun, 3) << step;
+        EXPECT_EQ(counts[step].runs, counts[step - 1].runs + 1) << step;
     }
     EXPECT_LE(Lines(said), 4) << said;
     EXPECT_NE(said.find("Logic/endless.xml: 3 of its script calls ran past the time limit; no unit running the "
@@ -357,10 +359,12 @@ TEST_F(BattleLogicTest, AProgramWhoseCallsTimedOutThreeTimesRunsNoScriptInTheBat
         << said;
 
     NewBattle();
-    ASSERT_NE(Join("endless"), nullptr);
+    endless = Join("endless");
+    ASSERT_NE(endless, nullptr);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(StepTakes(limit / 2));
+    Step();
     const std::string next = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countOf(*endless, "spun"), 1);
     EXPECT_EQ(Lines(next), 1) << next;
 }
 

@@ -4,6 +4,7 @@
 #include "battle/logic/LogicCache.h"
 #include "battle/logic/ScriptLogic.h"
 #include "battle/LogicFakeUnit.h"
+#include "support/SlowCubeRoots.h"
 #include "support/TempFolder.h"
 #include "platform/Clock.h"
 #include "platform/DataPath.h"
@@ -497,17 +498,12 @@ TEST_F(LogicScriptTest, ATreeOf511CallsGivesItsAnswer)
 // over the texts; the third such time-out ends the program's scripts.
 TEST_F(LogicScriptTest, ALoopCutShortAtEveryStepTimesOutOnceItsCutRunsAddUp)
 {
-    const std::string busy = "function busy(n) { for (var i = 0; i < n; ++i) {} return true; }";
-    // Loops that keep the first unit busy for about 70 % of the limit, so
-    // that the loop after it is cut short at every step after less than half.
-    ScriptHost probe;
-    ASSERT_EQ(probe.SetLanguage("JavaScript"), S_OK);
-    ASSERT_EQ(probe.AddCode(busy), S_OK);
-    Value ignored;
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(probe.Eval("busy(200000)", ignored), S_OK);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long loops = std::max(1000L, static_cast<long>(200000 * 0.07 / took));
+    // The first unit spends 70 % of the limit in cube roots of a millisecond
+    // each, so that the loop after it is cut short at every step after less
+    // than half.
+    const std::string busy = "function busy(n) { for (var i = 0; i < n; ++i) Math.cbrt(8); return true; }";
+    const int loops = 70;
+    const tests::SlowCubeRoots slow;
     ScriptHost::SetTimeLimit(100ms);
 
     const struct {
