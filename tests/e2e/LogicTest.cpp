@@ -96,9 +96,13 @@ TEST_F(LogicTest, AProgramEventThatLeavesTheBattleEndsItCleanly)
 // Units whose scripts fill their engines with 1 MiB buffers until an
 // allocation fails, then with 4 KiB ones, three battles in a row: the units past the total of all
 // engines get none, and a battle that ends gives the whole total back. (The
-// battle's own tests also take 200 such units.) Buffers fill an engine in
-// milliseconds even in a slow build, so no script is cut short by the
-// step's shared time, which would count against the program.
+// battle's own tests also take 200 such units.) The scripts of one step
+// share the time limit, so a step fills only the engines that fit in it,
+// and the Script of the unit whose turn comes as the time runs out is cut
+// short and runs again in the next step: a fill takes about a tenth of a
+// second (more on a slow or busy machine), far below the half of the limit
+// in which a Script cut short would count as timed out, and the steps give
+// every unit its turn many times over.
 TEST_F(LogicTest, BattlesWhoseScriptsFillTheMemoryOfAllEnginesGiveItBack)
 {
     constexpr int count = 30;
@@ -114,13 +118,12 @@ try { for (;;) hoard.push(new ArrayBuffer(4096)); } catch (e) {}</Script></Logic
     const auto dumpOf = [this](int round) { return Out("battle" + std::to_string(round) + ".json").string(); };
     std::vector<std::string> arguments = {"--frames", "30"};
     for (int round = 0; round < 3; ++round) {
-        // Enough steps for every unit to try its script: the scripts of one
-        // step share the time limit, and a slow machine fills few engines in it.
-        arguments.insert(arguments.end(), {"--run", "Event/Hoard.xml", "--frames", "60", "--dump", dumpOf(round),
+        arguments.insert(arguments.end(), {"--run", "Event/Hoard.xml", "--frames", "300", "--dump", dumpOf(round),
                                            "--run", "Event/World.xml", "--frames", "1"});
     }
     RunResult run = Run(arguments);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("ran past the time limit"), std::string::npos) << run.errors;
     std::vector<int> engines;
     for (int round = 0; round < 3; ++round) {
         const std::string dump = ReadFile(dumpOf(round));
