@@ -116,18 +116,36 @@ done
 "$settings" --game "$game" scale nan || fail "settings scale nan not delivered"
 kill -0 "$first" || fail "first copy gone after settings"
 
-# With the focus the game draws a frame every 20 ms and waits in between:
-# a loop that spun instead would take a whole core. The share is far below
-# the limit even with software rendering (about 15% here), and a busy
-# machine only lowers it.
+# With the focus the game draws a frame every 20 ms and waits in between. A
+# loop that spun instead would want the processor all the time but for its
+# waits on the X server (90% of the time here, running or waiting for its
+# turn) and take a whole core where one is free; a loop that waits sleeps
+# between its frames (its thread wants the processor 7% of the time here,
+# and the game takes 15% of a core with software rendering). Only a machine
+# too slow to draw fifty frames a second keeps a waiting loop that busy, and
+# a busy machine leaves a game far less than most of a core: the loop has
+# failed to wait where both hold.
 find_window || fail "window gone"
 xdotool windowfocus --sync "$window" 2>/dev/null
 [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the window did not get the focus"
+# The game's processor time in clock ticks, its frame loop's thread's time
+# running and waiting to run in nanoseconds, and the time now in nanoseconds.
 ticks() { awk '{print $14 + $15}' "/proc/$first/stat"; }
-before=$(ticks); sleep 3; after=$(ticks)
-share=$(( (after - before) * 100 / (3 * $(getconf CLK_TCK)) ))
-echo "cpu share of the focused game over 3 s: $share%"
-[ "$share" -lt 60 ] || fail "the frame loop does not wait: $share% of a core"
+wanted() {
+  local running waiting rest
+  read -r running waiting rest <"/proc/$first/task/$first/schedstat"
+  echo $((running + waiting))
+}
+now() { date +%s%N; }
+ticks_before=$(ticks); wanted_before=$(wanted); before=$(now)
+sleep 3
+ticks_after=$(ticks); wanted_after=$(wanted); after=$(now)
+share=$(( (ticks_after - ticks_before) * 1000000000 / $(getconf CLK_TCK) * 100 / (after - before) ))
+busy=$(( (wanted_after - wanted_before) * 100 / (after - before) ))
+echo "the focused game over 3 s: $share% of a core, its frame loop wanting the processor $busy% of the time"
+if [ "$share" -ge 60 ] && [ "$busy" -ge 80 ]; then
+  fail "the frame loop does not wait: $share% of a core, wanting the processor $busy% of the time"
+fi
 
 xdotool key --window "$window" Escape
 for _ in $(seq 100); do
