@@ -247,6 +247,9 @@ TEST_F(BattleLogicTest, EnginesThatFillTheScriptMemoryGiveItAllBackWhenTheBattle
     // A smaller total fills sooner; each engine's own cap stays 16 MiB.
     constexpr size_t total = 50u << 20;
     ScriptHost::SetMemoryTotal(total);
+    // Filling an engine may take a second in a slow build on a busy machine:
+    // no step may cut the fills short here, or a round would fill fewer.
+    ScriptHost::SetTimeLimit(std::chrono::minutes(1));
     for (const int count : {30, 200}) {
         std::vector<size_t> engines;
         for (int round = 0; round < 3; ++round) {
