@@ -96,13 +96,10 @@ TEST_F(LogicTest, AProgramEventThatLeavesTheBattleEndsItCleanly)
 // Units whose scripts fill their engines with 1 MiB buffers until an
 // allocation fails, then with 4 KiB ones, three battles in a row: the units past the total of all
 // engines get none, and a battle that ends gives the whole total back. (The
-// battle's own tests also take 200 such units.) The scripts of one step
-// share the time limit, so a step fills only the engines that fit in it,
-// and the Script of the unit whose turn comes as the time runs out is cut
-// short and runs again in the next step: a fill takes about a tenth of a
-// second (more on a slow or busy machine), far below the half of the limit
-// in which a Script cut short would count as timed out, and the steps give
-// every unit its turn many times over.
+// battle's own tests also take 200 such units.) A fill takes a tenth of a
+// second here, and may take more than a second in a slow build on a busy
+// machine: the scripts get a time limit that no fill comes near, so that
+// no step cuts a fill short, which would count against the program.
 TEST_F(LogicTest, BattlesWhoseScriptsFillTheMemoryOfAllEnginesGiveItBack)
 {
     constexpr int count = 30;
@@ -116,9 +113,9 @@ try { for (;;) hoard.push(new ArrayBuffer(4096)); } catch (e) {}</Script></Logic
     folder.Write("game/Event/Hoard.xml", R"(<List><Mode mode="battle"/><Land path="Land/Field.lnd"/>)"
                                          R"(<Paty army="ntl" x="300" y="300">)" + members + "</Paty></List>");
     const auto dumpOf = [this](int round) { return Out("battle" + std::to_string(round) + ".json").string(); };
-    std::vector<std::string> arguments = {"--frames", "30"};
+    std::vector<std::string> arguments = {"--script-ms", "60000", "--frames", "30"};
     for (int round = 0; round < 3; ++round) {
-        arguments.insert(arguments.end(), {"--run", "Event/Hoard.xml", "--frames", "300", "--dump", dumpOf(round),
+        arguments.insert(arguments.end(), {"--run", "Event/Hoard.xml", "--frames", "10", "--dump", dumpOf(round),
                                            "--run", "Event/World.xml", "--frames", "1"});
     }
     RunResult run = Run(arguments);

@@ -12,13 +12,19 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vorn2::script {
@@ -178,15 +184,69 @@ TEST(ScriptEngine, RunawayCodeEndsAtTheTimeLimit)
     }
 }
 
-// How much past its limit a call may end where one instruction does much work.
+// How much processor time past its limit a call may spend where one
+// instruction does much work.
 constexpr auto HeavyWorkMargin = 500ms;
 
+std::chrono::nanoseconds ProcessorTime(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Watches the processor time the thread that made it spends once a time
+// limit has passed: what a call costs past its limit. A busy machine gives
+// the call only part of a core, so the wall time past the limit says more of
+// the machine than of the engine.
+class TimePastTheLimit {
+public:
+    explicit TimePastTheLimit(std::chrono::milliseconds limit)
+    {
+        pthread_getcpuclockid(pthread_self(), &caller);
+        watcher = std::thread([this, deadline = std::chrono::steady_clock::now() + limit] {
+            std::unique_lock lock(mutex);
+            if (!ended.wait_until(lock, deadline, [this] { return done; }))
+                atLimit = ProcessorTime(caller);
+        });
+    }
+    ~TimePastTheLimit()
+    {
+        if (watcher.joinable())
+            End();
+    }
+    TimePastTheLimit(const TimePastTheLimit&) = delete;
+    TimePastTheLimit& operator=(const TimePastTheLimit&) = delete;
+
+    // Ends the watch: the processor time spent since the limit passed; none
+    // when it had not passed.
+    std::chrono::nanoseconds End()
+    {
+        const std::chrono::nanoseconds now = ProcessorTime(caller);
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        ended.notify_one();
+        watcher.join();
+        return atLimit ? std::max(now - *atLimit, std::chrono::nanoseconds(0)) : std::chrono::nanoseconds(0);
+    }
+
+private:
+    clockid_t caller{};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::optional<std::chrono::nanoseconds> atLimit;
+    std::thread watcher;
+};
+
 // Runs each code in an engine of its own under the limit: the call ends in
-// one of the results expected, within the limit and the margin, and the
-// engine answers the next call. The codes run without end, or for longer
-// than any machine could make up, so that none ends by itself in time. Data
-// the code works on is made first by the setup, under a limit that even a
-// slow, busy machine stays far within.
+// one of the results expected, spending at most the margin past the limit,
+// and the engine answers the next call. The codes run without end, or for
+// longer than any machine could make up, so that none ends by itself in
+// time. Data the code works on is made first by the setup, under a limit
+// that even a slow, busy machine stays far within.
 void ExpectEachEndsInTime(std::span<const std::string> codes, std::initializer_list<HRESULT> endings,
                           std::chrono::milliseconds limit = 200ms, const std::string& setup = "")
 {
@@ -199,9 +259,9 @@ void ExpectEachEndsInTime(std::span<const std::string> codes, std::initializer_l
         }
         engine->SetTimeLimit(limit);
         Value result(true);
-        const auto start = std::chrono::steady_clock::now();
+        TimePastTheLimit pastTheLimit(limit);
         const HRESULT ended = engine->Eval(code, result);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, limit + HeavyWorkMargin) << code;
+        EXPECT_LT(pastTheLimit.End(), HeavyWorkMargin) << code;
         EXPECT_THAT(endings, ::testing::Contains(ended)) << code;
         EXPECT_TRUE(result.IsEmpty()) << code;
         EXPECT_EQ(engine->Eval("[3, 1, 2].sort().join()", result), S_OK) << code;
@@ -389,7 +449,10 @@ void RunOnStack(size_t bytes, std::function<void()> work)
 // the stack a call may take: on a thread with little more than that.
 TEST(ScriptEngine, DeepInputEndsInsideTheScriptWithinTheStackACallTakes)
 {
-    auto engine = MakeEngine();
+    // Room for a slow build on a busy machine to go deep.
+    EngineSettings settings;
+    settings.timeLimit = 60s;
+    auto engine = MakeEngine(settings);
     ASSERT_EQ(engine->AddCode(tests::DeepScriptCode()), S_OK);
     std::vector<std::string> answers;
     RunOnStack(CallStackNeed + (256u << 10), [&] {
@@ -408,6 +471,8 @@ TEST(ScriptEngine, MemoryCapRefusesAndTheEngineSurvives)
 {
     EngineSettings settings;
     settings.memoryCap = 2u << 20;
+    // Room for a slow build on a busy machine to fill the cap.
+    settings.timeLimit = 60s;
     auto engine = MakeEngine(settings);
     const char* greedy[] = {
         "var s = 'x'; while (true) s += s;",
@@ -430,6 +495,8 @@ TEST(ScriptEngine, EnginesSharingAPoolStayWithinItsLimitTogether)
 {
     EngineSettings settings;
     settings.pool = std::make_shared<MemoryPool>(4u << 20);
+    // Room for a slow build on a busy machine to fill the pool.
+    settings.timeLimit = 60s;
     auto first = MakeEngine(settings);
     auto second = MakeEngine(settings);
     const char* greedy = "var s = []; for (;;) s.push('x' + s.length);";
@@ -479,7 +546,7 @@ TEST(ScriptEngine, ThePoolCountsSmallBlocksAsTheAllocatorHoldsThem)
 {
     EngineSettings settings;
     settings.pool = std::make_shared<MemoryPool>(64u << 20);
-    // Room for a slow sanitizer build.
+    // Room for a slow build on a busy machine.
     settings.timeLimit = 60s;
     auto engine = MakeEngine(settings);
     const size_t countedBefore = settings.pool->Used();

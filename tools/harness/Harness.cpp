@@ -1,6 +1,7 @@
 #include "tools/harness/Harness.h"
 
 #include "base/Text.h"
+#include "battle/ScriptHost.h"
 #include "platform/Clock.h"
 #include "platform/DataPath.h"
 #include "platform/gfx/gl/GlGfx.h"
@@ -69,6 +70,8 @@ bool Harness::Start(const Settings& settings, std::string& error)
     audio::ShareDevice(silentAudio_);
     SetGameFolder(std::filesystem::u8path(settings.gameFolder));
     fakeNow = settings.seed;
+    if (settings.scriptMilliseconds > 0)
+        ScriptHost::SetTimeLimit(std::chrono::milliseconds(settings.scriptMilliseconds));
 
     StartupOptions options;
     options.screenWindow = settings.openGl;

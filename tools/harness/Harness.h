@@ -22,6 +22,10 @@ public:
         std::string gameFolder = ".";
         uint32_t seed = 1;
         bool openGl = false;
+        // The time limit of a script call and of a battle step's scripts;
+        // 0 keeps the game's own. Tests of slow builds on busy machines
+        // lengthen it where the limit is not what they test.
+        int scriptMilliseconds = 0;
     };
 
     static constexpr int DefaultFrameMilliseconds = 20;

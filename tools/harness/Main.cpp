@@ -1,6 +1,6 @@
 // vorn2-harness: runs the game without a screen, driven by actions.
 //
-//   vorn2-harness [--game DIR] [--seed N] [--gl] ACTION...
+//   vorn2-harness [--game DIR] [--seed N] [--script-ms MS] [--gl] ACTION...
 //
 // See Usage below. Exits 0 when every action succeeded; otherwise the first
 // failing action is named on standard error and the rest do not run.
@@ -26,9 +26,11 @@ constexpr int ExitStartupFailed = 3;
 
 void PrintUsage()
 {
-    std::fputs("usage: vorn2-harness [--game DIR] [--seed N] [--gl] ACTION...\n"
+    std::fputs("usage: vorn2-harness [--game DIR] [--seed N] [--script-ms MS] [--gl] ACTION...\n"
                "  --game DIR          the game folder (default: the current folder)\n"
                "  --seed N            seed of the random generator (default 1)\n"
+               "  --script-ms MS      the time limit of a script call and of a battle step's scripts\n"
+               "                      (default 2000)\n"
                "  --gl                draw with OpenGL into a window (needs a display)\n"
                "actions, run in order:\n"
                "  --run FILE          run an event script (a path in the game folder)\n"
@@ -86,6 +88,10 @@ bool ParseArguments(int argc, char** argv, Harness::Settings& settings, std::vec
             if (!ParseNumber(argument, 0, UINT32_MAX, number))
                 return false;
             settings.seed = static_cast<uint32_t>(number);
+        } else if (flag == "--script-ms") {
+            if (!ParseNumber(argument, 1, 3600000, number))
+                return false;
+            settings.scriptMilliseconds = static_cast<int>(number);
         } else if (flag == "--frames") {
             if (!ParseNumber(argument, 0, INT32_MAX, number))
                 return false;
