@@ -96,7 +96,9 @@ HRESULT ScriptHost::WithinStep(Call call)
     const Clock::time_point start = Clock::now();
     const HRESULT result = call();
     step.spent += Clock::now() - start;
-    return result == script::E_SCRIPT_TIMEOUT && cutByStep ? E_SCRIPT_STEP_SPENT : result;
+    if (result != script::E_SCRIPT_TIMEOUT || !cutByStep)
+        return result;
+    return engine_->LastCallStopped() ? E_SCRIPT_STEP_SPENT : E_SCRIPT_ENDED_PAST_STEP;
 }
 
 HRESULT ScriptHost::Create()

@@ -230,7 +230,7 @@ HRESULT Logic::RecordedCall(ScriptCall kind, std::string_view text, Call call)
     const HRESULT result = call();
     if (result == script::E_SCRIPT_TIMEOUT) {
         NoteTimedOut(keyOf(), kind, text);
-    } else if (result == E_SCRIPT_STEP_SPENT) {
+    } else if (result == E_SCRIPT_STEP_SPENT || result == E_SCRIPT_ENDED_PAST_STEP) {
         const std::chrono::nanoseconds ran = ScriptHost::StepTimeSpent() - spentBefore;
         if (ran.count() > 0)
             NoteCutShort(keyOf(), ran, kind, text);
