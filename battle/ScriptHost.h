@@ -78,6 +78,8 @@ public:
     };
     // How long the calls of the current step have run.
     static std::chrono::nanoseconds StepTimeSpent();
+    // A call made now would end at once: the step's script time is spent.
+    static bool IsStepSpent();
 
 private:
     template <typename Call>
