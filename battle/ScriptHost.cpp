@@ -26,6 +26,12 @@ struct StepScripts {
     std::chrono::nanoseconds spent{0};
 };
 StepScripts step;
+// What is left of the step's script time, in the whole milliseconds an engine's limit holds.
+std::chrono::milliseconds StepTimeLeft()
+{
+    return std::chrono::floor<std::chrono::milliseconds>(step.budget - step.spent);
+}
+
 // Every engine is a battle unit's, and one battle runs at a time: the engines
 // of its units draw from this one pool.
 std::shared_ptr<script::MemoryPool> memoryPool = std::make_shared<script::MemoryPool>(ScriptMemoryTotal);
@@ -79,6 +85,11 @@ std::chrono::nanoseconds ScriptHost::StepTimeSpent()
     return step.spent;
 }
 
+bool ScriptHost::IsStepSpent()
+{
+    return step.open != 0 && StepTimeLeft() <= std::chrono::milliseconds(0);
+}
+
 // The engine's own limit, or within a step what is left of its time when
 // that is less; a call cut short by the step is no time-out of its own.
 template <typename Call>
@@ -88,7 +99,7 @@ HRESULT ScriptHost::WithinStep(Call call)
         engine_->SetTimeLimit(limit_);
         return call();
     }
-    const auto left = std::chrono::floor<std::chrono::milliseconds>(step.budget - step.spent);
+    const auto left = StepTimeLeft();
     if (left <= std::chrono::milliseconds(0))
         return E_SCRIPT_STEP_SPENT;
     const bool cutByStep = left < limit_;
@@ -96,7 +107,9 @@ HRESULT ScriptHost::WithinStep(Call call)
     const Clock::time_point start = Clock::now();
     const HRESULT result = call();
     step.spent += Clock::now() - start;
-    return result == script::E_SCRIPT_TIMEOUT && cutByStep ? E_SCRIPT_STEP_SPENT : result;
+    if (result != script::E_SCRIPT_TIMEOUT || !cutByStep)
+        return result;
+    return engine_->LastCallStopped() ? E_SCRIPT_STEP_SPENT : E_SCRIPT_ENDED_PAST_STEP;
 }
 
 HRESULT ScriptHost::Create()

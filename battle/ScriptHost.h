@@ -24,6 +24,9 @@ constexpr std::chrono::milliseconds ScriptTimeout{2000};
 // A call ended because the scripts of the battle step had run out of time:
 // its result is empty, and it is no time-out of its own.
 constexpr HRESULT E_SCRIPT_STEP_SPENT = static_cast<HRESULT>(0x800705B4u);
+// A call that the step's script time ran out under but that ran on to its own
+// end, its work done: its result is empty, and it is no time-out of its own.
+constexpr HRESULT E_SCRIPT_ENDED_PAST_STEP = static_cast<HRESULT>(0x800705B5u);
 // The most memory the script engines of all units may hold together, as the
 // allocator holds it; 200 units running ordinary scripts hold about 24 MiB.
 constexpr size_t ScriptMemoryTotal = 384u << 20;
@@ -64,7 +67,8 @@ public:
 
     // While one lives (a battle step), the calls of all hosts together run
     // at most the time limit: a call ends when that is spent, and a call
-    // after it ends at once, with E_SCRIPT_STEP_SPENT.
+    // after it ends at once, with E_SCRIPT_STEP_SPENT (a call that reached
+    // its own end past it, with E_SCRIPT_ENDED_PAST_STEP).
     class StepBudget {
     public:
         StepBudget();
@@ -74,6 +78,8 @@ public:
     };
     // How long the calls of the current step have run.
     static std::chrono::nanoseconds StepTimeSpent();
+    // A call made now would end at once: the step's script time is spent.
+    static bool IsStepSpent();
 
 private:
     template <typename Call>

@@ -118,20 +118,32 @@ void Logic::CopyProgram(const Logic& program)
     triggers = program.triggers;
     hasProgram = program.hasProgram;
     version = program.version;
+    scriptWaitsNow = program.scriptWaitsNow;
+    scriptWaitedLast = program.scriptWaitedLast;
     scriptRecord = program.scriptRecord;
 }
 
 bool Logic::Run(LogicUnit& unit)
 {
     const LogicNode::Run run;
+    pass = Pass::Once;
+    scriptWaitedLast = std::exchange(scriptWaitsNow, false);
     for (auto at = once.begin(); at != once.end();) {
         // Held here: the node may leave every list while it runs.
         const RefPtr<LogicNode> node = *at;
-        if (node->Evaluate(unit))
+        // Its calls would wait, and its other elements would run again with them.
+        if (node->CallsScripts() && CallsWouldWait()) {
+            ++at;
+            continue;
+        }
+        onceWaits = false;
+        if (node->Evaluate(unit) && !onceWaits)
             at = once.erase(at);
         else
             ++at;
     }
+    onceWaits = false;
+    pass = Pass::Job;
     for (auto at = jobs.begin(); at != jobs.end(); ++at) {
         const RefPtr<LogicNode> node = *at;
         node->Evaluate(unit);
@@ -170,7 +182,13 @@ bool Logic::Fire(int slot, LogicUnit& unit)
     // Held here: a Trigger among the children may replace the slot's node.
     const RefPtr<LogicNode> node = triggers[static_cast<size_t>(slot)];
     const LogicNode::Run run;
-    return node && node->EvaluateChildren(unit);
+    // The unit's own once pass may fire it, and goes on after it.
+    const Pass outer = std::exchange(pass, Pass::Trigger);
+    const bool outerWaits = std::exchange(onceWaits, false);
+    const bool fired = node && node->EvaluateChildren(unit);
+    pass = outer;
+    onceWaits = outerWaits;
+    return fired;
 }
 
 bool Logic::HasTrigger(int slot) const
@@ -182,12 +200,14 @@ bool Logic::AddScript(std::string_view language, std::string_view code)
 {
     if (language.empty() || code.empty() || !WithinRunWork())
         return false;
-    // A try that cannot fit would make an engine and compile the code only
-    // to give both back.
+    // A try that cannot fit, or that the step has no time for, would make an
+    // engine and compile the code only to give both back.
     std::optional<size_t>& missedRoom = scriptRecord->scriptMissedRoom;
     const size_t room = ScriptHost::MemoryRoom();
-    if (missedRoom && room <= *missedRoom)
+    if ((missedRoom && room <= *missedRoom) || ScriptHost::IsStepSpent()) {
+        scriptWaitsNow = true;
         return false;
+    }
     ScriptHost fresh(unitId);
     const HRESULT added = RecordedCall(ScriptCall::Code, code, [&] {
         const HRESULT made = fresh.SetLanguage(language);
@@ -197,6 +217,8 @@ bool Logic::AddScript(std::string_view language, std::string_view code)
         missedRoom = room;
         ReportWaitingForMemory();
     }
+    if (added == E_OUTOFMEMORY || added == E_SCRIPT_STEP_SPENT || added == E_SCRIPT_ENDED_PAST_STEP)
+        scriptWaitsNow = true;
     if (FAILED(added))
         return false;
     script = fresh;
@@ -205,18 +227,37 @@ bool Logic::AddScript(std::string_view language, std::string_view code)
 
 Value Logic::EvalScript(std::string_view expression)
 {
-    Value answer;
-    if (WithinRunWork())
-        RecordedCall(ScriptCall::Expression, expression, [&] { return script.Eval(expression, answer); });
-    return answer;
+    return AnsweredCall(ScriptCall::Expression, expression,
+                        [&](Value& answer) { return script.Eval(expression, answer); });
 }
 
 Value Logic::CallScript(std::string_view function, std::span<const Value> arguments)
 {
+    return AnsweredCall(ScriptCall::Function, function,
+                        [&](Value& answer) { return script.Run(function, arguments, answer); });
+}
+
+template <typename Call>
+Value Logic::AnsweredCall(ScriptCall kind, std::string_view text, Call call)
+{
     Value answer;
-    if (WithinRunWork())
-        RecordedCall(ScriptCall::Function, function, [&] { return script.Run(function, arguments, answer); });
+    if (onceWaits || !WithinRunWork())
+        return answer;
+    const HRESULT result = RecordedCall(kind, text, [&] { return call(answer); });
+    if (result != E_SCRIPT_STEP_SPENT && !(result == E_PENDING && ScriptWaits()))
+        return answer;
+    // A once-list node is there to run once: the call comes again at a later
+    // step. A job's call does at every step anyway; a trigger's event is now.
+    if (pass == Pass::Once)
+        onceWaits = true;
+    else if (pass == Pass::Trigger)
+        ReportTriggerUnanswered();
     return answer;
+}
+
+bool Logic::CallsWouldWait() const
+{
+    return ScriptHost::IsStepSpent() || (ScriptWaits() && !script.HasEngine());
 }
 
 template <typename Call>
@@ -230,10 +271,10 @@ HRESULT Logic::RecordedCall(ScriptCall kind, std::string_view text, Call call)
     const HRESULT result = call();
     if (result == script::E_SCRIPT_TIMEOUT) {
         NoteTimedOut(keyOf(), kind, text);
-    } else if (result == E_SCRIPT_STEP_SPENT) {
+    } else if (result == E_SCRIPT_STEP_SPENT || result == E_SCRIPT_ENDED_PAST_STEP) {
         const std::chrono::nanoseconds ran = ScriptHost::StepTimeSpent() - spentBefore;
-        if (ran.count() > 0)
-            NoteCutShort(keyOf(), ran, kind, text);
+        if (ran.count() > 0 && NoteCutShort(keyOf(), ran, kind, text))
+            return script::E_SCRIPT_TIMEOUT;
     } else if (!record.cutShort.empty()) {
         const auto cut = record.cutShort.find(keyOf());
         if (cut != record.cutShort.end()) {
@@ -244,16 +285,17 @@ HRESULT Logic::RecordedCall(ScriptCall kind, std::string_view text, Call call)
     return result;
 }
 
-void Logic::NoteCutShort(const std::string& key, std::chrono::nanoseconds ran, ScriptCall kind, std::string_view text)
+bool Logic::NoteCutShort(const std::string& key, std::chrono::nanoseconds ran, ScriptCall kind, std::string_view text)
 {
     ScriptRecord& record = *scriptRecord;
     record.cutShort[key] += ran;
     record.cutShortTotal += ran;
     if (2 * record.cutShortTotal < ScriptHost::TimeLimit())
-        return;
+        return false;
     record.cutShort.clear();
     record.cutShortTotal = std::chrono::nanoseconds(0);
     NoteTimedOut(key, kind, text);
+    return true;
 }
 
 void Logic::NoteTimedOut(const std::string& key, ScriptCall kind, std::string_view text)
@@ -302,6 +344,15 @@ void Logic::ReportWaitingForMemory()
         return;
     std::fprintf(stderr, "vorn2: %s: the memory of all scripts has no room for another engine with its "
                  "Script; its units wait with their Script until there is\n", FileName().c_str());
+}
+
+void Logic::ReportTriggerUnanswered()
+{
+    if (std::exchange(scriptRecord->reportedTriggerUnanswered, true))
+        return;
+    std::fprintf(stderr, "vorn2: %s: a trigger's script call came when the battle step's script time was spent or "
+                 "its unit's Script still waited; a trigger does not wait, and the call gave no answer\n",
+                 FileName().c_str());
 }
 
 void Logic::ForgetScriptRecord()

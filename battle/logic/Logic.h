@@ -72,19 +72,29 @@ public:
     void CopyProgram(const Logic& program);
 
     // One battle step: the once-list (nodes that return true leave it), then
-    // the job-list; nodes appended meanwhile run in the same pass.
+    // the job-list; nodes appended meanwhile run in the same pass. A script
+    // call of a once-list node that the step's script time stopped or kept
+    // from starting, or that found no engine while the unit's Script waits
+    // for room or step time, waits: the node stays for a later step whatever
+    // it returned, and the call's children run with the answer it gives
+    // then. A node with script calls is not run while its calls would wait,
+    // so that its other elements do not run again. Job calls give no answer
+    // then, and their children run, as for a failed call.
     bool Run(LogicUnit& unit);
     bool AddOnce(LogicNode* node);
     bool AddJob(LogicNode* node);
     bool SetTrigger(int slot, LogicNode* node);
-    // The children of the slot's node; false for an empty slot.
+    // The children of the slot's node; false for an empty slot. The event is
+    // now: a call that the step's script time or a waiting Script keeps from
+    // its answer gives none, as a failed call, which the program says once.
     bool Fire(int slot, LogicUnit& unit);
     // A fresh engine with only this code replaces the unit's; false (keeping
     // the old engine) when the language is refused or the code fails. Once
     // a Script of the program ran out of the memory of all scripts (no room
     // for its engine or for its code), no unit running the program tries a
     // Script again in the battle before that memory has more room than it
-    // had before that try.
+    // had before that try; none is tried while the step's script time is
+    // spent.
     bool AddScript(std::string_view language, std::string_view code);
     // The answer of the unit's script to an expression or a function call;
     // empty when the call fails. Once a code, expression or function has run
@@ -95,6 +105,9 @@ public:
     // call ends at once, as one that timed out.
     Value EvalScript(std::string_view expression);
     Value CallScript(std::string_view function, std::span<const Value> arguments);
+    // The once-list node being run met a script call that waits for a later
+    // step (see Run); its other calls then wait too, without running.
+    bool OnceCallWaits() const { return onceWaits; }
     // Says once for the program on stderr that an evaluation nested too deep.
     void ReportTooDeep();
     // Forgets what the program's scripts did in the battle: every holder of
@@ -133,6 +146,7 @@ private:
         bool reportedTooDeep = false;
         bool reportedTooMuchWork = false;
         bool reportedWaitingForMemory = false;
+        bool reportedTriggerUnanswered = false;
         // The room the memory of all scripts had before a Script of the
         // program last ran out of it: with no more room it would again.
         std::optional<size_t> scriptMissedRoom;
@@ -140,15 +154,30 @@ private:
         bool ScriptsStopped() const { return timedOut.size() >= MaxScriptTimeOuts; }
     };
 
+    // What the unit's program is running, which decides what a script call
+    // that the step's script time or a waiting Script kept from its answer
+    // does (see Run and Fire).
+    enum class Pass : char { Job, Once, Trigger };
+
     static bool IsTriggerSlot(int slot) { return slot >= 1 && slot <= LogicTriggerCount; }
-    // Runs a call unless its text timed out, and keeps the record of how it ended.
+    // A call of the unit's script for its answer, within the run's work.
+    template <typename Call>
+    Value AnsweredCall(ScriptCall kind, std::string_view text, Call call);
+    bool ScriptWaits() const { return scriptWaitsNow || scriptWaitedLast; }
+    // Script calls made now would wait.
+    bool CallsWouldWait() const;
+    // Runs a call unless its text timed out, and keeps the record of how it
+    // ended; cut runs that add up to a time-out end the call as one.
     template <typename Call>
     HRESULT RecordedCall(ScriptCall kind, std::string_view text, Call call);
-    void NoteCutShort(const std::string& key, std::chrono::nanoseconds ran, ScriptCall kind, std::string_view text);
+    // True when the cut runs added up to a time-out.
+    bool NoteCutShort(const std::string& key, std::chrono::nanoseconds ran, ScriptCall kind, std::string_view text);
     void NoteTimedOut(const std::string& key, ScriptCall kind, std::string_view text);
     static void ReportTimedOut(const std::string& file, ScriptCall kind, std::string_view text);
     // Says once for the program that its units wait for room in the memory of all scripts.
     void ReportWaitingForMemory();
+    // Says once for the program that a trigger's call went without its answer.
+    void ReportTriggerUnanswered();
     // False, saying so once, when the current run has done all the work it may.
     bool WithinRunWork();
     // The program's file for messages on stderr (UTF-8).
@@ -163,6 +192,14 @@ private:
     std::array<RefPtr<LogicNode>, LogicTriggerCount + 1> triggers;
     bool hasProgram = false;
     LogicVersion version;
+    Pass pass = Pass::Job;
+    bool onceWaits = false;
+    // A Script of the unit was kept from compiling by the step's script time
+    // or by the memory of all scripts, in this step's once pass or the last
+    // one (for the nodes that run before the Script's in this one): it is
+    // tried again, and the calls that find no engine wait for it.
+    bool scriptWaitsNow = false;
+    bool scriptWaitedLast = false;
     // Shared by every holder of the program.
     std::shared_ptr<ScriptRecord> scriptRecord = std::make_shared<ScriptRecord>();
 };

@@ -62,6 +62,7 @@ public:
             unit.Program().AddOnce(child.Get());
         return true;
     }
+    bool RunsChildren() const override { return false; }
 };
 
 class JobNode final : public LogicNode {
@@ -72,6 +73,7 @@ public:
             unit.Program().AddJob(child.Get());
         return true;
     }
+    bool RunsChildren() const override { return false; }
 };
 
 class TriggerNode final : public LogicNode {
@@ -86,6 +88,7 @@ public:
         unit.Program().SetTrigger(slot, this);
         return true;
     }
+    bool RunsChildren() const override { return false; }
 
 private:
     int slot = 0;
@@ -320,10 +323,15 @@ private:
 // The elements that ask the unit's script and act on the answer.
 class ScriptCallNode : public LogicNode {
 public:
-    explicit ScriptCallNode(const LogicContext& context) : answers(context) {}
+    explicit ScriptCallNode(const LogicContext& context) : answers(context) { callsScripts = true; }
 
 protected:
-    bool Use(LogicUnit& unit, const Value& answer) { return answers.UseAnswer(*this, unit, answer); }
+    // A call that waits for a later step holds the once-list node it runs
+    // in: its children run with the answer it gives then.
+    bool Use(LogicUnit& unit, const Value& answer)
+    {
+        return unit.Program().OnceCallWaits() || answers.UseAnswer(*this, unit, answer);
+    }
 
 private:
     ScriptLogic answers;

@@ -55,8 +55,10 @@ bool LogicNode::Load(LogicContext& context, const XmlNode& element)
     children.reserve(static_cast<size_t>(nodes.Count()));
     for (int n = 0; n < nodes.Count(); ++n) {
         RefPtr<LogicNode> child = Create(context, nodes.Item(n));
-        if (child)
+        if (child) {
+            callsScripts = callsScripts || (RunsChildren() && child->callsScripts);
             children.push_back(std::move(child));
+        }
     }
     return true;
 }

@@ -45,6 +45,9 @@ public:
     bool EvaluateChildren(LogicUnit& unit);
 
     const std::vector<RefPtr<LogicNode>>& Children() const { return children; }
+    // Running the node may call the unit's script: it is a script call, or
+    // holds one among the children it runs.
+    bool CallsScripts() const { return callsScripts; }
 
     // Room for a program nested as deep as compiling allows, with answers.
     static constexpr int MaxEvaluationDepth = 2 * LogicContext::MaxDepth;
@@ -70,8 +73,12 @@ public:
 protected:
     // What the node's kind does.
     virtual bool EvaluateNode(LogicUnit& unit) = 0;
+    // False for the kinds that hand their children on to the unit's lists
+    // and slots instead of running them.
+    virtual bool RunsChildren() const { return true; }
 
     std::vector<RefPtr<LogicNode>> children;
+    bool callsScripts = false;
 };
 
 } // namespace vorn2

@@ -105,6 +105,9 @@ public:
     virtual size_t MemoryUsed() const = 0;
     // Calls from now on stop after this long.
     virtual void SetTimeLimit(std::chrono::milliseconds limit) = 0;
+    // Whether the last call that timed out was stopped before its end; false
+    // for one that ran to its own end past the limit, its work all done.
+    virtual bool LastCallStopped() const = 0;
 };
 
 // Null when the heap cannot be made within the memory cap and what is left

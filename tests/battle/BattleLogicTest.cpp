@@ -35,6 +35,15 @@ std::vector<uint8_t> SampleLogic(const char* name)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// Script code that holds a table of 256 KiB of texts.
+std::string TableCode()
+{
+    std::string table = "var table = [";
+    while (table.size() < (256u << 10))
+        table += "'abcdefghij',";
+    return table + "''];";
+}
+
 // A battle over a small game whose event commands really run.
 class ProgramHost : public BattleHost, public EventHost {
 public:
@@ -145,6 +154,20 @@ crumbs.length = Math.max(0, crumbs.length - 16);</Script></Logic>)");
     }
 
     BattleUnit* Join(const char* pason) { return paty->AddMember(world.Make(pason, "fighter", 5), 0.0f, 0.0f); }
+
+    // A new battle whose hoarder fills the memory of all scripts in its first
+    // step and then gives back what the expression does; the units that join
+    // next are of a party of their own.
+    BattleUnit* FillScriptMemory(const char* giveBack)
+    {
+        NewBattle();
+        BattleUnit* hoarder = Join("hoarder");
+        Step();
+        Value ignored;
+        EXPECT_TRUE(hoarder && hoarder->Program().Script().Eval(giveBack, ignored) == S_OK) << giveBack;
+        NewPaty();
+        return hoarder;
+    }
 
     // A number of the script of each unit with an engine, added up.
     int SumOf(const char* variable)
@@ -428,11 +451,8 @@ TEST_F(BattleLogicTest, UnitsWaitingForScriptMemoryGetTheirEnginesOnceRoomReturn
     // Ten tablers compiling at once may take seconds in a slow build: no step
     // may cut them short here.
     ScriptHost::SetTimeLimit(std::chrono::minutes(1));
-    std::string table = "var table = [";
-    while (table.size() < (256u << 10))
-        table += "'abcdefghij',";
     test::WriteText(world.folder, "Logic/tabler.xml",
-                    R"(<Logic><Script lang="JavaScript">)" + table + "''];</Script></Logic>");
+                    R"(<Logic><Script lang="JavaScript">)" + TableCode() + "</Script></Logic>");
     const struct {
         std::string program;
         const char* giveBack;
@@ -443,14 +463,9 @@ TEST_F(BattleLogicTest, UnitsWaitingForScriptMemoryGetTheirEnginesOnceRoomReturn
     for (const auto& [program, giveBack, engineFits] : programs) {
         for (const Room way : {Room::GivenBack, Room::PartyDissolved, Room::NextBattle}) {
             const std::string row = program + " " + std::to_string(static_cast<int>(way));
-            NewBattle();
-            BattleUnit* hoarder = Join("hoarder");
-            ASSERT_NE(hoarder, nullptr);
-            const RefPtr<BattlePaty> hoarders = paty;
-            Step();
-            Value ignored;
-            ASSERT_EQ(hoarder->Program().Script().Eval(giveBack, ignored), S_OK) << row;
-            NewPaty();
+            BattleUnit* hoarder = FillScriptMemory(giveBack);
+            ASSERT_NE(hoarder, nullptr) << row;
+            const RefPtr<BattlePaty> hoarders = hoarder->Paty();
             std::vector<BattleUnit*> waiting;
             for (int n = 0; n < Waiting; ++n)
                 waiting.push_back(Join(program.c_str()));
@@ -475,6 +490,7 @@ TEST_F(BattleLogicTest, UnitsWaitingForScriptMemoryGetTheirEnginesOnceRoomReturn
             Step();
             EXPECT_EQ(other->Program().Script().HasEngine(), engineFits) << row;
 
+            Value ignored;
             switch (way) {
             case Room::GivenBack:
                 ASSERT_EQ(hoarder->Program().Script().Eval("hoard = null; 0", ignored), S_OK);
@@ -494,6 +510,103 @@ TEST_F(BattleLogicTest, UnitsWaitingForScriptMemoryGetTheirEnginesOnceRoomReturn
                 EXPECT_TRUE(unit->Program().Script().HasEngine()) << row;
                 EXPECT_EQ(unit->Program().OnceCount(), 0u) << row;
             }
+        }
+    }
+}
+
+// Writes the program and a person of its name that runs it.
+HRESULT WriteProgram(test::TableWorld& world, const std::string& name, const std::string& program)
+{
+    test::WriteText(world.folder, "Logic/" + name + ".xml", program);
+    const std::string persons = "Data/Pason/" + name + ".xml";
+    test::WriteText(world.folder, persons,
+                    "<Pason><Pason name=\"" + name + "\"><Ex job=\"fighter\" logic=\"" + name + "\"/></Pason></Pason>");
+    return world.pasons.LoadFile(persons);
+}
+
+// More units than one step's script time can serve, each with a heavy Once
+// call and one that throws: a call the step cut short or kept from starting
+// stays in the once-list and runs at a later step, once; the call that threw
+// failed by itself and is not called again. Each init spends at least 20 ms
+// in cube roots, so a step of 300 ms serves at most 16 of them. The loops
+// between the cube roots make the executor read the clock, so the init the
+// step's time ends in is stopped before it counts its run, and comes again;
+// one that ended past the step's time all the same counted it and is done.
+// Its cut run counts toward a time-out until an init ends by itself, which
+// the first of every later step does with the whole step's time: the cut
+// runs never add up to the 150 ms of a time-out unless the cube roots of a
+// millisecond took 7 ms each, nor does an init run into the 300 ms limit.
+TEST_F(BattleLogicTest, OnceCallsTheStepHadNoTimeForRunAtALaterStepOnce)
+{
+    ScriptHost::SetTimeLimit(300ms);
+    const tests::SlowCubeRoots slow;
+    ASSERT_EQ(WriteProgram(world, "starter", R"x(<Logic><Script lang="JavaScript"><![CDATA[
+  var ran = 0, threw = 0;
+  function init() { for (var i = 0; i < 20; ++i) { Math.cbrt(8); for (var j = 0; j < 100; ++j) {} } ++ran; }
+  function fail() { ++threw; throw new Error('not yet'); }
+  ]]></Script><Once><Eval func="init()"/><Function name="fail"/></Once></Logic>)x"),
+              S_OK);
+    constexpr int Units = 24;
+    for (int n = 0; n < Units; ++n)
+        ASSERT_NE(Join("starter"), nullptr);
+    Step();
+    ASSERT_LT(SumOf("ran"), Units);
+    for (int step = 0; step < 200 && SumOf("ran") < Units; ++step)
+        Step();
+    Step();
+    Step();
+    for (const RefPtr<BattleUnit>& unit : battle.Units()) {
+        Value ran;
+        Value threw;
+        ASSERT_EQ(unit->Program().Script().Eval("ran", ran), S_OK);
+        ASSERT_EQ(unit->Program().Script().Eval("threw", threw), S_OK);
+        EXPECT_EQ(ran.AsInt32(), 1) << unit->Id();
+        EXPECT_EQ(threw.AsInt32(), 1) << unit->Id();
+        EXPECT_EQ(unit->Program().OnceCount(), 0u) << unit->Id();
+    }
+}
+
+// Units whose Script waits for room in the memory of all scripts, with no
+// room for an engine or room for one but not for the table its code holds:
+// their Once calls wait with the Script, and once room returns each runs
+// once after the Script compiled.
+TEST_F(BattleLogicTest, OnceCallsOfUnitsWaitingForScriptMemoryRunOnceRoomReturns)
+{
+    ScriptHost::SetMemoryTotal(8u << 20);
+    // Ten tables compiling at once may take seconds in a slow build.
+    ScriptHost::SetTimeLimit(std::chrono::minutes(1));
+    const struct {
+        const char* name;
+        std::string code;
+        const char* giveBack;
+    } rows[] = {{"small_starter", "", "0"}, {"table_starter", TableCode(), "hoard.length -= 3"}};
+    constexpr int Waiting = 10;
+    for (const auto& [name, code, giveBack] : rows) {
+        ASSERT_EQ(WriteProgram(world, name, R"(<Logic><Script lang="JavaScript">
+  var ran = 0; function init() { ++ran; } )" + code + R"x(</Script><Once><Eval func="init()"/></Once></Logic>)x"),
+                  S_OK);
+        BattleUnit* hoarder = FillScriptMemory(giveBack);
+        ASSERT_NE(hoarder, nullptr) << name;
+        std::vector<BattleUnit*> waiting;
+        for (int n = 0; n < Waiting; ++n)
+            waiting.push_back(Join(name));
+        testing::internal::CaptureStderr();
+        Step();
+        Step();
+        testing::internal::GetCapturedStderr();
+        for (BattleUnit* unit : waiting) {
+            ASSERT_NE(unit, nullptr) << name;
+            ASSERT_FALSE(unit->Program().Script().HasEngine()) << name;
+        }
+        Value ignored;
+        ASSERT_EQ(hoarder->Program().Script().Eval("hoard = null; 0", ignored), S_OK) << name;
+        for (int step = 0; step < 4; ++step)
+            Step();
+        for (BattleUnit* unit : waiting) {
+            Value ran;
+            ASSERT_EQ(unit->Program().Script().Eval("ran", ran), S_OK) << name;
+            EXPECT_EQ(ran.AsInt32(), 1) << name;
+            EXPECT_EQ(unit->Program().OnceCount(), 0u) << name;
         }
     }
 }

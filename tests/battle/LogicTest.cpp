@@ -751,5 +751,49 @@ TEST(LogicFixtureTest, TheProgramOfEveryElementRunsItsFirstStep)
     EXPECT_EQ(unit.acts, (std::vector<std::string>{"event fell"}));
 }
 
+// Steps whose script time another unit's script spent, where the Script
+// cannot compile: the Once call waits for a step with time, its children
+// with it, and then runs once; the Job call and the trigger's call give no
+// answer and their children run at once, and the program says once that
+// its trigger went without an answer.
+TEST_F(LogicScriptTest, OnceCallsWaitForAStepWithScriptTimeWhileJobsAndTriggersGoOn)
+{
+    ScriptHost::SetTimeLimit(50ms);
+    ScriptHost spinner;
+    ASSERT_EQ(spinner.SetLanguage("JavaScript"), S_OK);
+    ASSERT_EQ(spinner.AddCode("function spin() { for (;;) {} }"), S_OK);
+    ASSERT_TRUE(Load(unit, R"(<Logic><Script lang="JavaScript">var calls = 0; function f() { ++calls; }</Script>
+      <Once><Function name="f"><Event tag="once"/></Function></Once>
+      <Job><Function name="f"><Event tag="job"/></Function></Job>
+      <Trigger type="dead"><Function name="f"><Event tag="dead"/></Function></Trigger></Logic>)"));
+    testing::internal::CaptureStderr();
+    for (int step = 0; step < 2; ++step) {
+        const ScriptHost::StepBudget budget;
+        Value ignored;
+        spinner.Run("spin", {}, ignored);
+        ASSERT_TRUE(ScriptHost::IsStepSpent());
+        unit.program.Run(unit);
+        EXPECT_TRUE(unit.program.Fire(TriggerDead, unit));
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"event job", "event dead", "event job", "event dead"}));
+    EXPECT_EQ(unit.program.OnceCount(), 2u);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("a trigger's script call came when the battle step's script time was spent"),
+              std::string::npos)
+        << said;
+
+    unit.acts.clear();
+    {
+        const ScriptHost::StepBudget budget;
+        unit.program.Run(unit);
+    }
+    EXPECT_EQ(unit.acts, (std::vector<std::string>{"event once", "event job"}));
+    EXPECT_EQ(unit.program.OnceCount(), 0u);
+    Value calls;
+    ASSERT_EQ(unit.program.Script().Eval("calls", calls), S_OK);
+    EXPECT_EQ(calls.AsInt32(), 2);
+}
+
 } // namespace
 } // namespace vorn2

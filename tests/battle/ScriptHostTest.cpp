@@ -3,6 +3,7 @@
 #include "battle/ScriptHost.h"
 #include "platform/Random.h"
 #include "platform/script/ScriptEngine.h"
+#include "support/SlowCubeRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,38 @@ TEST_F(ScriptHostTest, CopiesShareTheEngineAndCreateMakesAFreshOne)
     EXPECT_EQ(result.AsText(), "undefined");
     EXPECT_EQ(copy.Eval("kills", result), S_OK);
     EXPECT_EQ(result.AsInt32(), 4);
+}
+
+// A call that the step's script time ran out under was stopped, and comes
+// again, or ran on to its own end, its work done. The late call is the first
+// of a fresh engine: five cube roots in a loop of a few dozen instructions,
+// which ends before the executor's first time check (as in the engine's test
+// of calls that ran past their limit).
+TEST_F(ScriptHostTest, ACallTheStepsTimeRanOutUnderWasStoppedOrEndedByItself)
+{
+    ScriptHost::SetTimeLimit(100ms);
+    const tests::SlowCubeRoots slow(25ms);
+    ScriptHost first;
+    ScriptHost late;
+    ASSERT_EQ(first.SetLanguage("JavaScript"), S_OK);
+    ASSERT_EQ(first.AddCode("function spin() { for (;;) {} }"), S_OK);
+    ASSERT_EQ(late.SetLanguage("JavaScript"), S_OK);
+    Value result;
+    {
+        const ScriptHost::StepBudget step;
+        ASSERT_EQ(first.Eval("Math.cbrt(8)", result), S_OK);
+        result = Value(true);
+        EXPECT_EQ(late.Eval("var x = 0; for (var i = 0; i < 5; ++i) x += Math.cbrt(8); var ended = 1; x", result),
+                  E_SCRIPT_ENDED_PAST_STEP);
+        EXPECT_TRUE(result.IsEmpty());
+    }
+    EXPECT_EQ(late.Eval("ended", result), S_OK);
+    EXPECT_EQ(result.AsInt32(), 1);
+    {
+        const ScriptHost::StepBudget step;
+        ASSERT_EQ(first.Eval("Math.cbrt(8)", result), S_OK);
+        EXPECT_EQ(first.Run("spin", {}, result), E_SCRIPT_STEP_SPENT);
+    }
 }
 
 } // namespace

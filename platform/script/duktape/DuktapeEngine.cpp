@@ -43,6 +43,8 @@ struct HeapState {
     std::chrono::milliseconds timeLimit{0};
     Clock::time_point deadline = Clock::time_point::max();
     bool timedOut = false;
+    // The call was unwound by a time check before it ended by itself.
+    bool stopped = false;
 
     uint64_t randomState = 0;
 
@@ -355,6 +357,7 @@ public:
 
     size_t MemoryUsed() const override { return state.memoryUsed; }
     void SetTimeLimit(std::chrono::milliseconds limit) override { state.timeLimit = limit; }
+    bool LastCallStopped() const override { return state.stopped; }
 
 private:
     // Runs a body as a protected call under the time limit and reads what it
@@ -418,6 +421,9 @@ private:
         vorn2_duk_call_begins(context);
         duk_int_t status = duk_safe_call(context, body, request, 0, 1);
         vorn2_duk_call_ends();
+        // Once a check has said so, every instruction throws: a call that
+        // still succeeded ran none after it.
+        state.stopped = state.timedOut && status != DUK_EXEC_SUCCESS;
         CheckDeadline(state);
         stackFloor = 0;
         state.fatalExitSet = false;
