@@ -528,21 +528,22 @@ HRESULT WriteProgram(test::TableWorld& world, const std::string& name, const std
 // call and one that throws: a call the step cut short or kept from starting
 // stays in the once-list and runs at a later step, once; the call that threw
 // failed by itself and is not called again. Each init spends at least 20 ms
-// in cube roots, so a step of 300 ms serves at most 16 of them. The loops
+// in four cube roots of 5 ms, so a step of 300 ms serves at most 15 of them. The loops
 // between the cube roots make the executor read the clock, so the init the
 // step's time ends in is stopped before it counts its run, and comes again;
 // one that ended past the step's time all the same counted it and is done.
 // Its cut run counts toward a time-out until an init ends by itself, which
 // the first of every later step does with the whole step's time: the cut
-// runs never add up to the 150 ms of a time-out unless the cube roots of a
-// millisecond took 7 ms each, nor does an init run into the 300 ms limit.
+// runs never add up to the 150 ms of a time-out unless a busy machine kept
+// each cube root of 5 ms from its end for another 32 ms, nor does an init run
+// into the 300 ms limit.
 TEST_F(BattleLogicTest, OnceCallsTheStepHadNoTimeForRunAtALaterStepOnce)
 {
     ScriptHost::SetTimeLimit(300ms);
-    const tests::SlowCubeRoots slow;
+    const tests::SlowCubeRoots slow(5ms);
     ASSERT_EQ(WriteProgram(world, "starter", R"x(<Logic><Script lang="JavaScript"><![CDATA[
   var ran = 0, threw = 0;
-  function init() { for (var i = 0; i < 20; ++i) { Math.cbrt(8); for (var j = 0; j < 100; ++j) {} } ++ran; }
+  function init() { for (var i = 0; i < 4; ++i) { Math.cbrt(8); for (var j = 0; j < 100; ++j) {} } ++ran; }
   function fail() { ++threw; throw new Error('not yet'); }
   ]]></Script><Once><Eval func="init()"/><Function name="fail"/></Once></Logic>)x"),
               S_OK);
