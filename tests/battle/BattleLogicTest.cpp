@@ -398,11 +398,12 @@ TEST_F(BattleLogicTest, AProgramWhoseCallsTimedOutThreeTimesRunsNoScriptInTheBat
 // script throws or the engine's out-of-memory error, are time-outs like calls
 // the limit stopped: each says its line, and the third stops the program's
 // scripts for the battle. Each call has a new text, h1, h2, ..., and spends
-// five milliseconds of cube roots in a loop of fewer instructions than the
-// engine runs between its time checks, which may end before any other work
-// of the call asks the clock. After a first step under the whole limit, in
-// which the Script runs, the limit is cut short: a step then runs one such
-// call.
+// five cube roots of 20 ms in a loop of fewer instructions than the engine
+// runs between its time checks, which may end before any other work of the
+// call asks the clock. After a first step under the whole limit, in which
+// the Script runs, the limit is cut to 50 ms (long enough that no busy
+// machine keeps a call from its first statement that long): a step then runs
+// one such call.
 TEST_F(BattleLogicTest, CallsThatEndByThemselvesPastTheLimitAreTimeOuts)
 {
     const std::pair<std::string, std::string> rows[] = {
@@ -423,8 +424,8 @@ TEST_F(BattleLogicTest, CallsThatEndByThemselvesPastTheLimitAreTimeOuts)
         ASSERT_NE(Join(name.c_str()), nullptr) << name;
         Step();
         const int first = SumOf("calls");
-        ScriptHost::SetTimeLimit(1ms);
-        const tests::SlowCubeRoots slow;
+        ScriptHost::SetTimeLimit(50ms);
+        const tests::SlowCubeRoots slow(20ms);
         testing::internal::CaptureStderr();
         for (int step = 0; step < 5; ++step)
             Step();
