@@ -254,7 +254,6 @@ TEST(ScriptEngine, BuiltInsWalkingALengthEndAtTheTimeLimit)
         "Array.prototype.slice.call({length: 2147483647})",
         "var a = []; a.length = 4294967295; [].concat(a)",
         "var a = []; a.length = 4294967295; JSON.stringify(a)",
-        "var a = []; a.length = 4294967295; CBOR.encode(a)",
         // Catching the time-out does not buy another walk.
         "for (;;) { try { Array.prototype.lastIndexOf.call({length: 2147483647}, 1); } catch (e) {} }",
     };
@@ -351,6 +350,31 @@ TEST(ScriptEngine, InstructionsWhoseWorkNoCountSeesEndAtTheTimeLimit)
     const SlowCubeRoots slow;
     const std::string calls[] = {"for (;;) Math.cbrt(8);"};
     ExpectEachEndsInTime(calls, {E_SCRIPT_TIMEOUT});
+}
+
+// Loops of single calls that each do much work inside one instruction: the
+// binary decoder, an extension of the engine that walks a map of 6 M
+// entries, all of the empty key, or 14 M tags without counting, is out of
+// the scripts' reach, and JSON.parse counts each value it puts in an array
+// or an object, 70,000 small objects or one key a million times.
+TEST(ScriptEngine, DecodingAndParsingEndAtTheTimeLimit)
+{
+    const std::string decodes[] = {
+        "var c = CBOR.decode, n = 6e6, b = new Uint8Array(5 + 2 * n); b[0] = 0xba; b[1] = n >>> 24;"
+        "b[2] = (n >>> 16) & 255; b[3] = (n >>> 8) & 255; b[4] = n & 255; b[5] = b[6] = 0x60;"
+        "for (var k = 2; k < 2 * n; k *= 2) b.set(b.subarray(5, 5 + Math.min(k, 2 * n - k)), 5 + k);"
+        "for (;;) c(b);",
+        "var c = CBOR.decode, n = 14e6, b = new Uint8Array(n + 1); b[0] = 0xc0;"
+        "for (var k = 1; k < n; k *= 2) b.set(b.subarray(0, Math.min(k, n - k)), k); for (;;) c(b);",
+    };
+    ExpectEachEndsInTime(decodes, {E_FAIL, E_SCRIPT_TIMEOUT});
+    const std::string parses[] = {
+        // In a function: a loop of the script itself keeps each result as the script's while it parses the next.
+        "var t = '[' + '{\"a\":1,\"b\":2,\"c\":3},'.repeat(69999) + '{}]';"
+        "(function () { for (;;) JSON.parse(t); })();",
+        "var t = '{' + '\"\":0,'.repeat(999999) + '\"\":0}'; for (;;) JSON.parse(t);",
+    };
+    ExpectEachEndsInTime(parses, {E_SCRIPT_TIMEOUT});
 }
 
 // Structures of many small objects built until the engine's memory is full,
@@ -522,8 +546,9 @@ TEST(ScriptEngine, ThePoolCountsSmallBlocksAsTheAllocatorHoldsThem)
 TEST(ScriptEngine, NothingOutsideTheLanguageIsReachable)
 {
     auto engine = MakeEngine();
-    const char* names[] = {"require", "print",   "alert",   "Duktape",        "performance", "ActiveXObject",
-                           "process", "console", "module", "XMLHttpRequest", "fetch",       "WScript"};
+    const char* names[] = {"require", "print", "alert", "Duktape", "performance", "ActiveXObject", "process",
+                           "console", "module", "XMLHttpRequest", "fetch", "WScript", "CBOR", "TextEncoder",
+                           "TextDecoder", "Uint8Array.allocPlain", "Uint8Array.plainOf"};
     for (const char* name : names) {
         Value result;
         EXPECT_EQ(engine->Eval(std::string("typeof ") + name, result), S_OK);

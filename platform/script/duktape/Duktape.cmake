@@ -109,16 +109,24 @@ duktape_insert_after("\theap->creating_error = entry_creating_error; /* for nest
                      1)
 # Built-ins that walk a length run inside one instruction too, over up to
 # 2^32-1 indices of an array-like object: the index searches, sort, splice,
-# reverse, join, toLocaleString, the iterations, shift, unshift, concat, slice
-# and CBOR go through the four index accessors (get, put, delete, has), and
-# JSON's array walk has its own loop. Each index step asks the time limit
-# (VORN2_DUK_STEP_CHECK in DuktapeConfig.in).
+# reverse, join, toLocaleString, the iterations, shift, unshift, concat and
+# slice go through the four index accessors (get, put, delete, has), and
+# JSON's array walk has its own loop. JSON.parse fills what it reads, arrays
+# through the definition of an index (which the iterations' results, array
+# literals and argument lists go through too) and objects with its own. Each
+# index step asks the time limit (VORN2_DUK_STEP_CHECK in DuktapeConfig.in).
 duktape_insert_before("obj_idx = duk_require_normalize_index(thr, obj_idx);\n\tduk_push_uarridx(thr, arr_idx);"
                       "VORN2_DUK_STEP_CHECK(thr);\n\t"
                       4)
 duktape_patch("(void) duk_push_uint_to_hstring(thr, (duk_uint_t) i); /* -> [ ... key ] */"
               "VORN2_DUK_STEP_CHECK(thr);\n\t\t(void) duk_push_uint_to_hstring(thr, (duk_uint_t) i);"
               1)
+duktape_insert_before("\tobj = duk_require_hobject(thr, obj_idx);\n\tDUK_ASSERT(obj != NULL);\n\n\tduk_hobject_define_property_internal_arridx(thr, obj, arr_idx, desc_flags);\n"
+                      "\tVORN2_DUK_STEP_CHECK(thr);\n"
+                      1)
+duktape_insert_before("\t\tduk_xdef_prop_wec(thr, -3);\n\n\t\t/* [ ... obj ] */\n\n\t\tkey_count++;\n"
+                      "\t\tVORN2_DUK_STEP_CHECK(thr);\n"
+                      1)
 # Walks over white space and digits copy, compare and allocate nothing, so
 # the counts above never see them: the trims, the number parser (which
 # trims first, then reads every digit, leading zeros too) and JSON's white

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -214,11 +215,17 @@ struct CallRequest {
 // The packaged built-in tables always hold `performance` (a wall clock) and
 // `Duktape` (whose finalizers would run script code while a heap is
 // destroyed, outside any time limit): they are taken off the global object.
+// So are the engine's extensions to the language that no behaviour program
+// needs: CBOR (compiled out, DuktapeConfig.in), the text encodings of the
+// web and the plain buffers of Uint8Array.
 duk_ret_t RemoveHostObjectsBody(duk_context* context, void*)
 {
     duk_push_global_object(context);
-    duk_del_prop_string(context, -1, "performance");
-    duk_del_prop_string(context, -1, "Duktape");
+    for (const char* name : {"performance", "Duktape", "CBOR", "TextEncoder", "TextDecoder"})
+        duk_del_prop_string(context, -1, name);
+    duk_get_prop_string(context, -1, "Uint8Array");
+    duk_del_prop_string(context, -1, "allocPlain");
+    duk_del_prop_string(context, -1, "plainOf");
     return 0;
 }
 
