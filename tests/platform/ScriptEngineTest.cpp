@@ -377,6 +377,37 @@ TEST(ScriptEngine, DecodingAndParsingEndAtTheTimeLimit)
     ExpectEachEndsInTime(parses, {E_SCRIPT_TIMEOUT});
 }
 
+// MurmurHash2's mix of a block of four bytes, read as a little-endian word.
+constexpr uint32_t MurmurMix(uint32_t block)
+{
+    constexpr uint32_t factor = 0x5bd1e995u;
+    block *= factor;
+    return (block ^ (block >> 24)) * factor;
+}
+
+// The blocks of U+3013 and a space (E3 80 93 20) and of "c_ n" (63 5F 20 6E)
+// mix into words that differ only in the top bit, which the hash's next
+// multiplication keeps where it is: after two of either, the hash is the
+// same whichever it read, whatever its seed.
+static_assert((MurmurMix(0x209380E3u) ^ MurmurMix(0x6E205F63u)) == 0x80000000u);
+
+// 16,384 keys of 116 bytes, each "/abc" and 14 pieces of two blocks, all of
+// the first or all of the second kind above: a hash no script can foresee
+// keeps them from sharing one place in the string table and in the object's
+// table, where one JSON.parse of them would cost the square of their number.
+// The script writes the slash as JSON's escape "\/": one byte longer, the
+// keys it makes share no hash before the parse reads them, and making them
+// takes less than the limit in a slow build.
+TEST(ScriptEngine, KeysMadeToShareOneMurmurHashFillATableInTime)
+{
+    const std::string text = "var p = '\\u3013 \\u3013 ', q = 'c_ nc_ n', keys = ['\\\\/abc'];"
+                             "for (var j = 0; j < 14; ++j) for (var i = keys.length - 1; i >= 0; --i) {"
+                             " keys.push(keys[i] + q); keys[i] += p; }"
+                             "var t = '{\"' + keys.join('\":0,\"') + '\":0}'; keys = null; ";
+    const std::string parses[] = {text + "for (;;) JSON.parse(t);"};
+    ExpectEachEndsInTime(parses, {E_SCRIPT_TIMEOUT}, 500ms);
+}
+
 // Structures of many small objects built until the engine's memory is full,
 // then dropped with the error: the collections the failing allocations start
 // and the freeing cost in proportion to what the engine holds, whatever the
