@@ -239,6 +239,13 @@ duktape_insert_after("\t/* all virtual properties are non-configurable and non-w
 duktape_insert_after("\t} else if (fill_str_len > 1) {\n\t\tduk_size_t i, n, t;\n"
                      "\t\tVORN2_DUK_WORK_CHECK(thr, fill_length);\n"
                      1)
+# The executor's + of two texts builds the result in a buffer of the heap and
+# makes the text from there: a short result is built on the stack instead,
+# which spares making and freeing that buffer, the dearer part of making a
+# short text.
+duktape_insert_before("\tbuf = (duk_uint8_t *) duk_push_fixed_buffer_nozero(thr, len);\n\tDUK_ASSERT(buf != NULL);\n\n\tduk_memcpy((void *) buf, (const void *) DUK_HSTRING_GET_DATA(h1), (size_t) len1);\n"
+                      "\tif (len <= VORN2_DUK_SHORT_JOIN) {\n\t\tduk_uint8_t joined[VORN2_DUK_SHORT_JOIN];\n\t\tduk_memcpy((void *) joined, (const void *) DUK_HSTRING_GET_DATA(h1), (size_t) len1);\n\t\tduk_memcpy((void *) (joined + len1), (const void *) DUK_HSTRING_GET_DATA(h2), (size_t) len2);\n\t\t(void) duk_push_lstring(thr, (const char *) joined, len);\n\t\tduk_replace(thr, -3);\n\t\tduk_pop_unsafe(thr);\n\t\treturn;\n\t}\n"
+                      1)
 # The executor reads the clock every few hundred instructions instead of
 # every 262,144: instructions whose work no count sees (a number converted,
 # work bounded by a constant, or a loop no count has been put in) then hold a
