@@ -116,5 +116,35 @@ void BM_ScriptFillingTheMemory(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptFillingTheMemory)->ArgName("list")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// One call that makes texts of this many bytes, each new (a long text joined
+// with an eight-digit number): 1000 of them, each dropped as the next is made
+// (kept:0), or as many as the engine's memory holds, all kept and dropped
+// with the error (kept:1). What making a text costs, its copies and its hash.
+void BM_ScriptMakingTexts(benchmark::State& state)
+{
+    const std::string code = "var part = 'x'.repeat(" + std::to_string(state.range(0) - 8) +
+                             ");\n"
+                             "function make() { var t; for (var i = 0; i < 1000; ++i) t = part + (10000000 + i);"
+                             " return i; }\n"
+                             "function fill() { var texts = [];"
+                             " try { for (;;) texts.push(part + (10000000 + texts.length)); } catch (e) {}"
+                             " return texts.length; }";
+    auto engine = script::CreateScriptEngine({});
+    if (!engine || FAILED(engine->AddCode(code)))
+        std::abort();
+    Value made;
+    int64_t texts = 0;
+    for (auto _ : state) {
+        engine->Call(state.range(1) ? "fill" : "make", {}, made);
+        texts += made.AsInt32();
+    }
+    state.counters["time_per_text"] =
+        benchmark::Counter(static_cast<double>(texts), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScriptMakingTexts)
+    ->ArgNames({"bytes", "kept"})
+    ->ArgsProduct({{16, 65536}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace vorn2

@@ -392,10 +392,10 @@ TEST(ScriptEngine, InstructionsWhoseWorkNoCountSeesEndAtTheTimeLimit)
 }
 
 // Loops of single calls that each do much work inside one instruction: the
-// binary decoder, an extension of the engine, is out of the scripts' reach
-// (it walked a map of 6 M entries, all of the empty key, and 14 M tags
-// without counting), and JSON.parse counts each value it puts in an array or
-// an object, 70,000 small objects or one key a million times.
+// binary decoder, an extension of the engine that walks a map of 6 M
+// entries, all of the empty key, or 14 M tags without counting, is out of
+// the scripts' reach, and JSON.parse counts each value it puts in an array
+// or an object, 70,000 small objects or one key a million times.
 TEST(ScriptEngine, DecodingAndParsingEndAtTheTimeLimit)
 {
     const std::string decodes[] = {
@@ -408,12 +408,43 @@ TEST(ScriptEngine, DecodingAndParsingEndAtTheTimeLimit)
     };
     ExpectEachEndsInTime(decodes, {E_FAIL, E_SCRIPT_TIMEOUT});
     const std::string parses[] = {
-        // In a function, whose loop keeps no result of the script's while it parses the next.
+        // In a function: a loop of the script itself keeps each result as the script's while it parses the next.
         "var t = '[' + '{\"a\":1,\"b\":2,\"c\":3},'.repeat(69999) + '{}]';"
         "(function () { for (;;) JSON.parse(t); })();",
         "var t = '{' + '\"\":0,'.repeat(999999) + '\"\":0}'; for (;;) JSON.parse(t);",
     };
     ExpectEachEndsInTime(parses, {E_SCRIPT_TIMEOUT});
+}
+
+// MurmurHash2's mix of a block of four bytes, read as a little-endian word.
+constexpr uint32_t MurmurMix(uint32_t block)
+{
+    constexpr uint32_t factor = 0x5bd1e995u;
+    block *= factor;
+    return (block ^ (block >> 24)) * factor;
+}
+
+// The blocks of U+3013 and a space (E3 80 93 20) and of "c_ n" (63 5F 20 6E)
+// mix into words that differ only in the top bit, which the hash's next
+// multiplication keeps where it is: after two of either, the hash is the
+// same whichever it read, whatever its seed.
+static_assert((MurmurMix(0x209380E3u) ^ MurmurMix(0x6E205F63u)) == 0x80000000u);
+
+// 16,384 keys of 116 bytes, each "/abc" and 14 pieces of two blocks, all of
+// the first or all of the second kind above: a hash no script can foresee
+// keeps them from sharing one place in the string table and in the object's
+// table, where one JSON.parse of them would cost the square of their number.
+// The script writes the slash as JSON's escape "\/": one byte longer, the
+// keys it makes share no hash before the parse reads them. They are made
+// before the limit starts.
+TEST(ScriptEngine, KeysMadeToShareOneMurmurHashFillATableInTime)
+{
+    const std::string parses[] = {"for (;;) JSON.parse(t);"};
+    ExpectEachEndsInTime(parses, {E_SCRIPT_TIMEOUT}, 200ms,
+                         "var p = '\\u3013 \\u3013 ', q = 'c_ nc_ n', keys = ['\\\\/abc'];"
+                         "for (var j = 0; j < 14; ++j) for (var i = keys.length - 1; i >= 0; --i) {"
+                         " keys.push(keys[i] + q); keys[i] += p; }"
+                         "var t = '{\"' + keys.join('\":0,\"') + '\":0}'; keys = null;");
 }
 
 // Structures of many small objects built until the engine's memory is full,

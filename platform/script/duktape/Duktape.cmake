@@ -45,6 +45,20 @@ function(duktape_insert_before anchor addition expected)
   duktape_patch("${anchor}" "${addition}${anchor}" ${expected})
   set(duktape_source "${duktape_source}" PARENT_SCOPE)
 endfunction()
+# Puts a definition in place of a whole function: from the text that opens
+# it, found once, to the first closing brace at the start of a line after.
+function(duktape_replace_function opening definition)
+  string(FIND "${duktape_source}" "${opening}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${DUKTAPE_SOURCE_DIR}/duktape.c: \"${opening}\" not found")
+  endif()
+  string(SUBSTRING "${duktape_source}" ${at} -1 rest)
+  string(FIND "${rest}" "\n}\n" end)
+  math(EXPR length "${end} + 3")
+  string(SUBSTRING "${rest}" 0 ${length} packaged)
+  duktape_patch("${packaged}" "${definition}" 1)
+  set(duktape_source "${duktape_source}" PARENT_SCOPE)
+endfunction()
 # The regular expression matcher runs inside one bytecode instruction, up to a
 # billion steps, so it also asks the time limit every 65536 steps; a pattern
 # that backtracks without end then ends with the call instead of blocking the
@@ -184,16 +198,31 @@ duktape_insert_after("\t\t\tp = re_ctx->saved[idx];\n"
 duktape_insert_after("\tfor (i = r1 + 1; i <= r2;) {\n"
                      "\t\tVORN2_DUK_STEP_CHECK(re_ctx->thr);\n"
                      1)
-# Property tables: a missed probe of a rehash or an insertion counts (these
-# cannot throw). The string hash is dense and seeded (DuktapeConfig.in), so
-# that keys cannot be made to collide; a lookup, which every property access
-# makes, walks at most its table and is left to the executor's clock reads.
+# Property tables: a missed probe of a rehash or an insertion counts, and so
+# does one of a lookup past the first few from the key's own slot (none of
+# them can throw; VORN2_DUK_PROBE_MISSED in DuktapeConfig.in).
 duktape_insert_after("\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"rebuild miss %ld, step %ld\", (long) j, (long) step));\n"
                      "\t\t\t\t(void) VORN2_DUK_WORK(8U);\n"
                      1)
 duktape_insert_after("\t\t\tDUK_DDD(DUK_DDDPRINT(\"duk__hobject_alloc_entry_checked() miss %ld\", (long) i));\n"
                      "\t\t\t(void) VORN2_DUK_WORK(8U);\n"
                      1)
+duktape_insert_after("\t\t\t\tDUK_DDD(DUK_DDDPRINT(\"lookup miss i=%ld, t=%ld\", (long) i, (long) t));\n\t\t\t}\n"
+                     "\t\t\tVORN2_DUK_PROBE_MISSED((i - DUK_HSTRING_GET_HASH(key)) & mask);\n"
+                     1)
+# Strings hash under a secret key of each heap (DuktapeHash.c.in), which
+# takes the place of the heap's seed, drawn when the heap is made; a heap
+# whose key cannot be drawn is not made.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/DuktapeHash.c.in duktape_hash)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/DuktapeHash.c.in)
+duktape_replace_function("DUK_INTERNAL duk_uint32_t duk_heap_hashstring(duk_heap *heap, const duk_uint8_t *str, duk_size_t len) {\n\tduk_uint32_t hash;\n\tduk_size_t step;\n"
+                         "${duktape_hash}")
+duktape_patch("\tduk_uint32_t hash_seed;\n"
+              "\tvorn2_duk_hash_key hash_key;\n"
+              1)
+duktape_patch("\tres->hash_seed = (duk_uint32_t) (duk_uintptr_t) res;\n#if !defined(DUK_USE_STRHASH_DENSE)\n\tres->hash_seed ^= 5381; /* Bernstein hash init value is normally 5381; XOR it in in case pointer low bits are 0 */\n#endif\n"
+              "\tif (!vorn2_duk_draw_hash_key(&res->hash_key)) {\n\t\tgoto failed;\n\t}\n"
+              1)
 # Shortening an array scans what it drops (or, without an array part, every
 # property twice), checking whether an object is frozen or sealed scans all
 # its properties, and a buffer filled with a text of several bytes is filled
@@ -210,6 +239,13 @@ duktape_insert_after("\t/* all virtual properties are non-configurable and non-w
 duktape_insert_after("\t} else if (fill_str_len > 1) {\n\t\tduk_size_t i, n, t;\n"
                      "\t\tVORN2_DUK_WORK_CHECK(thr, fill_length);\n"
                      1)
+# The executor's + of two texts builds the result in a buffer of the heap and
+# makes the text from there: a short result is built on the stack instead,
+# which spares making and freeing that buffer, the dearer part of making a
+# short text.
+duktape_insert_before("\tbuf = (duk_uint8_t *) duk_push_fixed_buffer_nozero(thr, len);\n\tDUK_ASSERT(buf != NULL);\n\n\tduk_memcpy((void *) buf, (const void *) DUK_HSTRING_GET_DATA(h1), (size_t) len1);\n"
+                      "\tif (len <= VORN2_DUK_SHORT_JOIN) {\n\t\tduk_uint8_t joined[VORN2_DUK_SHORT_JOIN];\n\t\tduk_memcpy((void *) joined, (const void *) DUK_HSTRING_GET_DATA(h1), (size_t) len1);\n\t\tduk_memcpy((void *) (joined + len1), (const void *) DUK_HSTRING_GET_DATA(h2), (size_t) len2);\n\t\t(void) duk_push_lstring(thr, (const char *) joined, len);\n\t\tduk_replace(thr, -3);\n\t\tduk_pop_unsafe(thr);\n\t\treturn;\n\t}\n"
+                      1)
 # The executor reads the clock every few hundred instructions instead of
 # every 262,144: instructions whose work no count sees (a number converted,
 # work bounded by a constant, or a loop no count has been put in) then hold a
