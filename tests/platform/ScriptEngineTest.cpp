@@ -185,8 +185,19 @@ TEST(ScriptEngine, RunawayCodeEndsAtTheTimeLimit)
 }
 
 // How much processor time past its limit a call may spend where one
-// instruction does much work.
+// instruction does much work: a sort or a collection reads the clock only
+// between its steps, and the thread sanitizer makes each step many times
+// dearer.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VORN2_TEST_THREAD_SANITIZER
+#endif
+#endif
+#if defined(VORN2_TEST_THREAD_SANITIZER) || defined(__SANITIZE_THREAD__)
+constexpr auto HeavyWorkMargin = 2000ms;
+#else
 constexpr auto HeavyWorkMargin = 500ms;
+#endif
 
 std::chrono::nanoseconds ProcessorTime(clockid_t clock)
 {
