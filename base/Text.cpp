@@ -1,9 +1,14 @@
+// Conversions between code page 932, the program's own text, and UTF-8.
+
 #include "base/Text.h"
 
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 namespace vorn2 {
 
@@ -83,6 +88,92 @@ bool IsAscii(std::string_view text)
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The length of the well-formed UTF-8 character that text starts with, and
+// its code point; 0 for a malformed one: a byte no character starts with, a
+// missing or stray continuation byte, an overlong form, a surrogate or a code
+// point past U+10FFFF. These are the sequences the C library refuses.
+size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    size_t length = 0;
+    // The second byte's range narrows where the lead byte alone would allow
+    // an overlong form, a surrogate or a code point too large.
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0Fu;
+        secondLow = lead == 0xE0 ? 0xA0 : 0x80;
+        secondHigh = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07u;
+        secondLow = lead == 0xF0 ? 0x90 : 0x80;
+        secondHigh = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if (next < (i == 1 ? secondLow : 0x80) || next > (i == 1 ? secondHigh : 0xBF))
+            return 0;
+        codePoint = codePoint << 6 | (next & 0x3Fu);
+    }
+    return length;
+}
+
+// What code page 932 makes of one character: a byte, two bytes (the lead
+// byte high), no byte at all (the library drops the tag characters), or "?"
+// for a character the code page lacks.
+using Cp932Code = uint16_t;
+constexpr Cp932Code NotAsked = 0;
+constexpr Cp932Code Dropped = 0xFFFE;
+constexpr Cp932Code Lacking = 0xFFFF;
+
+// The library's answer for one well-formed character. Inside a longer text
+// each character the code page lacks costs the library as much as converting
+// the thousands of characters after it, which it has begun and throws away;
+// texts are converted a character at a time through these answers instead.
+Cp932Code AskLibrary(std::string_view character)
+{
+    thread_local Converter converter("CP932", "UTF-8");
+    std::string bytes;
+    if (!converter.Convert(character, bytes, 1, Utf8Width))
+        return Lacking;
+    if (bytes.empty())
+        return Dropped;
+    Cp932Code code = 0;
+    // No character of the code page has more than two bytes.
+    for (char byte : bytes)
+        code = static_cast<Cp932Code>(code << 8 | static_cast<unsigned char>(byte));
+    return code;
+}
+
+// The answers for the Basic Multilingual Plane, which holds every character
+// of the code page, each asked once a run. Threads that ask at the same time
+// store the same answer.
+std::array<std::atomic<Cp932Code>, 0x10000> planeZeroCodes;
+
+Cp932Code CodeOf(char32_t codePoint, std::string_view character)
+{
+    // Beyond the plane only the dropped tag characters convert: those are
+    // rare enough to ask about each time.
+    if (codePoint >= planeZeroCodes.size())
+        return AskLibrary(character);
+    std::atomic<Cp932Code>& known = planeZeroCodes[codePoint];
+    Cp932Code code = known.load(std::memory_order_relaxed);
+    if (code == NotAsked) {
+        code = AskLibrary(character);
+        known.store(code, std::memory_order_relaxed);
+    }
+    return code;
+}
+
 } // namespace
 
 bool Cp932ToUtf8(std::string_view cp932, std::string& utf8)
@@ -103,8 +194,36 @@ bool Utf8ToCp932(std::string_view utf8, std::string& cp932)
         cp932.assign(utf8);
         return true;
     }
-    thread_local Converter converter("CP932", "UTF-8");
-    return converter.Convert(utf8, cp932, 1, Utf8Width);
+    // No character grows: a code page character never has more bytes than in
+    // UTF-8, and "?" stands for at least one byte.
+    cp932.resize(utf8.size());
+    char* out = cp932.data();
+    bool whole = true;
+    for (size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        if (lead < 0x80) {
+            *out++ = static_cast<char>(lead);
+            ++at;
+            continue;
+        }
+        char32_t codePoint = 0;
+        const size_t length = DecodeUtf8(utf8.substr(at), codePoint);
+        const Cp932Code code = length > 0 ? CodeOf(codePoint, utf8.substr(at, length)) : Lacking;
+        if (code == Lacking) {
+            *out++ = '?';
+            whole = false;
+            // A malformed sequence is passed over by the width its lead byte claims.
+            at += length > 0 ? length : std::min(utf8.size() - at, Utf8Width(lead));
+            continue;
+        }
+        if (code > 0xFF && code != Dropped)
+            *out++ = static_cast<char>(code >> 8);
+        if (code != Dropped)
+            *out++ = static_cast<char>(code & 0xFF);
+        at += length;
+    }
+    cp932.resize(static_cast<size_t>(out - cp932.data()));
+    return whole;
 }
 
 std::string Cp932ToUtf8(std::string_view cp932)

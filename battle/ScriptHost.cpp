@@ -155,6 +155,11 @@ HRESULT ScriptHost::Run(std::string_view procedure, std::span<const Value> argum
     return WithinStep([&] { return engine_->Call(procedure, arguments, result); });
 }
 
+std::string ScriptHost::CodeError() const
+{
+    return engine_ ? engine_->CodeError() : std::string();
+}
+
 size_t ScriptHost::MemoryUsed() const
 {
     return engine_ ? engine_->MemoryUsed() : 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace vorn2 {
@@ -52,6 +53,9 @@ public:
     HRESULT Eval(std::string_view expression, Value& result);
     HRESULT Run(std::string_view procedure, std::span<const Value> arguments, Value& result);
 
+    // Why the engine refused the code of the last AddCode (ScriptEngine.h);
+    // empty without an engine.
+    std::string CodeError() const;
     bool HasEngine() const { return engine_ != nullptr; }
     // Bytes the engine's heap holds; 0 without an engine.
     size_t MemoryUsed() const;

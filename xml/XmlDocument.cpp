@@ -94,21 +94,39 @@ void KeepFirstError(void* userData, xmlErrorPtr error)
 
 } // namespace
 
-std::string CollapseBlanks(const char* text)
+void TextJoiner::AddText(const char* text)
 {
-    std::string result;
-    bool pendingSpace = false;
+    if (preserveBlanks) {
+        joined += text;
+        return;
+    }
     for (; *text; ++text) {
         if (IsXmlBlank(static_cast<xmlChar>(*text))) {
-            pendingSpace = !result.empty();
+            pendingSpace = !joined.empty();
             continue;
         }
         if (pendingSpace)
-            result += ' ';
+            joined += ' ';
         pendingSpace = false;
-        result += *text;
+        joined += *text;
     }
-    return result;
+}
+
+void TextJoiner::AddAsWritten(const char* text)
+{
+    if (!*text)
+        return;
+    if (pendingSpace)
+        joined += ' ';
+    pendingSpace = false;
+    joined += text;
+}
+
+std::string CollapseBlanks(const char* text)
+{
+    TextJoiner joiner(false);
+    joiner.AddText(text);
+    return joiner.Result();
 }
 
 std::shared_ptr<XmlDocument> XmlDocument::Parse(std::string_view bytes, const char* encoding, std::string* refusal)

@@ -38,8 +38,28 @@ private:
 // document order; E_FAIL when the expression is not a valid node selection.
 HRESULT SelectXmlNodes(xmlNodePtr context, const char* xpath, bool firstOnly, std::vector<xmlNodePtr>& nodes);
 
-// The text without blanks (space, tab, line breaks) at either end and with
-// each run of them inside made one space.
+// Joins the texts of a node's parts (UTF-8) into its text. The blanks (space,
+// tab, line breaks) of text nodes are dropped at either end of the whole and
+// each run of them inside made one space, unless they are preserved
+// (xml:space="preserve"); a CDATA section's text is kept as written.
+class TextJoiner {
+public:
+    explicit TextJoiner(bool preserveBlanks) : preserveBlanks(preserveBlanks) {}
+
+    void AddText(const char* text);
+    void AddAsWritten(const char* text);
+    const std::string& Result() const { return joined; }
+
+private:
+    bool preserveBlanks;
+    // Blanks of a text node met since the last character kept: one space
+    // before the next, none at the end.
+    bool pendingSpace = false;
+    std::string joined;
+};
+
+// The text without blanks at either end and with each run of them inside
+// made one space.
 std::string CollapseBlanks(const char* text);
 
 // The library node a handle holds (null for an empty one); the handle keeps

@@ -110,6 +110,45 @@ bool IsNewRefusal(const std::filesystem::path& file, const std::string& reason)
     return said.emplace(file.string(), reason).second;
 }
 
+// The text of a node that has no element below it: a CDATA section's as
+// written; a text node's, an entity reference's (the entity's replacement
+// text) and an attribute's with blanks joined by the rule of text nodes.
+void AddPartText(xmlNodePtr part, TextJoiner& text)
+{
+    if (part->type == XML_CDATA_SECTION_NODE) {
+        if (part->content)
+            text.AddAsWritten(reinterpret_cast<const char*>(part->content));
+        return;
+    }
+    xmlChar* content = xmlNodeGetContent(part);
+    if (!content)
+        return;
+    text.AddText(reinterpret_cast<const char*>(content));
+    xmlFree(content);
+}
+
+// The texts of the element's descendants in document order; comments and
+// processing instructions have none. A walk, not a recursion: elements may
+// nest as deep as the parser allows.
+void AddDescendantTexts(xmlNodePtr element, TextJoiner& text)
+{
+    xmlNodePtr at = element->children;
+    while (at) {
+        if (at->type == XML_ELEMENT_NODE && at->children) {
+            at = at->children;
+            continue;
+        }
+        if (at->type == XML_TEXT_NODE || at->type == XML_CDATA_SECTION_NODE || at->type == XML_ENTITY_REF_NODE)
+            AddPartText(at, text);
+        while (!at->next) {
+            at = at->parent;
+            if (at == element)
+                return;
+        }
+        at = at->next;
+    }
+}
+
 void IgnoreLibraryMessage(void*, const char*, ...) {}
 void IgnoreStructuredMessage(void*, xmlErrorPtr) {}
 
@@ -254,13 +293,12 @@ std::string XmlNode::GetText() const
 {
     if (!node)
         return std::string();
-    xmlChar* content = xmlNodeGetContent(node);
-    if (!content)
-        return std::string();
-    const char* text = reinterpret_cast<const char*>(content);
-    std::string utf8 = xmlNodeGetSpacePreserve(node) == 1 ? std::string(text) : CollapseBlanks(text);
-    xmlFree(content);
-    return Utf8ToCp932(utf8);
+    TextJoiner text(xmlNodeGetSpacePreserve(node) == 1);
+    if (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE)
+        AddDescendantTexts(node, text);
+    else
+        AddPartText(node, text);
+    return Utf8ToCp932(text.Result());
 }
 
 HRESULT XmlNode::GetName(std::string& name) const

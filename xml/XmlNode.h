@@ -60,8 +60,10 @@ public:
     // Presence, whatever the value; never expanded.
     bool HasAttr(const char* name) const;
 
-    // The text of the node and its descendants with blanks trimmed and runs
-    // of blanks made one space (kept as written under xml:space="preserve").
+    // The text of the node and its descendants: the blanks of text nodes
+    // trimmed at either end and each run of them made one space (kept as
+    // written under xml:space="preserve"); CDATA sections, such as a
+    // Script's code, as written.
     std::string GetText() const;
     HRESULT GetName(std::string& name) const;
 

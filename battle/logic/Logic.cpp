@@ -35,6 +35,26 @@ bool ReadVersionPart(std::string_view text, uint32_t limit, uint32_t& value)
     return error == std::errc() && end == text.data() + text.size() && value <= limit;
 }
 
+// A script's text (code page 932) for a line on stderr: UTF-8 on one line,
+// cut after a few hundred bytes.
+std::string OneLine(std::string_view cp932)
+{
+    constexpr size_t MostBytes = 300;
+    std::string line = Cp932ToUtf8(cp932.substr(0, MostBytes + 1));
+    if (line.size() > MostBytes) {
+        size_t end = MostBytes;
+        while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+            --end;
+        line.resize(end);
+        line += "...";
+    }
+    for (char& c : line) {
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    }
+    return line;
+}
+
 } // namespace
 
 bool LogicVersion::Parse(std::string_view text, LogicVersion& version)
@@ -219,6 +239,10 @@ bool Logic::AddScript(std::string_view language, std::string_view code)
     }
     if (added == E_OUTOFMEMORY || added == E_SCRIPT_STEP_SPENT || added == E_SCRIPT_ENDED_PAST_STEP)
         scriptWaitsNow = true;
+    if (added == E_INVALIDARG)
+        ReportScriptRefused("its language \"" + std::string(language) + "\" is not offered (only JavaScript is)");
+    else if (added == E_FAIL)
+        ReportScriptRefused(fresh.CodeError());
     if (FAILED(added))
         return false;
     script = fresh;
@@ -344,6 +368,15 @@ void Logic::ReportWaitingForMemory()
         return;
     std::fprintf(stderr, "vorn2: %s: the memory of all scripts has no room for another engine with its "
                  "Script; its units wait with their Script until there is\n", FileName().c_str());
+}
+
+void Logic::ReportScriptRefused(std::string_view reason)
+{
+    if (std::exchange(scriptRecord->reportedScriptRefused, true))
+        return;
+    std::fprintf(stderr, "vorn2: %s: its Script was refused: %s; its units try it again at every step, and their "
+                 "script calls give no answer until it is taken\n",
+                 FileName().c_str(), reason.empty() ? "the script engine gave no reason" : OneLine(reason).c_str());
 }
 
 void Logic::ReportTriggerUnanswered()

@@ -147,6 +147,7 @@ private:
         bool reportedTooMuchWork = false;
         bool reportedWaitingForMemory = false;
         bool reportedTriggerUnanswered = false;
+        bool reportedScriptRefused = false;
         // The room the memory of all scripts had before a Script of the
         // program last ran out of it: with no more room it would again.
         std::optional<size_t> scriptMissedRoom;
@@ -176,6 +177,9 @@ private:
     static void ReportTimedOut(const std::string& file, ScriptCall kind, std::string_view text);
     // Says once for the program that its units wait for room in the memory of all scripts.
     void ReportWaitingForMemory();
+    // Says once for the program why its Script (a language, or code) was
+    // refused: reason in code page 932.
+    void ReportScriptRefused(std::string_view reason);
     // Says once for the program that a trigger's call went without its answer.
     void ReportTriggerUnanswered();
     // False, saying so once, when the current run has done all the work it may.

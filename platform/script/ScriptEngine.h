@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace vorn2::script {
@@ -99,6 +100,13 @@ public:
     virtual HRESULT Eval(std::string_view expression, Value& result) = 0;
     // Calls the global function of that name.
     virtual HRESULT Call(std::string_view function, std::span<const Value> arguments, Value& result) = 0;
+
+    // Why the engine refused the code of the last AddCode, when that failed
+    // by the code: a syntax error, or an error its top level threw. The
+    // error's text with the line where the engine gives one, in code page
+    // 932; empty after an AddCode that succeeded or failed otherwise (the
+    // time limit, the memory cap).
+    virtual const std::string& CodeError() const = 0;
 
     // Bytes the heap holds now, as the allocator holds them: each block with
     // its rounding and bookkeeping. The caps count the same bytes.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace vorn2 {
 namespace {
 
@@ -30,7 +34,9 @@ TEST(Text, Cp932AndUtf8RoundTrip)
 }
 
 // A character the other side lacks becomes "?" and the text after it still
-// converts; the answer tells that something was replaced.
+// converts; the answer tells that something was replaced. A malformed
+// sequence is one "?" for as many bytes as its lead byte claims, its
+// continuation bytes or not.
 TEST(Text, UnconvertibleCharactersAreReplaced)
 {
     struct Case {
@@ -44,10 +50,28 @@ TEST(Text, UnconvertibleCharactersAreReplaced)
         {"accented letter", true, "Caf\xC3\xA9 au lait", "Caf? au lait", false},
         {"emoji between letters", true, "x\xF0\x9F\x98\x80y", "x?y", false},
         {"two in a row", true, "\xC3\xA9\xC3\xA8.", "??.", false},
+        {"replacement character", true, "\xEF\xBF\xBD", "?", false},
+        {"Japanese, ASCII and a lacking letter mixed", true,
+         "HP \xE3\x81\x8C 50% \xE4\xBB\xA5\xE4\xB8\x8B caf\xC3\xA9!", "HP \x82\xAA 50% \x88\xC8\x89\xBA caf?!",
+         false},
         {"malformed byte", true, "a\xFF" "b", "a?b", false},
+        {"stray continuation byte", true, "a\x80" "b", "a?b", false},
+        {"three-byte lead before an ASCII letter takes it along", true, "\xE3\x81\x41\x42", "?B", false},
+        {"four-byte lead before ASCII letters", true, "\xF0\x9F\x98\x41\x42\x43\x44", "?BCD", false},
+        {"overlong form, a byte at a time", true, "\xC0\xAF" "b", "??b", false},
+        {"surrogate", true, "\xED\xA0\x80" "b", "?b", false},
+        {"past U+10FFFF", true, "\xF4\x90\x80\x80" "b", "?b", false},
+        {"lead byte of a five-byte form", true, "\xF5\x80\x80\x80" "b", "????b", false},
+        {"character cut off at the end", true, "a\xE3\x81", "a?", false},
         {"NEC circled one exists", true, "\xE2\x91\xA0", "\x87\x40", true},
+        {"yen sign becomes the backslash byte", true, "\xC2\xA5", "\x5C", true},
+        {"minus sign becomes the full-width minus", true, "\xE2\x88\x92", "\x81\x7C", true},
+        {"tag character converts to nothing", true, "a\xF3\xA0\x81\x81" "b", "ab", true},
         {"lead byte without its second byte", false, "ab\x81", "ab?", false},
         {"undefined code point, then Japanese", false, "\x85\x40\x93\xFA", "?\xE6\x97\xA5", false},
+        {"lead byte before an ASCII space takes it along", false, "a\x81\x20" "b", "a?b", false},
+        {"byte that starts no character", false, "a\xA0" "b", "a?b", false},
+        {"user-defined area", false, "\xF0\x40", "\xEE\x80\x80", true},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -56,6 +80,27 @@ TEST(Text, UnconvertibleCharactersAreReplaced)
         EXPECT_EQ(whole, c.whole) << c.what;
         EXPECT_EQ(c.toCp932 ? Utf8ToCp932(c.input) : Cp932ToUtf8(c.input), c.output) << c.what;
     }
+}
+
+// What a character converts to is learnt once and shared by every thread:
+// threads meeting the same characters for the first time at once agree.
+TEST(Text, ThreadsConvertingAtOnceAgree)
+{
+    std::string utf8;
+    // Greek, Cyrillic and box drawing the code page holds, with letters it lacks between them.
+    for (char32_t c = 0x391; c < 0x3A0; ++c)
+        utf8 += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F)), '\xC3', '\xBF'};
+    utf8 += "\xD0\x96\xE2\x94\x8C";
+    const std::string expected = "\x83\x9F?\x83\xA0?\x83\xA1?\x83\xA2?\x83\xA3?\x83\xA4?\x83\xA5?\x83\xA6?"
+                                 "\x83\xA7?\x83\xA8?\x83\xA9?\x83\xAA?\x83\xAB?\x83\xAC?\x83\xAD?\x84\x47\x84\xA1";
+    std::vector<std::string> results(4);
+    std::vector<std::thread> threads;
+    for (std::string& result : results)
+        threads.emplace_back([&utf8, &result] { result = Utf8ToCp932(utf8); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::string& result : results)
+        EXPECT_EQ(result, expected);
 }
 
 } // namespace

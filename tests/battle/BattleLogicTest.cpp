@@ -102,6 +102,9 @@ protected:
   <Pason name="late_answer"><Ex job="fighter" logic="late_answer"/></Pason>
   <Pason name="late_throw"><Ex job="fighter" logic="late_throw"/></Pason>
   <Pason name="late_memory"><Ex job="fighter" logic="late_memory"/></Pason>
+  <Pason name="syntax"><Ex job="fighter" logic="syntax"/></Pason>
+  <Pason name="thrower"><Ex job="fighter" logic="thrower"/></Pason>
+  <Pason name="vbscript"><Ex job="fighter" logic="vbscript"/></Pason>
 </Pason>)");
         ASSERT_EQ(world.pasons.LoadFile("Data/Pason/Logic.xml"), S_OK);
         world.folder.Write("Logic/archer.xml", SampleLogic("archer.xml"));
@@ -218,6 +221,48 @@ TEST_F(BattleLogicTest, TheArcherRunsItsProgramAndMarksItsFall)
     EXPECT_TRUE(archer->TakeDamage(2.0f * archer->MaxHp(), 0.0f, Vec3()));
     EXPECT_TRUE(world.game->TestFlag("archer_fell"));
     EXPECT_FALSE(archer->Program().Fire(TriggerLevup, *archer));
+}
+
+// A Script the engine refuses is tried again at every step, and the program
+// says why once a battle, with the line the engine names; one that compiles
+// says nothing.
+TEST_F(BattleLogicTest, ARefusedScriptSaysWhyOnceABattle)
+{
+    test::WriteText(world.folder, "Logic/syntax.xml", "<Logic><Script lang=\"JavaScript\"><![CDATA[\nvar a = 1\n"
+                                                      "var b = (\n]]></Script><Job><Eval func=\"a\"/></Job></Logic>");
+    test::WriteText(world.folder, "Logic/thrower.xml", "<Logic><Script lang=\"JavaScript\"><![CDATA[\nvar a = 1\n"
+                                                       "throw new Error('no table')\n]]></Script></Logic>");
+    test::WriteText(world.folder, "Logic/vbscript.xml", R"(<Logic><Script lang="VBScript">Dim a</Script></Logic>)");
+    const struct {
+        const char* pason;
+        const char* said;
+    } cases[] = {
+        {"syntax", "vorn2: Logic/syntax.xml: its Script was refused: SyntaxError: parse error (line 4, end of "
+                   "input); its units try it again at every step, and their script calls give no answer until it "
+                   "is taken\n"},
+        {"thrower", "vorn2: Logic/thrower.xml: its Script was refused: Error: no table (line 3); its units try it "
+                    "again at every step, and their script calls give no answer until it is taken\n"},
+        {"vbscript", "vorn2: Logic/vbscript.xml: its Script was refused: its language \"VBScript\" is not offered "
+                     "(only JavaScript is); its units try it again at every step, and their script calls give no "
+                     "answer until it is taken\n"},
+        {"mage", ""},
+    };
+    for (const auto& c : cases) {
+        for (int battles = 0; battles < 2; ++battles) {
+            NewBattle();
+            std::vector<BattleUnit*> units;
+            for (int n = 0; n < 3; ++n)
+                units.push_back(Join(c.pason));
+            testing::internal::CaptureStderr();
+            for (int step = 0; step < 20; ++step)
+                Step();
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.pason;
+            for (BattleUnit* unit : units) {
+                ASSERT_NE(unit, nullptr) << c.pason;
+                EXPECT_EQ(unit->Program().Script().HasEngine(), !*c.said) << c.pason;
+            }
+        }
+    }
 }
 
 TEST_F(BattleLogicTest, TheMageGetsAScriptEngineOfItsOwn)

@@ -402,6 +402,31 @@ TEST_F(LogicScriptTest, ArgumentsFollowTheDataKindsThenTheVariables)
     EXPECT_EQ(unit.acts, (std::vector<std::string>{"event info"}));
 }
 
+// Code in a CDATA section runs as it is written: its line breaks end
+// comments and statements, and its runs of spaces stay.
+TEST_F(LogicScriptTest, CodeInCdataRunsAsWritten)
+{
+    const struct {
+        const char* what;
+        const char* code;
+        const char* answer;
+    } cases[] = {
+        {"a comment line before the function", "// the answer\nfunction answer() { return 'commented'; }",
+         "commented"},
+        {"statements ended by line breaks alone", "var a = 'line'\nvar b = 'breaks'\nfunction answer() { return a + b }",
+         "linebreaks"},
+        {"a text literal of three spaces", "function answer() {\n  return '[   ]'\n}", "[   ]"},
+    };
+    for (const auto& c : cases) {
+        unit.program = Logic(7);
+        LoadWithScript(c.code, R"x(<Eval func="answer()"/>)x");
+        unit.program.Run(unit);
+        Value answer;
+        EXPECT_EQ(unit.program.Script().Eval("answer()", answer), S_OK) << c.what;
+        EXPECT_EQ(answer.AsText(), c.answer) << c.what;
+    }
+}
+
 TEST_F(LogicScriptTest, ARefusedLanguageKeepsTryingAndKeepsTheOldEngine)
 {
     ASSERT_TRUE(Load(unit, R"(<Logic><Script lang="JScript">var v = 1;</Script>
@@ -592,9 +617,10 @@ TEST_F(LogicScriptTest, TopLevelCodeThatTimedOutIsNotRunAgain)
         EXPECT_EQ(unit.acts, (std::vector<std::string>(3, "event job"))) << test.firstStep;
         EXPECT_EQ(unit.program.Script().HasEngine(), test.runsAgain) << test.firstStep;
         EXPECT_EQ(unit.program.OnceCount(), test.runsAgain ? 0u : 1u) << test.firstStep;
-        const bool told = said.find("time limit") != std::string::npos;
-        EXPECT_EQ(told, !test.runsAgain) << said;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), told ? 1 : 0) << said;
+        // One line: the time-out, or why the Script was refused in the first step.
+        EXPECT_EQ(said.find("time limit") != std::string::npos, !test.runsAgain) << said;
+        EXPECT_EQ(said.find("its Script was refused") != std::string::npos, test.runsAgain) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
     SetTimerSource(nullptr);
 }

@@ -5,6 +5,7 @@
 #include "platform/GameClock.h"
 #include "platform/script/ScriptEngine.h"
 #include "support/DeepScripts.h"
+#include "support/LargeAllocations.h"
 #include "support/SlowCubeRoots.h"
 
 #include <gmock/gmock.h>
@@ -582,6 +583,82 @@ TEST(ScriptEngine, EnginesSharingAPoolStayWithinItsLimitTogether)
     EXPECT_EQ(result.AsInt32(), 1998);
     second.reset();
     EXPECT_EQ(settings.pool->Used(), 0u);
+}
+
+// Code the engine refuses says why: the error's text with the line the
+// engine names, its first kilobyte. Turning what the code threw into text
+// runs under the call's time limit.
+TEST(ScriptEngine, RefusedCodeSaysWhyWithItsLine)
+{
+    const struct {
+        const char* code;
+        HRESULT added;
+        std::string error;
+    } cases[] = {
+        {"var a = 1\nvar b = (\n", E_FAIL, "SyntaxError: parse error (line 3, end of input)"},
+        {"var a = 1\nthrow new TypeError('no table')", E_FAIL, "TypeError: no table (line 2)"},
+        {"throw 'plain words'", E_FAIL, "plain words"},
+        {"throw new Array(5000).join('x')", E_FAIL, std::string(1024, 'x')},
+        {"var e = new Error('far'); Object.defineProperty(e, 'lineNumber', {value: 1e300}); throw e", E_FAIL,
+         "Error: far (line 2147483647)"},
+        {"throw {toString: function () { for (;;) {} }}", E_SCRIPT_TIMEOUT, ""},
+        {"var fine = 1", S_OK, ""},
+    };
+    EngineSettings settings;
+    settings.timeLimit = 200ms;
+    for (const auto& c : cases) {
+        auto engine = MakeEngine(settings);
+        EXPECT_EQ(engine->AddCode(c.code), c.added) << c.code;
+        EXPECT_EQ(engine->CodeError(), c.error) << c.code;
+    }
+}
+
+// A request beyond the room that the engine's cap or its pool leaves is
+// refused before the allocator is asked: the script's catch comes at once,
+// and no block of that size is ever made. One that fits is made.
+TEST(ScriptEngine, RequestsBeyondTheRoomLeftAreRefusedBeforeTheyAreMade)
+{
+    const struct {
+        const char* what;
+        size_t bytes;
+        size_t poolLimit;
+        bool refused;
+    } cases[] = {
+        {"a gigabyte", 1000000000, 0, true},
+        {"two gigabytes", 2000000000, 0, true},
+        {"within the engine's cap, past the pool's room", 12u << 20, 8u << 20, true},
+        {"within both", 1u << 20, 8u << 20, false},
+    };
+    for (const auto& c : cases) {
+        EngineSettings settings;
+        if (c.poolLimit > 0)
+            settings.pool = std::make_shared<MemoryPool>(c.poolLimit);
+        auto engine = MakeEngine(settings);
+        const tests::LargeAllocations large(c.bytes);
+        Value caught;
+        EXPECT_EQ(engine->Eval("var caught = 0; for (var i = 0; i < 3; ++i) { try { new ArrayBuffer(" +
+                                   std::to_string(c.bytes) + "); } catch (e) { ++caught; } } caught",
+                               caught),
+                  S_OK)
+            << c.what;
+        EXPECT_EQ(caught.AsInt32(), c.refused ? 3 : 0) << c.what;
+        if (c.refused) {
+            EXPECT_EQ(large.Count(), 0u) << c.what;
+        } else {
+            EXPECT_GE(large.Count(), 3u) << c.what;
+        }
+    }
+}
+
+// Requests far beyond the engine's memory, refused and caught without end,
+// cost no more than other work past the limit.
+TEST(ScriptEngine, LoopsOfRefusedRequestsEndAtTheTimeLimit)
+{
+    const std::string loops[] = {
+        "for (;;) { try { new ArrayBuffer(1e9); } catch (e) {} }",
+        "for (;;) { try { new ArrayBuffer(2e9); } catch (e) {} }",
+    };
+    ExpectEachEndsInTime(loops, {E_SCRIPT_TIMEOUT});
 }
 
 // Limits from nothing up to what an empty heap needs stop its making at every

@@ -300,6 +300,7 @@ TEST(XmlNodeList, ItemsAndChildren)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(NameOf(list.Item(i)), names[i]);
     EXPECT_EQ(list.Item(2).GetText(), "text here");
+    EXPECT_EQ(list.Item(4).GetText(), " cd ");
     EXPECT_EQ(list.GetItem(5, out), E_POINTER);
     EXPECT_EQ(list.GetItem(-1, out), E_POINTER);
     EXPECT_EQ(NameOf(out), "kept");
@@ -327,6 +328,29 @@ TEST(XmlNode, TextCollapsesBlanksUnlessPreserved)
     ASSERT_EQ(root.SelectNode("q", node), S_OK);
     ASSERT_EQ(preserved.ChildNodes(node), S_OK);
     EXPECT_EQ(preserved.Count(), 1) << "whitespace under xml:space='preserve' stays a node";
+}
+
+// A CDATA section's text is kept as written, line breaks and runs of spaces
+// included, beside text nodes whose blanks are joined; a blank between the
+// two is one space.
+TEST(XmlNode, TextKeepsCdataAsWritten)
+{
+    const struct {
+        const char* what;
+        const char* element;
+        const char* text;
+    } cases[] = {
+        {"script code", "<Script>\n  <![CDATA[// the answer\nfunction f() {\n  return 'a   b'\n}\n]]>\n</Script>",
+         "// the answer\nfunction f() {\n  return 'a   b'\n}\n"},
+        {"between text nodes", "<m>  one \n two <![CDATA[\tthree\n  four ]]> five\n</m>",
+         "one two \tthree\n  four  five"},
+        {"text nodes' blanks at either end", "<m> \n<![CDATA[ x ]]>\n </m>", " x "},
+        {"in a child element, after an empty one", "<m><![CDATA[]]>a  <b><![CDATA[ x  y]]></b></m>", "a  x  y"},
+    };
+    for (const auto& c : cases) {
+        XmlNode node = Parse(c.element);
+        EXPECT_EQ(node.GetText(), c.text) << c.what;
+    }
 }
 
 bool ExpandForTest(std::string& text)

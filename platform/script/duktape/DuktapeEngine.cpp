@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,22 @@ bool Reserve(HeapState& state, size_t bytes)
     return true;
 }
 
+// Whether a block of this size may still fit: it holds at least the size and
+// the bookkeeping. A request beyond that room is refused before it is made,
+// for the allocator would take its time, or the system's memory, for a
+// block that is then given back.
+bool MayFit(HeapState& state, size_t size)
+{
+    if (state.opening)
+        return true;
+    const size_t room = std::min(state.memoryCap - state.memoryUsed,
+                                 state.pool ? state.pool->Room() : std::numeric_limits<size_t>::max());
+    if (room >= BlockOverhead && size <= room - BlockOverhead)
+        return true;
+    state.memoryRefused = true;
+    return false;
+}
+
 void Release(HeapState& state, size_t bytes)
 {
     state.memoryUsed -= bytes;
@@ -117,6 +134,8 @@ void Release(HeapState& state, size_t bytes)
 void* AllocateBlock(void* userData, duk_size_t size)
 {
     vorn2_duk_count_work(size);
+    if (!MayFit(StateOf(userData), std::max<size_t>(size, 1)))
+        return nullptr;
     void* block = std::malloc(std::max<size_t>(size, 1));
     if (!block)
         return nullptr;
@@ -231,12 +250,47 @@ duk_ret_t RemoveHostObjectsBody(duk_context* context, void*)
     return 0;
 }
 
-duk_ret_t AddCodeBody(duk_context* context, void* request)
+duk_ret_t CompileAndRunBody(duk_context* context, void* request)
 {
     const auto* source = static_cast<const Source*>(request);
     duk_compile_lstring(context, 0, source->text, source->length);
     duk_call(context, 0);
     return 1;
+}
+
+// [thrown value] -> [its text]: an error's name and message, where a syntax
+// error's message ends with its line; the line of an error the code threw
+// is added.
+duk_ret_t DescribeErrorBody(duk_context* context, void*)
+{
+    duk_dup(context, -1);
+    duk_to_string(context, -1);
+    if (!duk_is_error(context, -2) || std::strstr(duk_get_string(context, -1), "(line "))
+        return 1;
+    duk_get_prop_string(context, -2, "lineNumber");
+    // The number may be the script's own: it is clamped to an int.
+    if (duk_is_number(context, -1) && duk_get_int(context, -1) >= 1) {
+        duk_push_sprintf(context, " (line %d)", static_cast<int>(duk_get_int(context, -1)));
+        duk_remove(context, -2);
+        duk_concat(context, 2);
+    } else {
+        duk_pop(context);
+    }
+    return 1;
+}
+
+// Adds the code; when the engine refuses it, what is thrown on is the
+// refusal's text. The text is made inside the call, under its time limit:
+// turning a thrown object into text may run the script's own code.
+duk_ret_t AddCodeBody(duk_context* context, void* request)
+{
+    if (duk_safe_call(context, CompileAndRunBody, request, 0, 1) == DUK_EXEC_SUCCESS)
+        return 1;
+    if (duk_safe_call(context, DescribeErrorBody, nullptr, 1, 1) != DUK_EXEC_SUCCESS) {
+        duk_pop(context);
+        duk_push_undefined(context);
+    }
+    return duk_throw(context);
 }
 
 duk_ret_t EvalBody(duk_context* context, void* request)
@@ -341,7 +395,10 @@ public:
         std::string utf8 = Cp932ToUtf8(code);
         Source source{utf8.data(), utf8.size()};
         Value ignored;
-        return Protected(AddCodeBody, &source, ignored);
+        std::string thrown;
+        const HRESULT added = Protected(AddCodeBody, &source, ignored, &thrown);
+        codeError = added == E_FAIL ? std::move(thrown) : std::string();
+        return added;
     }
 
     HRESULT Eval(std::string_view expression, Value& result) override
@@ -362,6 +419,7 @@ public:
         return Protected(CallBody, &request, result);
     }
 
+    const std::string& CodeError() const override { return codeError; }
     size_t MemoryUsed() const override { return state.memoryUsed; }
     void SetTimeLimit(std::chrono::milliseconds limit) override { state.timeLimit = limit; }
     bool LastCallStopped() const override { return state.stopped; }
@@ -369,8 +427,9 @@ public:
 private:
     // Runs a body as a protected call under the time limit and reads what it
     // left: an error (or a fatal error, after which the heap is given up)
-    // makes the result empty.
-    HRESULT Protected(duk_safe_call_function body, void* request, Value& result)
+    // makes the result empty. When asked, a text the failed call threw is
+    // read too.
+    HRESULT Protected(duk_safe_call_function body, void* request, Value& result, std::string* thrown = nullptr)
     {
         result = Value();
         if (!context)
@@ -385,6 +444,12 @@ private:
         // work the engine does where no check looks costs like a loop.
         if (status == DUK_EXEC_SUCCESS && !state.timedOut)
             result = ReadTop();
+        if (thrown && status != DUK_EXEC_SUCCESS && duk_is_string(context, -1)) {
+            // The text is for a line of its own: a script may throw megabytes.
+            duk_size_t length = 0;
+            const char* text = duk_get_lstring(context, -1, &length);
+            *thrown = Utf8ToCp932(std::string_view(text, std::min<size_t>(length, MostThrownBytes)));
+        }
         duk_pop(context);
         if (state.timedOut)
             return E_SCRIPT_TIMEOUT;
@@ -394,6 +459,7 @@ private:
     }
 
     static constexpr duk_int_t FatalStatus = -1;
+    static constexpr size_t MostThrownBytes = 1024;
 
     // Only plain locals in this and the next: a fatal error comes back
     // through longjmp.
@@ -457,6 +523,7 @@ private:
 
     HeapState state;
     duk_context* context = nullptr;
+    std::string codeError;
 };
 
 } // namespace
