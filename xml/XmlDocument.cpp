@@ -74,7 +74,9 @@ std::string ReasonOf(const xmlError* error)
         return "not well-formed";
     // Some messages quote the document after a line break ("Comment not
     // terminated" and its first 50 characters): the reason stays on its line.
-    std::string reason = CollapseBlanks(error->message);
+    TextJoiner message(false);
+    message.AddText(error->message);
+    std::string reason = message.Result();
     if (reason.rfind("Excessive depth in document", 0) == 0)
         reason = "elements nest more than " + std::to_string(MaxXmlNesting) + " deep";
     if (error->line > 0)
@@ -120,13 +122,6 @@ void TextJoiner::AddAsWritten(const char* text)
         joined += ' ';
     pendingSpace = false;
     joined += text;
-}
-
-std::string CollapseBlanks(const char* text)
-{
-    TextJoiner joiner(false);
-    joiner.AddText(text);
-    return joiner.Result();
 }
 
 std::shared_ptr<XmlDocument> XmlDocument::Parse(std::string_view bytes, const char* encoding, std::string* refusal)

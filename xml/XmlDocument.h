@@ -58,10 +58,6 @@ private:
     std::string joined;
 };
 
-// The text without blanks at either end and with each run of them inside
-// made one space.
-std::string CollapseBlanks(const char* text);
-
 // The library node a handle holds (null for an empty one); the handle keeps
 // its document alive.
 xmlNodePtr RawXmlNode(const XmlNode& node);
