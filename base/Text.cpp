@@ -9,6 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <vector>
 
 namespace vorn2 {
 
@@ -238,6 +241,47 @@ std::string Utf8ToCp932(std::string_view utf8)
     std::string cp932;
     Utf8ToCp932(utf8, cp932);
     return cp932;
+}
+
+std::string QuotedUtf8ForLine(std::string_view utf8)
+{
+    // The most bytes a quote takes, and those of its start when it is cut.
+    constexpr size_t MostBytes = 300;
+    constexpr size_t StartBytes = 200;
+    constexpr std::string_view Cut = "...";
+    std::string quoted;
+    // Where each character's form begins in the quote: a cut falls only there.
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < utf8.size();) {
+        starts.push_back(quoted.size());
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        char32_t codePoint = lead;
+        const size_t length = lead < 0x80 ? 1 : DecodeUtf8(utf8.substr(at), codePoint);
+        if (length == 0) {
+            quoted += '?';
+            ++at;
+            continue;
+        }
+        if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
+            char escape[sizeof "\\xFF"];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(codePoint));
+            quoted += escape;
+        } else {
+            quoted.append(utf8.substr(at, length));
+        }
+        at += length;
+    }
+    if (quoted.size() <= MostBytes)
+        return quoted;
+    const size_t startEnd = *std::prev(std::upper_bound(starts.begin(), starts.end(), StartBytes));
+    const size_t endBegin =
+        *std::lower_bound(starts.begin(), starts.end(), quoted.size() - (MostBytes - StartBytes - Cut.size()));
+    return quoted.substr(0, startEnd) + std::string(Cut) + quoted.substr(endBegin);
+}
+
+std::string QuotedForLine(std::string_view cp932)
+{
+    return QuotedUtf8ForLine(Cp932ToUtf8(cp932));
 }
 
 } // namespace vorn2

@@ -3,6 +3,7 @@
 #include "effects/AttackObjTable.h"
 
 #include "base/Result.h"
+#include "base/Text.h"
 #include "xml/XmlNode.h"
 #include "xml/XmlNodeList.h"
 
@@ -20,8 +21,8 @@ bool AttackObjTable::Load(std::string_view path)
         // Such files are read this way on purpose; the modder is told.
         XmlNodeList exs;
         if (SUCCEEDED(exs.Select(root, "Ex")) && exs.Count() > 0)
-            std::fprintf(stderr, "vorn2: %.*s has no Obj element; its %d Ex definitions are not read\n",
-                         static_cast<int>(path.size()), path.data(), exs.Count());
+            std::fprintf(stderr, "vorn2: %s has no Obj element; its %d Ex definitions are not read\n",
+                         QuotedForLine(path).c_str(), exs.Count());
         return false;
     }
     ReadDefs(root, path);
@@ -54,8 +55,9 @@ void AttackObjTable::ReadDefs(const XmlNode& root, std::string_view path)
             continue;
         for (const AttackDef* link = def.Get(); link; link = link->Next())
             if (link->ChainCut())
-                std::fprintf(stderr, "vorn2: %.*s: Ex \"%s\" nests more than %d deep; the deeper ones are not read\n",
-                             static_cast<int>(path.size()), path.data(), def->name.c_str(), AttackDef::MaxNesting);
+                std::fprintf(stderr, "vorn2: %s: Ex \"%s\" nests more than %d deep; the deeper ones are not read\n",
+                             QuotedForLine(path).c_str(), QuotedForLine(def->name).c_str(),
+                             AttackDef::MaxNesting);
         defs.push_back(def);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "effects/BattleEffectField.h"
 
+#include "base/Text.h"
 #include "battle/Battle.h"
 #include "battle/BattleUnit.h"
 #include "battle/HitResolution.h"
@@ -133,7 +134,7 @@ int32_t BattleEffectField::ModelId(const std::string& name)
         id = models.GetId(name);
     else
         std::fprintf(stderr, "vorn2: effect model name \"%s\" refused: it must name a file inside Poly/\n",
-                     name.c_str());
+                     QuotedForLine(name).c_str());
     modelIds.emplace(name, id);
     return id;
 }

@@ -1,5 +1,6 @@
 #include "sound/SoundBufferCache.h"
 
+#include "base/Text.h"
 #include "sound/WaveFile.h"
 
 #include <cstdint>
@@ -120,7 +121,8 @@ void SoundBufferCache::ReportUnplayable(const std::string& file, const WaveForma
             return;
     }
     std::fprintf(stderr, "vorn2: the sound effect %s cannot be played (%u channels of %u-bit samples at %u Hz)\n",
-                 file.c_str(), unsigned{format.channels}, unsigned{format.bitsPerSample}, format.samplesPerSec);
+                 QuotedForLine(file).c_str(), unsigned{format.channels}, unsigned{format.bitsPerSample},
+                 format.samplesPerSec);
 }
 
 void SoundBufferCache::Clear()

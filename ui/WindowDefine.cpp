@@ -1,5 +1,6 @@
 #include "ui/WindowDefine.h"
 
+#include "base/Text.h"
 #include "xml/XmlNodeList.h"
 
 #include <algorithm>
@@ -65,7 +66,8 @@ void WindowDefine::ReadWindow(const XmlNode& element)
         for (const WindowDef* def = entry.base; def; def = def->base) {
             if (def == &existing->second) {
                 std::fprintf(stderr, "%s: the base \"%s\" of window \"%s\" leads back to it and is ignored\n",
-                             source.c_str(), baseName.c_str(), name.c_str());
+                             QuotedForLine(source).c_str(), QuotedForLine(baseName).c_str(),
+                             QuotedForLine(name).c_str());
                 entry.base = nullptr;
                 break;
             }

@@ -207,8 +207,8 @@ HRESULT XmlNode::Load(std::string_view path)
     std::shared_ptr<XmlDocument> parsed =
         XmlDocument::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nullptr, &refusal);
     if (!parsed && IsNewRefusal(resolved, refusal))
-        std::fprintf(stderr, "vorn2: %.*s: refused by the XML reader: %s\n", static_cast<int>(path.size()), path.data(),
-                     refusal.c_str());
+        std::fprintf(stderr, "vorn2: %s: refused by the XML reader: %s\n", QuotedForLine(path).c_str(),
+                     QuotedUtf8ForLine(refusal).c_str());
     return TakeRoot(std::move(parsed));
 }
 

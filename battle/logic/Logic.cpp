@@ -35,26 +35,6 @@ bool ReadVersionPart(std::string_view text, uint32_t limit, uint32_t& value)
     return error == std::errc() && end == text.data() + text.size() && value <= limit;
 }
 
-// A script's text (code page 932) for a line on stderr: UTF-8 on one line,
-// cut after a few hundred bytes.
-std::string OneLine(std::string_view cp932)
-{
-    constexpr size_t MostBytes = 300;
-    std::string line = Cp932ToUtf8(cp932.substr(0, MostBytes + 1));
-    if (line.size() > MostBytes) {
-        size_t end = MostBytes;
-        while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
-            --end;
-        line.resize(end);
-        line += "...";
-    }
-    for (char& c : line) {
-        if (c == '\n' || c == '\r' || c == '\t')
-            c = ' ';
-    }
-    return line;
-}
-
 } // namespace
 
 bool LogicVersion::Parse(std::string_view text, LogicVersion& version)
@@ -342,11 +322,11 @@ void Logic::ReportTimedOut(const std::string& file, ScriptCall kind, std::string
         break;
     case ScriptCall::Expression:
         std::fprintf(stderr, "vorn2: %s: the script expression \"%s\" ran past the time limit; no unit running "
-                     "the program evaluates it again in this battle\n", file.c_str(), Cp932ToUtf8(text).c_str());
+                     "the program evaluates it again in this battle\n", file.c_str(), QuotedForLine(text).c_str());
         break;
     case ScriptCall::Function:
         std::fprintf(stderr, "vorn2: %s: the script function %s ran past the time limit; no unit running the "
-                     "program calls it again in this battle\n", file.c_str(), Cp932ToUtf8(text).c_str());
+                     "program calls it again in this battle\n", file.c_str(), QuotedForLine(text).c_str());
         break;
     }
 }
@@ -376,7 +356,8 @@ void Logic::ReportScriptRefused(std::string_view reason)
         return;
     std::fprintf(stderr, "vorn2: %s: its Script was refused: %s; its units try it again at every step, and their "
                  "script calls give no answer until it is taken\n",
-                 FileName().c_str(), reason.empty() ? "the script engine gave no reason" : OneLine(reason).c_str());
+                 FileName().c_str(),
+                 reason.empty() ? "the script engine gave no reason" : QuotedForLine(reason).c_str());
 }
 
 void Logic::ReportTriggerUnanswered()
@@ -404,7 +385,7 @@ void Logic::ReportTooDeep()
 
 std::string Logic::FileName() const
 {
-    return programName.empty() ? std::string("a behaviour program") : "Logic/" + Cp932ToUtf8(programName) + ".xml";
+    return programName.empty() ? std::string("a behaviour program") : "Logic/" + QuotedForLine(programName) + ".xml";
 }
 
 } // namespace vorn2

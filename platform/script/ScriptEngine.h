@@ -102,10 +102,12 @@ public:
     virtual HRESULT Call(std::string_view function, std::span<const Value> arguments, Value& result) = 0;
 
     // Why the engine refused the code of the last AddCode, when that failed
-    // by the code: a syntax error, or an error its top level threw. The
-    // error's text with the line where the engine gives one, in code page
-    // 932; empty after an AddCode that succeeded or failed otherwise (the
-    // time limit, the memory cap).
+    // by the code: a syntax error, or a value its top level threw. An error's
+    // name and message with the line the engine gives for it, or a thrown
+    // text, each of these texts cut after 1024 characters; in code page 932.
+    // Empty when no text could be made of the thrown value, and after an
+    // AddCode that succeeded or failed otherwise (the time limit, the memory
+    // cap).
     virtual const std::string& CodeError() const = 0;
 
     // Bytes the heap holds now, as the allocator holds them: each block with

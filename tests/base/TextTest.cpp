@@ -82,6 +82,54 @@ TEST(Text, UnconvertibleCharactersAreReplaced)
     }
 }
 
+// Text quoted on a line of stderr: every control character, C0, DEL and C1,
+// is an escape and the text after it stays; a long text keeps its start and
+// its end, cut between characters and escapes.
+TEST(Text, QuotedTextIsInertOnOneLine)
+{
+    using namespace std::string_literals;
+    const std::string japanese = "\xE6\x97\xA5";
+    std::string japaneseRun;
+    for (int n = 0; n < 120; ++n)
+        japaneseRun += japanese;
+    std::string escapeRun;
+    for (int n = 0; n < 100; ++n)
+        escapeRun += "\x1B";
+    const struct {
+        const char* what;
+        std::string utf8;
+        std::string quoted;
+    } cases[] = {
+        {"plain text", "see (line 7)", "see (line 7)"},
+        {"terminal commands", "\x1B[2J\x1B[Hcleared", "\\x1B[2J\\x1B[Hcleared"},
+        {"a title between ESC and BEL", "\x1B]0;title\x07" "after", "\\x1B]0;title\\x07after"},
+        {"VT, FF, DEL, tab and line breaks", "a\x0B" "b\x0C" "c\x7F" "d\te\nf\rg",
+         "a\\x0Bb\\x0Cc\\x7Fd\\x09e\\x0Af\\x0Dg"},
+        {"NUL in the middle", "head\0tail"s, "head\\x00tail"},
+        {"C1 characters, and the characters on either side of them", "~\xC2\x80\xC2\x85\xC2\x9F\xC2\xA0",
+         "~\\x80\\x85\\x9F\xC2\xA0"},
+        {"Japanese stays", japanese, japanese},
+        {"a malformed byte, and a cut lead byte that leaves the ESC after it", "\xFF\xC3\x1B", "??\\x1B"},
+        {"300 bytes stay whole", std::string(300, 'a'), std::string(300, 'a')},
+        {"a longer text keeps its start and end", std::string(250, 'S') + std::string(100, 'E'),
+         std::string(200, 'S') + "..." + std::string(97, 'E')},
+        {"escapes are not cut", escapeRun,
+         [] {
+             std::string start, end;
+             for (int n = 0; n < 50; ++n)
+                 start += "\\x1B";
+             for (int n = 0; n < 24; ++n)
+                 end += "\\x1B";
+             return start + "..." + end;
+         }()},
+        {"characters are not cut", japaneseRun, japaneseRun.substr(0, 198) + "..." + japaneseRun.substr(360 - 96)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuotedUtf8ForLine(c.utf8), c.quoted) << c.what;
+    // Code page 932 text is quoted as UTF-8.
+    EXPECT_EQ(QuotedForLine("\x93\xFA\x1B"), japanese + "\\x1B");
+}
+
 // What a character converts to is learnt once and shared by every thread:
 // threads meeting the same characters for the first time at once agree.
 TEST(Text, ThreadsConvertingAtOnceAgree)

@@ -265,6 +265,56 @@ TEST_F(BattleLogicTest, ARefusedScriptSaysWhyOnceABattle)
     }
 }
 
+// What a refused Script threw reaches stderr inert: its control characters
+// are escapes, and the text after them and the engine's line stay on the
+// one line a battle.
+TEST_F(BattleLogicTest, ARefusedScriptsControlCharactersAreEscaped)
+{
+    const struct {
+        const char* pason;
+        const char* thrown;
+        const char* reason;
+    } cases[] = {
+        {"clear", R"(new Error('\u001b[2J\u001b[Hcleared'))", R"(Error: \x1B[2J\x1B[Hcleared (line 2))"},
+        {"title", R"(new Error('\u001b]0;title\u0007after'))", R"(Error: \x1B]0;title\x07after (line 2))"},
+        {"bells", R"(new Error('a\u0007b\u000bc\u000cd\u007fe'))", R"(Error: a\x07b\x0Bc\x0Cd\x7Fe (line 2))"},
+        {"nul", R"(new Error('head\u0000tail'))", R"(Error: head\x00tail (line 2))"},
+        // The code page has no C1 characters.
+        {"c1", R"(new Error('c1\u009bnext'))", R"(Error: c1?next (line 2))"},
+        {"text", R"('esc\u001b[31mred\u0000nul')", R"(esc\x1B[31mred\x00nul)"},
+        {"plain", R"(new Error('plain words'))", R"(Error: plain words (line 2))"},
+    };
+    std::string pasons = "<Pason>";
+    for (const auto& c : cases) {
+        pasons += std::string("<Pason name=\"") + c.pason + "\"><Ex job=\"fighter\" logic=\"" + c.pason + "\"/></Pason>";
+        test::WriteText(world.folder, std::string("Logic/") + c.pason + ".xml",
+                        std::string("<Logic><Script lang=\"JavaScript\"><![CDATA[\nthrow ") + c.thrown +
+                            "\n]]></Script></Logic>");
+    }
+    test::WriteText(world.folder, "Data/Pason/Thrown.xml", pasons + "</Pason>");
+    ASSERT_EQ(world.pasons.LoadFile("Data/Pason/Thrown.xml"), S_OK);
+    for (const auto& c : cases) {
+        for (int battles = 0; battles < 2; ++battles) {
+            NewBattle();
+            for (int n = 0; n < 3; ++n)
+                ASSERT_NE(Join(c.pason), nullptr) << c.pason;
+            testing::internal::CaptureStderr();
+            for (int step = 0; step < 5; ++step)
+                Step();
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(said, std::string("vorn2: Logic/") + c.pason + ".xml: its Script was refused: " + c.reason +
+                                "; its units try it again at every step, and their script calls give no answer "
+                                "until it is taken\n")
+                << c.pason;
+            // The line's own end is its one control character.
+            EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                                    [](char byte) { return static_cast<unsigned char>(byte) < 0x20 || byte == '\x7F'; }),
+                      1)
+                << c.pason;
+        }
+    }
+}
+
 TEST_F(BattleLogicTest, TheMageGetsAScriptEngineOfItsOwn)
 {
     BattleUnit* mage = Join("mage");

@@ -582,20 +582,26 @@ TEST_F(LogicScriptTest, ALoopCutShortAtEveryStepTimesOutOnceItsCutRunsAddUp)
 uint32_t fakeNow = 0;
 
 // Top-level code that times out would cost the time limit at every step: the
-// unit's engine runs it once; code that fails otherwise is tried again.
+// unit's engine runs it once; code that fails otherwise is tried again, also
+// when what it threw is larger than the engine could copy.
 TEST_F(LogicScriptTest, TopLevelCodeThatTimedOutIsNotRunAgain)
 {
     const struct {
         const char* firstStep;
         bool runsAgain;
+        const char* told;
     } cases[] = {
-        {"while (true) {}", false},
-        {"throw new Error('not yet');", true},
-        {"missing();", true},
+        {"while (true) {}", false, "a Script ran past the time limit"},
+        {"throw new Error('not yet');", true, "its Script was refused: Error: not yet (line 1)"},
+        {"missing();", true, "its Script was refused: ReferenceError: identifier 'missing' undefined (line 1)"},
+        {"throw new Error('y'.repeat(6 * 1024 * 1024));", true, "its Script was refused: Error: yyyyyyyyyy"},
+        {"throw 'y'.repeat(6 * 1024 * 1024);", true, "its Script was refused: yyyyyyyyyy"},
     };
-    ScriptHost::SetTimeLimit(50ms);
     SetTimerSource([] { return fakeNow; });
     for (const auto& test : cases) {
+        // The endless row ends at a short limit; the others have room for a
+        // slow build on a busy machine to copy megabytes.
+        ScriptHost::SetTimeLimit(test.runsAgain ? 60000ms : 50ms);
         // Date.now() reads the game clock: 0 in the first step, then later.
         fakeNow = 0;
         GameClock clock;
@@ -618,11 +624,25 @@ TEST_F(LogicScriptTest, TopLevelCodeThatTimedOutIsNotRunAgain)
         EXPECT_EQ(unit.program.Script().HasEngine(), test.runsAgain) << test.firstStep;
         EXPECT_EQ(unit.program.OnceCount(), test.runsAgain ? 0u : 1u) << test.firstStep;
         // One line: the time-out, or why the Script was refused in the first step.
-        EXPECT_EQ(said.find("time limit") != std::string::npos, !test.runsAgain) << said;
-        EXPECT_EQ(said.find("its Script was refused") != std::string::npos, test.runsAgain) << said;
+        EXPECT_NE(said.find(test.told), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
     SetTimerSource(nullptr);
+}
+
+// The lines that quote a timed-out call's expression or function name, both
+// from the program's file, show its control characters as escapes.
+TEST_F(LogicScriptTest, ATimedOutCallIsQuotedInert)
+{
+    ScriptHost::SetTimeLimit(50ms);
+    LoadWithScript("var spin = function () { for (;;) {} }; this['s\\u007fpin'] = spin;",
+                   R"x(<Eval func="spin(&#10;)"/><Function name="s&#x7F;pin"/>)x");
+    testing::internal::CaptureStderr();
+    unit.program.Run(unit);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the script expression \"spin(\\x0A)\" ran past the time limit"), std::string::npos) << said;
+    EXPECT_NE(said.find("the script function s\\x7Fpin ran past the time limit"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }
 
 class LogicCacheTest : public ::testing::Test {

@@ -585,11 +585,14 @@ TEST(ScriptEngine, EnginesSharingAPoolStayWithinItsLimitTogether)
     EXPECT_EQ(settings.pool->Used(), 0u);
 }
 
-// Code the engine refuses says why: the error's text with the line the
-// engine names, its first kilobyte. Turning what the code threw into text
-// runs under the call's time limit.
+// Code the engine refuses says why: the error's name and message with the
+// line the engine names, or the thrown text, each cut after 1024 characters.
+// Turning what the code threw into text runs under the call's time limit,
+// and copies no more of it than it keeps: a thrown message the engine has
+// room for only once still reads as the code's refusal, not a lack of memory.
 TEST(ScriptEngine, RefusedCodeSaysWhyWithItsLine)
 {
+    const std::string kept(1024, 'y');
     const struct {
         const char* code;
         HRESULT added;
@@ -597,16 +600,29 @@ TEST(ScriptEngine, RefusedCodeSaysWhyWithItsLine)
     } cases[] = {
         {"var a = 1\nvar b = (\n", E_FAIL, "SyntaxError: parse error (line 3, end of input)"},
         {"var a = 1\nthrow new TypeError('no table')", E_FAIL, "TypeError: no table (line 2)"},
+        {"var a = 1\nvar b = 2\nthrow new Error('see (line 7)')", E_FAIL, "Error: see (line 7) (line 3)"},
+        {"throw new RangeError()", E_FAIL, "RangeError (line 1)"},
+        {"var e = new Error('no name'); e.name = ''; throw e", E_FAIL, "no name (line 1)"},
         {"throw 'plain words'", E_FAIL, "plain words"},
         {"throw new Array(5000).join('x')", E_FAIL, std::string(1024, 'x')},
+        {"throw new Error('y'.repeat(6 * 1024 * 1024))", E_FAIL, "Error: " + kept + " (line 1)"},
+        {"var e = new Error('m'); e.name = 'y'.repeat(6 * 1024 * 1024); throw e", E_FAIL, kept + ": m (line 1)"},
+        {"throw 'y'.repeat(6 * 1024 * 1024)", E_FAIL, kept},
+        // Making its text meets the cap: the code is refused all the same,
+        // with no text.
+        {"throw {toString: function () { return 'y'.repeat(32 * 1024 * 1024); }}", E_FAIL, ""},
+        // The code's own lack of memory stays one.
+        {"var s = 'y'.repeat(32 * 1024 * 1024)", E_OUTOFMEMORY, ""},
         {"var e = new Error('far'); Object.defineProperty(e, 'lineNumber', {value: 1e300}); throw e", E_FAIL,
          "Error: far (line 2147483647)"},
         {"throw {toString: function () { for (;;) {} }}", E_SCRIPT_TIMEOUT, ""},
         {"var fine = 1", S_OK, ""},
     };
-    EngineSettings settings;
-    settings.timeLimit = 200ms;
     for (const auto& c : cases) {
+        EngineSettings settings;
+        // Room for a slow build on a busy machine to copy megabytes; the
+        // endless row ends at a short limit.
+        settings.timeLimit = c.added == E_SCRIPT_TIMEOUT ? 200ms : 60s;
         auto engine = MakeEngine(settings);
         EXPECT_EQ(engine->AddCode(c.code), c.added) << c.code;
         EXPECT_EQ(engine->CodeError(), c.error) << c.code;

@@ -1,6 +1,7 @@
 #include "ui/saves/Load.h"
 
 #include "base/StringHelpers.h"
+#include "base/Text.h"
 #include "events/EventEngine.h"
 #include "graphics/Canvas.h"
 #include "platform/DataPath.h"
@@ -35,7 +36,8 @@ int DefinedSlotCount(const WindowDef& def)
     const int bounded = std::clamp(count, 0, Load::MaxSlots);
     if (bounded != count && !slotCountReported.exchange(true))
         std::fprintf(stderr, "%s: the count %d of window \"%s\" is read as %d (0 to %d save slots)\n",
-                     WindowDefine::DefaultPath, count, def.name.c_str(), bounded, Load::MaxSlots);
+                     WindowDefine::DefaultPath, count, QuotedForLine(def.name).c_str(), bounded,
+                     Load::MaxSlots);
     return bounded;
 }
 

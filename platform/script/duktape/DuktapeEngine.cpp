@@ -250,24 +250,75 @@ duk_ret_t RemoveHostObjectsBody(duk_context* context, void*)
     return 0;
 }
 
-duk_ret_t CompileAndRunBody(duk_context* context, void* request)
+duk_ret_t CompileBody(duk_context* context, void* request)
 {
     const auto* source = static_cast<const Source*>(request);
     duk_compile_lstring(context, 0, source->text, source->length);
+    return 1;
+}
+
+// [function] -> [what it returned]
+duk_ret_t RunBody(duk_context* context, void*)
+{
     duk_call(context, 0);
     return 1;
 }
 
-// [thrown value] -> [its text]: an error's name and message, where a syntax
-// error's message ends with its line; the line of an error the code threw
-// is added.
-duk_ret_t DescribeErrorBody(duk_context* context, void*)
+// The most characters of a thrown text, and of an error's name and of its
+// message, that the refusal's text holds. The script may throw megabytes:
+// joining them whole would copy them, and a copy that the engine has no room
+// for would turn the code's refusal into a lack of memory.
+constexpr duk_size_t MostDescribedCharacters = 1024;
+
+// [value] -> [value, text]: the value as a text, its start only. A text is
+// not copied; anything else may run the script's own code to become one.
+void PushStartAsText(duk_context* context, duk_idx_t value)
 {
-    duk_dup(context, -1);
+    duk_dup(context, value);
     duk_to_string(context, -1);
-    if (!duk_is_error(context, -2) || std::strstr(duk_get_string(context, -1), "(line "))
-        return 1;
-    duk_get_prop_string(context, -2, "lineNumber");
+    if (duk_get_length(context, -1) > MostDescribedCharacters)
+        duk_substring(context, -1, 0, MostDescribedCharacters);
+}
+
+// [error] -> [error, text]: a property of the error as a text, or the text
+// the language gives in its place when the error has none.
+void PushErrorPart(duk_context* context, duk_idx_t error, const char* property, const char* absent)
+{
+    duk_get_prop_string(context, error, property);
+    if (duk_is_undefined(context, -1)) {
+        duk_pop(context);
+        duk_push_string(context, absent);
+        return;
+    }
+    PushStartAsText(context, -1);
+    duk_remove(context, -2);
+}
+
+// [thrown value] -> [thrown value, its text]: a thrown text's start, or an
+// error's name and message joined as the language's Error.prototype.toString
+// joins them, each bounded; when asked, the line where the engine says the
+// error was thrown follows.
+void PushDescription(duk_context* context, bool withLine)
+{
+    const duk_idx_t thrown = duk_normalize_index(context, -1);
+    if (!duk_is_error(context, thrown)) {
+        PushStartAsText(context, thrown);
+        return;
+    }
+    PushErrorPart(context, thrown, "name", "Error");
+    PushErrorPart(context, thrown, "message", "");
+    if (duk_get_length(context, -1) == 0) {
+        duk_pop(context);
+    } else if (duk_get_length(context, -2) == 0) {
+        duk_remove(context, -2);
+    } else {
+        duk_push_string(context, ": ");
+        duk_insert(context, -2);
+        duk_concat(context, 3);
+    }
+    if (!withLine)
+        return;
+    duk_get_prop_string(context, thrown, "lineNumber");
     // The number may be the script's own: it is clamped to an int.
     if (duk_is_number(context, -1) && duk_get_int(context, -1) >= 1) {
         duk_push_sprintf(context, " (line %d)", static_cast<int>(duk_get_int(context, -1)));
@@ -276,21 +327,50 @@ duk_ret_t DescribeErrorBody(duk_context* context, void*)
     } else {
         duk_pop(context);
     }
+}
+
+// [thrown value] -> [its text]. The compiler's errors end with their line
+// already; an error the code threw as it ran gets the line it was thrown at.
+duk_ret_t DescribeCompileErrorBody(duk_context* context, void*)
+{
+    PushDescription(context, false);
     return 1;
 }
 
-// Adds the code; when the engine refuses it, what is thrown on is the
-// refusal's text. The text is made inside the call, under its time limit:
-// turning a thrown object into text may run the script's own code.
-duk_ret_t AddCodeBody(duk_context* context, void* request)
+duk_ret_t DescribeThrownBody(duk_context* context, void*)
 {
-    if (duk_safe_call(context, CompileAndRunBody, request, 0, 1) == DUK_EXEC_SUCCESS)
-        return 1;
-    if (duk_safe_call(context, DescribeErrorBody, nullptr, 1, 1) != DUK_EXEC_SUCCESS) {
+    PushDescription(context, true);
+    return 1;
+}
+
+// [thrown value] -> throws its text, or undefined when none could be made.
+// The text is made inside the call, under its time limit: turning a thrown
+// object into text may run the script's own code. Making it does not change
+// why the code was refused: a lack of memory counts only when the code itself
+// met one.
+duk_ret_t ThrowDescribed(duk_context* context, duk_safe_call_function describe)
+{
+    duk_memory_functions memory;
+    duk_get_memory_functions(context, &memory);
+    HeapState& state = StateOf(memory.udata);
+    const bool codeMetLackOfMemory = state.memoryRefused;
+    if (duk_safe_call(context, describe, nullptr, 1, 1) != DUK_EXEC_SUCCESS) {
         duk_pop(context);
         duk_push_undefined(context);
     }
+    state.memoryRefused = codeMetLackOfMemory;
     return duk_throw(context);
+}
+
+// Adds the code; when the engine refuses it, what is thrown on is the
+// refusal's text.
+duk_ret_t AddCodeBody(duk_context* context, void* request)
+{
+    if (duk_safe_call(context, CompileBody, request, 0, 1) != DUK_EXEC_SUCCESS)
+        return ThrowDescribed(context, DescribeCompileErrorBody);
+    if (duk_safe_call(context, RunBody, nullptr, 1, 1) != DUK_EXEC_SUCCESS)
+        return ThrowDescribed(context, DescribeThrownBody);
+    return 1;
 }
 
 duk_ret_t EvalBody(duk_context* context, void* request)
@@ -445,10 +525,9 @@ private:
         if (status == DUK_EXEC_SUCCESS && !state.timedOut)
             result = ReadTop();
         if (thrown && status != DUK_EXEC_SUCCESS && duk_is_string(context, -1)) {
-            // The text is for a line of its own: a script may throw megabytes.
             duk_size_t length = 0;
             const char* text = duk_get_lstring(context, -1, &length);
-            *thrown = Utf8ToCp932(std::string_view(text, std::min<size_t>(length, MostThrownBytes)));
+            *thrown = Utf8ToCp932(std::string_view(text, length));
         }
         duk_pop(context);
         if (state.timedOut)
@@ -459,7 +538,6 @@ private:
     }
 
     static constexpr duk_int_t FatalStatus = -1;
-    static constexpr size_t MostThrownBytes = 1024;
 
     // Only plain locals in this and the next: a fatal error comes back
     // through longjmp.
