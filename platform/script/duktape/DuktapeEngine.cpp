@@ -270,11 +270,10 @@ duk_ret_t RunBody(duk_context* context, void*)
 // for would turn the code's refusal into a lack of memory.
 constexpr duk_size_t MostDescribedCharacters = 1024;
 
-// [value] -> [value, text]: the value as a text, its start only. A text is
-// not copied; anything else may run the script's own code to become one.
-void PushStartAsText(duk_context* context, duk_idx_t value)
+// [value] -> [text]: the value as a text, its start only. A text is not
+// copied; anything else may run the script's own code to become one.
+void ToTextStart(duk_context* context)
 {
-    duk_dup(context, value);
     duk_to_string(context, -1);
     if (duk_get_length(context, -1) > MostDescribedCharacters)
         duk_substring(context, -1, 0, MostDescribedCharacters);
@@ -290,8 +289,7 @@ void PushErrorPart(duk_context* context, duk_idx_t error, const char* property, 
         duk_push_string(context, absent);
         return;
     }
-    PushStartAsText(context, -1);
-    duk_remove(context, -2);
+    ToTextStart(context);
 }
 
 // [thrown value] -> [thrown value, its text]: a thrown text's start, or an
@@ -302,7 +300,8 @@ void PushDescription(duk_context* context, bool withLine)
 {
     const duk_idx_t thrown = duk_normalize_index(context, -1);
     if (!duk_is_error(context, thrown)) {
-        PushStartAsText(context, thrown);
+        duk_dup(context, thrown);
+        ToTextStart(context);
         return;
     }
     PushErrorPart(context, thrown, "name", "Error");
