@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 #include <vector>
 
 namespace vorn2 {
@@ -177,6 +176,101 @@ Cp932Code CodeOf(char32_t codePoint, std::string_view character)
     return code;
 }
 
+// A quote on a line holds at most MostQuoteBytes: a longer one keeps at most
+// StartBytes of its start and EndBytes of its end, with Cut between.
+constexpr size_t MostQuoteBytes = 300;
+constexpr size_t StartBytes = 200;
+constexpr std::string_view Cut = "...";
+constexpr size_t EndBytes = MostQuoteBytes - StartBytes - Cut.size();
+
+// Appends the form of the character that text starts with: an escape for a
+// control character, "?" for a malformed byte, else the character itself.
+// Returns the bytes of text the form stands for.
+size_t AppendForm(std::string_view text, std::string& quoted)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    char32_t codePoint = lead;
+    const size_t length = lead < 0x80 ? 1 : DecodeUtf8(text, codePoint);
+    if (length == 0) {
+        quoted += '?';
+        return 1;
+    }
+    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
+        char escape[sizeof "\\xFF"];
+        std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(codePoint));
+        quoted += escape;
+    } else {
+        quoted.append(text.substr(0, length));
+    }
+    return length;
+}
+
+// The forms of a text's start that fit in a number of bytes, and how much of
+// the text they stand for.
+struct QuotedPart {
+    std::string quoted;
+    size_t read = 0;
+};
+
+QuotedPart QuotedStart(std::string_view utf8, size_t most)
+{
+    QuotedPart start;
+    while (start.read < utf8.size()) {
+        const size_t before = start.quoted.size();
+        const size_t length = AppendForm(utf8.substr(start.read), start.quoted);
+        if (start.quoted.size() > most) {
+            start.quoted.resize(before);
+            break;
+        }
+        start.read += length;
+    }
+    return start;
+}
+
+// The forms of a text's end that fit in a number of bytes; the text begins
+// where a form does.
+std::string QuotedEnd(std::string_view utf8, size_t most)
+{
+    std::string quoted;
+    // Where each form begins, and the quote's end: a cut falls only there.
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < utf8.size();) {
+        starts.push_back(quoted.size());
+        at += AppendForm(utf8.substr(at), quoted);
+    }
+    starts.push_back(quoted.size());
+    const size_t begin = *std::lower_bound(starts.begin(), starts.end(), quoted.size() - std::min(quoted.size(), most));
+    return quoted.substr(begin);
+}
+
+// The first form of UTF-8 text that begins at or after a byte. Only a
+// well-formed character spans bytes, and its lead byte is never one that
+// continues another: a character that began in the few bytes before and
+// covers this one is all that has to be passed.
+size_t Utf8FormStartFrom(std::string_view utf8, size_t at)
+{
+    // A character has at most four bytes.
+    for (size_t back = 1; back < 4 && back <= at; ++back) {
+        char32_t codePoint = 0;
+        const size_t length = DecodeUtf8(utf8.substr(at - back), codePoint);
+        if (length > back)
+            return at - back + length;
+    }
+    return at;
+}
+
+// The first character of code page 932 text that begins at or after a byte.
+// A trail byte may look like a lead byte, so a start is known only after a
+// byte that leads no character; from there the bytes that look like lead
+// bytes go in pairs.
+size_t Cp932CharacterStartFrom(std::string_view cp932, size_t at)
+{
+    size_t known = at;
+    while (known > 0 && Cp932Width(static_cast<unsigned char>(cp932[known - 1])) == 2)
+        --known;
+    return (at - known) % 2 == 0 ? at : at + 1;
+}
+
 } // namespace
 
 bool Cp932ToUtf8(std::string_view cp932, std::string& utf8)
@@ -245,43 +339,31 @@ std::string Utf8ToCp932(std::string_view utf8)
 
 std::string QuotedUtf8ForLine(std::string_view utf8)
 {
-    // The most bytes a quote takes, and those of its start when it is cut.
-    constexpr size_t MostBytes = 300;
-    constexpr size_t StartBytes = 200;
-    constexpr std::string_view Cut = "...";
-    std::string quoted;
-    // Where each character's form begins in the quote: a cut falls only there.
-    std::vector<size_t> starts;
-    for (size_t at = 0; at < utf8.size();) {
-        starts.push_back(quoted.size());
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        char32_t codePoint = lead;
-        const size_t length = lead < 0x80 ? 1 : DecodeUtf8(utf8.substr(at), codePoint);
-        if (length == 0) {
-            quoted += '?';
-            ++at;
-            continue;
-        }
-        if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
-            char escape[sizeof "\\xFF"];
-            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(codePoint));
-            quoted += escape;
-        } else {
-            quoted.append(utf8.substr(at, length));
-        }
-        at += length;
+    // No form is shorter than what it stands for: only a text this short may
+    // be quoted whole.
+    if (utf8.size() <= MostQuoteBytes) {
+        QuotedPart whole = QuotedStart(utf8, MostQuoteBytes);
+        if (whole.read == utf8.size())
+            return std::move(whole.quoted);
     }
-    if (quoted.size() <= MostBytes)
-        return quoted;
-    const size_t startEnd = *std::prev(std::upper_bound(starts.begin(), starts.end(), StartBytes));
-    const size_t endBegin =
-        *std::lower_bound(starts.begin(), starts.end(), quoted.size() - (MostBytes - StartBytes - Cut.size()));
-    return quoted.substr(0, startEnd) + std::string(Cut) + quoted.substr(endBegin);
+    // The end's forms stand for at most EndBytes of the text: they are read
+    // from the first form that begins within those.
+    const size_t endFrom = utf8.size() - std::min(utf8.size(), EndBytes);
+    return QuotedStart(utf8, StartBytes).quoted + std::string(Cut) +
+           QuotedEnd(utf8.substr(Utf8FormStartFrom(utf8, endFrom)), EndBytes);
 }
 
 std::string QuotedForLine(std::string_view cp932)
 {
-    return QuotedUtf8ForLine(Cp932ToUtf8(cp932));
+    // A character of the code page has at most two bytes and its form at
+    // least one: a longer text is always cut, and its start and its end stand
+    // for at most twice their bytes of it, which alone are converted.
+    if (cp932.size() <= 2 * MostQuoteBytes)
+        return QuotedUtf8ForLine(Cp932ToUtf8(cp932));
+    const std::string_view head = cp932.substr(0, Cp932CharacterStartFrom(cp932, 2 * StartBytes));
+    const std::string_view tail = cp932.substr(Cp932CharacterStartFrom(cp932, cp932.size() - 2 * EndBytes));
+    return QuotedStart(Cp932ToUtf8(head), StartBytes).quoted + std::string(Cut) +
+           QuotedEnd(Cp932ToUtf8(tail), EndBytes);
 }
 
 } // namespace vorn2

@@ -1,9 +1,13 @@
 // Conversions between UTF-8 and code page 932 over texts of each kind a data
-// file or a script answers with.
+// file or a script answers with, and quotes of such texts on a line.
 #include "base/Text.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 namespace vorn2 {
@@ -67,6 +71,67 @@ void BM_Cp932ToUtf8(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(cp932.size()));
 }
 BENCHMARK(BM_Cp932ToUtf8)->DenseRange(0, 3);
+
+// A field of /proc/self/status, in kibibytes; 0 where the system has none.
+long StatusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    }
+    return 0;
+}
+
+// One character of each kind a hostile text may repeat, in UTF-8 and in code
+// page 932 (whose text has no four-byte characters: the UTF-8 bytes of one
+// are quoted as they stand).
+const struct {
+    const char* label;
+    const char* utf8;
+    const char* cp932;
+} QuoteKinds[] = {
+    {"ascii", "a", "a"},
+    {"escape", "\x1B", "\x1B"},
+    {"tab", "\t", "\t"},
+    {"japanese", "\xE6\x97\xA5", "\x93\xFA"},
+    {"malformed", "\xFF", "\x85\x40"},
+    {"four-byte", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+};
+
+// Quotes 100 MiB of one kind. The counter peak_MiB is how far the process's
+// resident memory rose above what it held with the text made.
+void QuoteHundredMiB(benchmark::State& state, std::string (*quote)(std::string_view), bool cp932)
+{
+    const auto& kind = QuoteKinds[state.range(0)];
+    const std::string piece = cp932 ? kind.cp932 : kind.utf8;
+    const std::string text = Repeated(piece, static_cast<int>((100 << 20) / piece.size()));
+    state.SetLabel(kind.label);
+    // Writing 5 there starts the peak afresh from what is resident now.
+    std::FILE* peak = std::fopen("/proc/self/clear_refs", "w");
+    if (peak) {
+        std::fputs("5", peak);
+        std::fclose(peak);
+    }
+    const long before = StatusKiB("VmRSS:");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quote(text));
+    if (peak)
+        state.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM:") - before) / 1024;
+}
+
+void BM_QuotedUtf8ForLine(benchmark::State& state)
+{
+    QuoteHundredMiB(state, QuotedUtf8ForLine, false);
+}
+BENCHMARK(BM_QuotedUtf8ForLine)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+void BM_QuotedForLine(benchmark::State& state)
+{
+    QuoteHundredMiB(state, QuotedForLine, true);
+}
+BENCHMARK(BM_QuotedForLine)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vorn2

@@ -130,6 +130,44 @@ TEST(Text, QuotedTextIsInertOnOneLine)
     EXPECT_EQ(QuotedForLine("\x93\xFA\x1B"), japanese + "\\x1B");
 }
 
+std::string Times(const std::string& piece, int count)
+{
+    std::string text;
+    for (int n = 0; n < count; ++n)
+        text += piece;
+    return text;
+}
+
+// A long text's quote reads only its start and its end: the end begins at a
+// whole character and form even where the bytes before it are misleading (a
+// character begun before, trail bytes of code page 932 that look like lead
+// bytes), and a cut lead byte there is still a malformed byte of its own.
+TEST(Text, LongTextsAreQuotedFromTheirStartAndEnd)
+{
+    const std::string day = "\xE6\x97\xA5";
+    const std::string dayCp932 = "\x93\xFA";
+    const std::string face = "\xF0\x9F\x98\x80";
+    const struct {
+        const char* what;
+        bool cp932;
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"a four-byte character across where the end is read from", false,
+         Times("S", 300).append(face).append(95, 'e'), Times("S", 200).append("...").append(95, 'e')},
+        {"a cut lead byte where the end is read from", false, Times("S", 300).append("\xF0\x9F").append(95, 'e'),
+         Times("S", 200).append("...??").append(95, 'e')},
+        {"escapes past the code page's whole quote", true, Times("\x1B", 700),
+         Times("\\x1B", 50) + "..." + Times("\\x1B", 24)},
+        {"characters of the code page made only of lead-like bytes", true, Times(dayCp932, 400) + "x",
+         Times(day, 66) + "..." + Times(day, 32) + "x"},
+        {"the same behind one byte, which moves every character", true, "x" + Times(dayCp932, 400),
+         "x" + Times(day, 66) + "..." + Times(day, 32)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.cp932 ? QuotedForLine(c.text) : QuotedUtf8ForLine(c.text), c.quoted) << c.what;
+}
+
 // What a character converts to is learnt once and shared by every thread:
 // threads meeting the same characters for the first time at once agree.
 TEST(Text, ThreadsConvertingAtOnceAgree)

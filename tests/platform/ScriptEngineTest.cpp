@@ -601,6 +601,13 @@ TEST(ScriptEngine, RefusedCodeSaysWhyWithItsLine)
         {"var a = 1\nvar b = (\n", E_FAIL, "SyntaxError: parse error (line 3, end of input)"},
         {"var a = 1\nthrow new TypeError('no table')", E_FAIL, "TypeError: no table (line 2)"},
         {"var a = 1\nvar b = 2\nthrow new Error('see (line 7)')", E_FAIL, "Error: see (line 7) (line 3)"},
+        {"var a = 1\nvar b = 2\nthrow new SyntaxError('see (line 9)')", E_FAIL, "SyntaxError: see (line 9) (line 3)"},
+        {"var a = 1\nvar b = 2\nthrow new SyntaxError('mine')", E_FAIL, "SyntaxError: mine (line 3)"},
+        // The compiler's line of code given to eval or Function is said once.
+        {"var a = 1\neval('\\n\\n\\n\\nvar = ;')", E_FAIL, "SyntaxError: invalid variable declaration (line 5)"},
+        {"var a = 1\nFunction('\\n\\n\\n\\nvar = ;')", E_FAIL,
+         "SyntaxError: invalid variable declaration (line 5)"},
+        {"var a = 1\neval('\\n\\nvar b = (')", E_FAIL, "SyntaxError: parse error (line 3, end of input)"},
         {"throw new RangeError()", E_FAIL, "RangeError (line 1)"},
         {"var e = new Error('no name'); e.name = ''; throw e", E_FAIL, "no name (line 1)"},
         {"throw 'plain words'", E_FAIL, "plain words"},

@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The engine's count of the work its calls do inside instructions
@@ -292,10 +294,27 @@ void PushErrorPart(duk_context* context, duk_idx_t error, const char* property, 
     ToTextStart(context);
 }
 
+// Whether a text ends with a line as the compiler ends its errors' messages:
+// " (line N)", or " (line N, end of input)".
+bool EndsWithLine(duk_context* context, duk_idx_t text, int line)
+{
+    duk_size_t length = 0;
+    const char* bytes = duk_get_lstring(context, text, &length);
+    const std::string_view written(bytes, length);
+    for (const char* place : {"", ", end of input"}) {
+        char ending[64];
+        std::snprintf(ending, sizeof ending, " (line %d%s)", line, place);
+        if (written.ends_with(ending))
+            return true;
+    }
+    return false;
+}
+
 // [thrown value] -> [thrown value, its text]: a thrown text's start, or an
 // error's name and message joined as the language's Error.prototype.toString
 // joins them, each bounded; when asked, the line where the engine says the
-// error was thrown follows.
+// error was made follows, unless the text already ends with it (a syntax
+// error that eval or Function met in the code given to them names its line).
 void PushDescription(duk_context* context, bool withLine)
 {
     const duk_idx_t thrown = duk_normalize_index(context, -1);
@@ -319,17 +338,16 @@ void PushDescription(duk_context* context, bool withLine)
         return;
     duk_get_prop_string(context, thrown, "lineNumber");
     // The number may be the script's own: it is clamped to an int.
-    if (duk_is_number(context, -1) && duk_get_int(context, -1) >= 1) {
-        duk_push_sprintf(context, " (line %d)", static_cast<int>(duk_get_int(context, -1)));
-        duk_remove(context, -2);
+    const int line = duk_is_number(context, -1) ? static_cast<int>(duk_get_int(context, -1)) : 0;
+    duk_pop(context);
+    if (line >= 1 && !EndsWithLine(context, -1, line)) {
+        duk_push_sprintf(context, " (line %d)", line);
         duk_concat(context, 2);
-    } else {
-        duk_pop(context);
     }
 }
 
 // [thrown value] -> [its text]. The compiler's errors end with their line
-// already; an error the code threw as it ran gets the line it was thrown at.
+// already; an error the code threw as it ran gets the line it was made at.
 duk_ret_t DescribeCompileErrorBody(duk_context* context, void*)
 {
     PushDescription(context, false);
