@@ -205,26 +205,19 @@ size_t AppendForm(std::string_view text, std::string& quoted)
     return length;
 }
 
-// The forms of a text's start that fit in a number of bytes, and how much of
-// the text they stand for.
-struct QuotedPart {
-    std::string quoted;
-    size_t read = 0;
-};
-
-QuotedPart QuotedStart(std::string_view utf8, size_t most)
+// The forms of a text's start that fit in a number of bytes.
+std::string QuotedStart(std::string_view utf8, size_t most)
 {
-    QuotedPart start;
-    while (start.read < utf8.size()) {
-        const size_t before = start.quoted.size();
-        const size_t length = AppendForm(utf8.substr(start.read), start.quoted);
-        if (start.quoted.size() > most) {
-            start.quoted.resize(before);
+    std::string quoted;
+    for (size_t at = 0; at < utf8.size();) {
+        const size_t before = quoted.size();
+        at += AppendForm(utf8.substr(at), quoted);
+        if (quoted.size() > most) {
+            quoted.resize(before);
             break;
         }
-        start.read += length;
     }
-    return start;
+    return quoted;
 }
 
 // The forms of a text's end that fit in a number of bytes; the text begins
@@ -342,14 +335,14 @@ std::string QuotedUtf8ForLine(std::string_view utf8)
     // No form is shorter than what it stands for: only a text this short may
     // be quoted whole.
     if (utf8.size() <= MostQuoteBytes) {
-        QuotedPart whole = QuotedStart(utf8, MostQuoteBytes);
-        if (whole.read == utf8.size())
-            return std::move(whole.quoted);
+        std::string whole = QuotedStart(utf8, std::string::npos);
+        if (whole.size() <= MostQuoteBytes)
+            return whole;
     }
     // The end's forms stand for at most EndBytes of the text: they are read
     // from the first form that begins within those.
     const size_t endFrom = utf8.size() - std::min(utf8.size(), EndBytes);
-    return QuotedStart(utf8, StartBytes).quoted + std::string(Cut) +
+    return QuotedStart(utf8, StartBytes) + std::string(Cut) +
            QuotedEnd(utf8.substr(Utf8FormStartFrom(utf8, endFrom)), EndBytes);
 }
 
@@ -362,7 +355,7 @@ std::string QuotedForLine(std::string_view cp932)
         return QuotedUtf8ForLine(Cp932ToUtf8(cp932));
     const std::string_view head = cp932.substr(0, Cp932CharacterStartFrom(cp932, 2 * StartBytes));
     const std::string_view tail = cp932.substr(Cp932CharacterStartFrom(cp932, cp932.size() - 2 * EndBytes));
-    return QuotedStart(Cp932ToUtf8(head), StartBytes).quoted + std::string(Cut) +
+    return QuotedStart(Cp932ToUtf8(head), StartBytes) + std::string(Cut) +
            QuotedEnd(Cp932ToUtf8(tail), EndBytes);
 }
 
