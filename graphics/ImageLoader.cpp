@@ -389,8 +389,12 @@ bool ReadJpeg(JpegReader& reader, const uint8_t* bytes, size_t size)
     // Huffman-coded data spends at least a bit on every block of the first
     // component, so a file with fewer bits is cut short: it is refused before
     // the library sets up (and clears) buffers for the whole picture.
+    // Arithmetic-coded data needs no bit for a block and may stop at any
+    // marker, after which the library makes up the rest of each scan: a
+    // hundred bytes would make a whole picture of the largest size, scan after
+    // scan. Few encoders write it and no texture needs it: it is refused.
     const uint64_t blocks = (uint64_t{info.image_width} + 7) / 8 * ((uint64_t{info.image_height} + 7) / 8);
-    if (!info.arith_code && blocks > uint64_t{size} * 8)
+    if (info.arith_code || blocks > uint64_t{size} * 8)
         return false;
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);

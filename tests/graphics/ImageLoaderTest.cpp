@@ -504,6 +504,9 @@ TEST(ImageLoader, RefusesHostileHeaders)
             Bytes zero = jpeg;
             zero[i + 7] = zero[i + 8] = 0;
             files.push_back({"jpeg zero width", zero});
+            Bytes arithmetic = jpeg;
+            arithmetic[i + 1] = 0xC9; // the same frame, arithmetic-coded
+            files.push_back({"jpeg arithmetic-coded", arithmetic});
             break;
         }
     }
