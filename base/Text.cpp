@@ -236,6 +236,13 @@ std::string QuotedEnd(std::string_view utf8, size_t most)
     return quoted.substr(begin);
 }
 
+// A quote cut between its start and its end: the forms of one text's start,
+// then the forms of another's end.
+std::string CutQuote(std::string_view start, std::string_view end)
+{
+    return QuotedStart(start, StartBytes) + std::string(Cut) + QuotedEnd(end, EndBytes);
+}
+
 // The first form of UTF-8 text that begins at or after a byte. Only a
 // well-formed character spans bytes, and its lead byte is never one that
 // continues another: a character that began in the few bytes before and
@@ -342,8 +349,7 @@ std::string QuotedUtf8ForLine(std::string_view utf8)
     // The end's forms stand for at most EndBytes of the text: they are read
     // from the first form that begins within those.
     const size_t endFrom = utf8.size() - std::min(utf8.size(), EndBytes);
-    return QuotedStart(utf8, StartBytes) + std::string(Cut) +
-           QuotedEnd(utf8.substr(Utf8FormStartFrom(utf8, endFrom)), EndBytes);
+    return CutQuote(utf8, utf8.substr(Utf8FormStartFrom(utf8, endFrom)));
 }
 
 std::string QuotedForLine(std::string_view cp932)
@@ -355,8 +361,7 @@ std::string QuotedForLine(std::string_view cp932)
         return QuotedUtf8ForLine(Cp932ToUtf8(cp932));
     const std::string_view head = cp932.substr(0, Cp932CharacterStartFrom(cp932, 2 * StartBytes));
     const std::string_view tail = cp932.substr(Cp932CharacterStartFrom(cp932, cp932.size() - 2 * EndBytes));
-    return QuotedStart(Cp932ToUtf8(head), StartBytes) + std::string(Cut) +
-           QuotedEnd(Cp932ToUtf8(tail), EndBytes);
+    return CutQuote(Cp932ToUtf8(head), Cp932ToUtf8(tail));
 }
 
 } // namespace vorn2

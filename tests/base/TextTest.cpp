@@ -82,6 +82,14 @@ TEST(Text, UnconvertibleCharactersAreReplaced)
     }
 }
 
+std::string Times(const std::string& piece, int count)
+{
+    std::string text;
+    for (int n = 0; n < count; ++n)
+        text += piece;
+    return text;
+}
+
 // Text quoted on a line of stderr: every control character, C0, DEL and C1,
 // is an escape and the text after it stays; a long text keeps its start and
 // its end, cut between characters and escapes.
@@ -89,12 +97,7 @@ TEST(Text, QuotedTextIsInertOnOneLine)
 {
     using namespace std::string_literals;
     const std::string japanese = "\xE6\x97\xA5";
-    std::string japaneseRun;
-    for (int n = 0; n < 120; ++n)
-        japaneseRun += japanese;
-    std::string escapeRun;
-    for (int n = 0; n < 100; ++n)
-        escapeRun += "\x1B";
+    const std::string japaneseRun = Times(japanese, 120);
     const struct {
         const char* what;
         std::string utf8;
@@ -113,29 +116,13 @@ TEST(Text, QuotedTextIsInertOnOneLine)
         {"300 bytes stay whole", std::string(300, 'a'), std::string(300, 'a')},
         {"a longer text keeps its start and end", std::string(250, 'S') + std::string(100, 'E'),
          std::string(200, 'S') + "..." + std::string(97, 'E')},
-        {"escapes are not cut", escapeRun,
-         [] {
-             std::string start, end;
-             for (int n = 0; n < 50; ++n)
-                 start += "\\x1B";
-             for (int n = 0; n < 24; ++n)
-                 end += "\\x1B";
-             return start + "..." + end;
-         }()},
+        {"escapes are not cut", Times("\x1B", 100), Times("\\x1B", 50) + "..." + Times("\\x1B", 24)},
         {"characters are not cut", japaneseRun, japaneseRun.substr(0, 198) + "..." + japaneseRun.substr(360 - 96)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QuotedUtf8ForLine(c.utf8), c.quoted) << c.what;
     // Code page 932 text is quoted as UTF-8.
     EXPECT_EQ(QuotedForLine("\x93\xFA\x1B"), japanese + "\\x1B");
-}
-
-std::string Times(const std::string& piece, int count)
-{
-    std::string text;
-    for (int n = 0; n < count; ++n)
-        text += piece;
-    return text;
 }
 
 // A long text's quote reads only its start and its end: the end begins at a
